@@ -1,0 +1,48 @@
+// Korvane: control delay from travel-time runs.
+
+#include "platform/Environment.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Qt aborts when it cannot reach a display; say so plainly instead.
+bool DisplayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
+        std::strncmp(platform, "wayland", 7) != 0)
+        return true;  // offscreen, vnc, eglfs... need no desktop display
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "Korvane needs a graphical desktop, but no display was found "
+                     "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it from a desktop session, or over ssh -X.\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setOrganizationName(QStringLiteral("Korvane"));
+
+    QStringList args = QApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    Environment::SetArguments(args);
+
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("Korvane"));
+    w.resize(800, 600);
+    w.show();
+    return app.exec();
+}

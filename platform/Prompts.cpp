@@ -1,0 +1,149 @@
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Prompts {
+
+namespace {
+ScriptedPrompts* g_script = nullptr;
+
+QMessageBox::StandardButtons ToStandard(Buttons b) {
+    switch (b) {
+    case Buttons::OK: return QMessageBox::Ok;
+    case Buttons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+std::vector<Answer> AnswersOf(Buttons b) {
+    switch (b) {
+    case Buttons::OK: return {Answer::OK};
+    case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
+    case Buttons::YesNo: return {Answer::Yes, Answer::No};
+    case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+    case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+    }
+    return {Answer::OK};
+}
+
+QMessageBox::Icon ToIcon(Icon i) {
+    switch (i) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer FromStandard(int r) {
+    switch (r) {
+    case QMessageBox::Ok: return Answer::OK;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
+    default: return Answer::Cancel;
+    }
+}
+
+QString ScriptedFile(Kind kind, const QString& caption, const QString& dir,
+                     const QString& filter) {
+    Record r{kind, caption, {}, Buttons::OK, Icon::None, dir, filter};
+    g_script->log.push_back(r);
+    if (g_script->files.empty()) return {};
+    QString f = g_script->files.front();
+    g_script->files.pop_front();
+    return f;
+}
+}  // namespace
+
+QString ProgramTitle() { return QStringLiteral("Korvane"); }
+
+Answer MsgBox(const QString& text, Buttons buttons, Icon icon,
+              const QString& title, QWidget* parent) {
+    if (g_script) {
+        g_script->log.push_back({Kind::MessageBox, text, title, buttons, icon, {}, {}});
+        const auto allowed = AnswersOf(buttons);
+        auto isAllowed = [&](Answer a) {
+            return std::find(allowed.begin(), allowed.end(), a) != allowed.end();
+        };
+        if (!g_script->answers.empty()) {
+            Answer a = g_script->answers.front();
+            g_script->answers.pop_front();
+            if (isAllowed(a)) return a;
+        }
+        if (isAllowed(g_script->defaultAnswer)) return g_script->defaultAnswer;
+        return allowed.back();
+    }
+    QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
+    return FromStandard(box.exec());
+}
+
+void Beep() {
+    if (g_script) {
+        g_script->log.push_back({Kind::Beep, {}, {}, Buttons::OK, Icon::None, {}, {}});
+        return;
+    }
+    QApplication::beep();
+}
+
+QString GetOpenFileName(const QString& caption, const QString& dir,
+                        const QString& filter, QWidget* parent) {
+    if (g_script) return ScriptedFile(Kind::OpenFile, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString GetSaveFileName(const QString& caption, const QString& dir,
+                        const QString& filter, QWidget* parent) {
+    if (g_script) return ScriptedFile(Kind::SaveFile, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString GetExistingDirectory(const QString& caption, const QString& dir,
+                             QWidget* parent) {
+    if (g_script) return ScriptedFile(Kind::Directory, caption, dir, {});
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+ScriptedPrompts::ScriptedPrompts() { g_script = this; }
+ScriptedPrompts::~ScriptedPrompts() {
+    if (g_script == this) g_script = nullptr;
+}
+
+QStringList ScriptedPrompts::Texts() const {
+    QStringList out;
+    for (const auto& r : log) {
+        if (r.kind == Kind::MessageBox) out << r.text;
+        else if (r.kind == Kind::Beep) out << QStringLiteral("<beep>");
+    }
+    return out;
+}
+
+int ScriptedPrompts::Count(Kind k) const {
+    int n = 0;
+    for (const auto& r : log) n += (r.kind == k);
+    return n;
+}
+
+bool ScriptedPrompts::Said(const QString& text) const {
+    for (const auto& r : log)
+        if (r.kind == Kind::MessageBox && r.text == text) return true;
+    return false;
+}
+
+QString ScriptedPrompts::LastText() const {
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->kind == Kind::MessageBox) return it->text;
+    return {};
+}
+
+ScriptedPrompts* ActiveScript() { return g_script; }
+
+}  // namespace Prompts

@@ -1,0 +1,77 @@
+#pragma once
+// One seam for every message box, question, beep and file dialog.
+// The program asks through these functions; tests install a ScriptedPrompts
+// that records what was asked and gives scripted answers, so no test ever
+// waits on a modal window.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace Prompts {
+
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Answer { OK, Cancel, Yes, No, Retry };
+
+// The program's title, used by every box that gives no title of its own.
+QString ProgramTitle();
+
+// Shows a message box. `title` defaults to the program's title; pass an
+// empty string for a box with an empty title.
+Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK,
+              Icon icon = Icon::None, const QString& title = ProgramTitle(),
+              QWidget* parent = nullptr);
+
+void Beep();
+
+// File dialogs. An empty result means the user cancelled.
+QString GetOpenFileName(const QString& caption, const QString& dir,
+                        const QString& filter, QWidget* parent = nullptr);
+QString GetSaveFileName(const QString& caption, const QString& dir,
+                        const QString& filter, QWidget* parent = nullptr);
+QString GetExistingDirectory(const QString& caption, const QString& dir,
+                             QWidget* parent = nullptr);
+
+// ---- test seam -----------------------------------------------------------
+
+enum class Kind { MessageBox, Beep, OpenFile, SaveFile, Directory };
+
+struct Record {
+    Kind kind;
+    QString text;    // message text, or dialog caption
+    QString title;   // message box title
+    Buttons buttons = Buttons::OK;
+    Icon icon = Icon::None;
+    QString dir;     // dialog start folder
+    QString filter;  // dialog filter
+};
+
+// Records every prompt and answers from its queues. A message box with no
+// queued answer gets `defaultAnswer` when that is one of its buttons,
+// otherwise its last (cancelling) button; a file dialog with no queued
+// answer is cancelled.
+class ScriptedPrompts {
+public:
+    ScriptedPrompts();   // installs itself
+    ~ScriptedPrompts();  // uninstalls itself
+
+    std::deque<Answer> answers;
+    std::deque<QString> files;
+    Answer defaultAnswer = Answer::OK;
+    std::vector<Record> log;
+
+    // Message texts in order, beeps as "<beep>".
+    QStringList Texts() const;
+    int Count(Kind k) const;
+    int Beeps() const { return Count(Kind::Beep); }
+    bool Said(const QString& text) const;  // a message box showed exactly this
+    QString LastText() const;
+};
+
+ScriptedPrompts* ActiveScript();
+
+}  // namespace Prompts

@@ -1,0 +1,45 @@
+# Shared by run.sh and test.sh: install what is missing, then build.
+# Needs only bash and root (or sudo) on Debian 12.
+
+KORVANE_PACKAGES=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-serialport-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-liberation
+  mdbtools-dev libglib2.0-dev libfreexl-dev libgsf-1-dev poppler-utils
+)
+
+korvane_install_missing() {
+  local missing=() p
+  for p in "${KORVANE_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "These Debian packages are missing and this script is neither root nor able to use sudo:" >&2
+      echo "  ${missing[*]}" >&2
+      echo "Install them as root (apt-get install ${missing[*]}) and run this script again." >&2
+      exit 1
+    fi
+  fi
+  $sudo apt-get update || { echo "apt-get update failed." >&2; exit 1; }
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}" \
+    || { echo "Installing ${missing[*]} failed." >&2; exit 1; }
+}
+
+korvane_build() {
+  local root="$1"
+  local jobs
+  jobs="$(nproc 2>/dev/null || echo 2)"
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release || exit 1
+  cmake --build "$root/build" -j "$jobs" || exit 1
+}

@@ -1,0 +1,63 @@
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace TestSupport {
+
+QString DataFolder() { return QStringLiteral(KORVANE_TEST_DATA); }
+
+TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/korvane-test-XXXXXX")) {}
+
+QString TempFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray HexFixture(const QString& path, int size) {
+    QByteArray out(size, '\0');
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "missing fixture " << path.toStdString();
+        return out;
+    }
+    while (!f.atEnd()) {
+        QString line = QString::fromUtf8(f.readLine());
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0) line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            ADD_FAILURE() << "bad fixture line " << line.toStdString();
+            continue;
+        }
+        int off = line.left(colon).trimmed().toInt();
+        const QStringList bytes = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& b : bytes) {
+            // "hh" or "hh*count"
+            const int star = b.indexOf(QLatin1Char('*'));
+            const int value = b.left(star < 0 ? b.size() : star).toInt(nullptr, 16);
+            const int count = star < 0 ? 1 : b.mid(star + 1).toInt();
+            for (int i = 0; i < count; ++i) {
+                if (off >= size) {
+                    ADD_FAILURE() << "fixture byte beyond record at " << off;
+                    return out;
+                }
+                out[off++] = static_cast<char>(value);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,55 @@
+// The prompt seam: scripted answers, recorded texts, no modal window.
+
+#include "platform/Environment.h"
+#include "platform/Prompts.h"
+#include "tests/common/TestSupport.h"
+
+using namespace Prompts;
+
+TEST(Prompts, ScriptRecordsAndAnswers) {
+    ScriptedPrompts script;
+    script.answers = {Answer::No, Answer::Retry};
+    EXPECT_EQ(MsgBox("Save?", Buttons::YesNo, Icon::Exclamation, QString()), Answer::No);
+    EXPECT_EQ(MsgBox("Again?", Buttons::RetryCancel), Answer::Retry);
+    EXPECT_EQ(MsgBox("Info"), Answer::OK);
+    Beep();
+    ASSERT_EQ(script.log.size(), 4u);
+    EXPECT_EQ(script.log[0].title, QString());
+    EXPECT_EQ(script.log[0].icon, Icon::Exclamation);
+    EXPECT_EQ(script.log[1].title, QStringLiteral("Korvane"));
+    EXPECT_EQ(script.Texts(), (QStringList{"Save?", "Again?", "Info", "<beep>"}));
+    EXPECT_EQ(script.Beeps(), 1);
+    EXPECT_TRUE(script.Said("Info"));
+}
+
+TEST(Prompts, UnscriptedQuestionGetsItsCancellingButton) {
+    ScriptedPrompts script;
+    script.defaultAnswer = Answer::OK;
+    EXPECT_EQ(MsgBox("Q", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(MsgBox("Q", Buttons::RetryCancel), Answer::Cancel);
+    script.answers = {Answer::Yes};  // not a button of an OK box
+    EXPECT_EQ(MsgBox("I"), Answer::OK);
+}
+
+TEST(Prompts, FileDialogsAreScripted) {
+    ScriptedPrompts script;
+    script.files = {QStringLiteral("/tmp/a.xls")};
+    EXPECT_EQ(GetSaveFileName("Save", "/tmp/", "*.xls"), QStringLiteral("/tmp/a.xls"));
+    EXPECT_EQ(GetOpenFileName("Open", "/tmp/", "*.ld2"), QString());  // cancelled
+    EXPECT_EQ(script.Count(Kind::SaveFile), 1);
+    EXPECT_EQ(script.log[1].dir, QStringLiteral("/tmp/"));
+}
+
+TEST(Environment, OverridesAndCommandLine) {
+    Environment::ResetOverrides();
+    Environment::Override().screenWidth = 1024;
+    Environment::Override().programFolder = QStringLiteral("/opt/korvane");
+    EXPECT_EQ(Environment::GetDisplay().width, 1024);
+    EXPECT_EQ(Environment::ProgramFolder(), QStringLiteral("/opt/korvane/"));
+    Environment::SetArguments({"/data/My", "Study.ld2"});
+    EXPECT_EQ(Environment::CommandLine(), QStringLiteral("/data/My Study.ld2"));
+    Environment::Override().now = QDateTime(QDate(2008, 3, 9), QTime(10, 0));
+    EXPECT_EQ(Environment::Today(), QDate(2008, 3, 9));
+    Environment::ResetOverrides();
+    Environment::SetArguments({});
+}
