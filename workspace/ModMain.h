@@ -1,0 +1,116 @@
+#pragma once
+// modMain: the process-wide state every window shares, and the shared
+// procedures of the study workspace. Everything here is touched only on the
+// user-interface thread.
+//
+// Arrays follow the file conventions: index 0 is scratch or unused and the
+// real entries start at 1 (StudyRuns(0) holds the study's LOS grade).
+
+#include "workspace/Records.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace modMain {
+
+// ---- records ---------------------------------------------------------------
+inline PrefsRecord Prefs;
+inline RunHeader CurRun;
+inline const RunHeader EmptyRun{};
+inline StudyHeader Study;
+
+// ---- dynamic arrays --------------------------------------------------------
+inline std::vector<StudyRunEntry> StudyRuns;     // 0..Study.NumRuns
+inline std::vector<QString> StudyRunNames;       // 0..Study.NumRuns
+inline std::vector<std::int16_t> RunPulses;      // 0..at least CurRun.SampleCount
+inline std::vector<RunSampleRecord> RunSamples;  // as RunPulses
+inline std::vector<QString> SelectedRunNames;    // 1..; a lone "blank" = none chosen
+
+// ---- working copies of the settings' folders and names ----------------------
+inline QString TempRunsPath;
+inline QString StudyGroupRootPath;
+inline QString FieldDataPath;
+inline QString ZKDFileName;
+inline QString LastStudyGroupPath;
+inline QString LastStudyName;
+inline QString CurrentStudyGroupPath;
+inline QString CurrentStudyName;
+
+// ---- unit labels -----------------------------------------------------------
+inline QString SpeedUnitLabel;
+inline QString LengthUnitLabel;
+
+// ---- the chosen import sources ---------------------------------------------
+inline QString GPSDataPath;
+inline QString GPSFileName;
+inline QString GPSFileExt;
+inline QString OBDDataPath;
+inline QString OBDFileName;
+inline QString OBDFileExt;
+inline QString GPSOBDDataPath;
+inline QString GPSOBDFileName;
+
+// ---- flags and numbers -----------------------------------------------------
+inline bool OpenedFromCommandLine = false;
+inline bool FirstRun = false;
+inline bool StudyChanged = false;
+inline bool SkipSaveCheck = false;
+inline bool StartUpChoiceMade = false;
+inline bool StudyLoadedFlag = false;
+inline bool ZKDFileReady = false;
+inline bool UploadDone = false;
+inline bool TempRunsOnly = false;
+inline bool GPSDataReady = false;
+inline bool OBDDataReady = false;
+inline bool GPSOBDDataReady = false;
+inline bool GPSFromPDA = false;
+inline bool OBDFromPDA = false;
+inline bool PDAFileIsPDB = false;
+inline bool PDAConnected = false;
+inline std::int32_t PDACopyResult = 0;
+inline std::int32_t ScreenWidthPixels = 0;
+
+// Puts every variable above back to its start value (zero). For tests.
+void ResetState();
+
+// ---- run file (workspace/RunFile.cpp) --------------------------------------
+// Each returns whether it succeeded; shared state changes only on success.
+[[nodiscard]] bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name,
+                               bool loadData);
+[[nodiscard]] bool WriteRunFile(const QString& folder, const QString& name);
+bool DeleteRunFile(const QString& folder, const QString& name);
+
+// ---- run event scan, units, LOS (workspace/RunEvents.cpp) ------------------
+void ScanRunEvents();
+void GetSampleCount(std::int32_t& count);
+std::int32_t PulsesToDistance(std::int32_t pulses, std::int16_t calConstant);
+std::int32_t FeetToUnits(double value);
+float MphToUnits(double value);
+void SetLOSGrade(std::int32_t delay, int index);
+QString LOSGradeLetter(std::int32_t delay);  // the letter SetLOSGrade stores
+QString DefaultDelayKeyName(int key);
+
+// ---- study file (workspace/StudyFile.cpp) ----------------------------------
+void NewStudy();
+[[nodiscard]] bool LoadStudy(const QString& folder, const QString& name);
+[[nodiscard]] bool ReadStudySummary(const QString& folder, const QString& name,
+                                    StudyHeader& header, std::vector<QString>& names);
+[[nodiscard]] bool SaveStudy(const QString& folder, const QString& name);
+
+// ---- settings file (workspace/Settings.cpp) --------------------------------
+bool LoadPreferences();
+[[nodiscard]] bool SavePreferences();
+
+// ---- common procedures (workspace/CommonProcs.cpp) -------------------------
+bool FileExists(const QString& path);
+bool DirExists(const QString& path);
+QString GetStudyGroupName(QString& path);
+std::int16_t SafeCInt(const QString& value);
+std::int16_t SafeCInt(double value);
+bool CanCInt(const QString& value);  // SafeCInt would convert it
+QString GetLongPath(const QString& path);
+void ShowHelp(int context);
+void ExitProgram();
+
+}  // namespace modMain
