@@ -4,6 +4,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <deque>
+#include <unordered_map>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
 
 // ============================================================================
 // Free helpers
@@ -109,11 +113,11 @@ inline unsigned SortCode(QChar c) {
 
 int CompareBytes(const QString& a, const QString& b) {
     const qsizetype n = std::min(a.size(), b.size());
-    const QChar* pa = a.constData();
-    const QChar* pb = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto* pa = a.utf16();
+    const auto* pb = b.utf16();
+    for (qsizetype i = std::mismatch(pa, pa + n, pb).first - pa; i < n; ++i) {
         if (pa[i] == pb[i]) continue;
-        const unsigned ca = SortCode(pa[i]), cb = SortCode(pb[i]);
+        const unsigned ca = SortCode(QChar(pa[i])), cb = SortCode(QChar(pb[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -122,24 +126,51 @@ int CompareBytes(const QString& a, const QString& b) {
 
 struct SortKey {
     bool number = false;
+    bool plain = false;  // every character's byte equals its code: order by code units
     double value = 0;
+    std::uint64_t prefix = 0;  // plain texts: the first 8 characters as bytes, for quick order
     const QString* text = nullptr;
 };
+
+bool IsPlain(const QString& t) {
+    for (QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) return false;
+    }
+    return true;
+}
+
+SortKey MakeKey(const QString* t) {
+    SortKey k;
+    k.text = t;
+    k.number = IsNumberText(*t, &k.value);
+    if (!k.number) k.plain = IsPlain(*t);
+    if (k.plain) {
+        const qsizetype n = std::min<qsizetype>(8, t->size());
+        for (qsizetype i = 0; i < 8; ++i)
+            k.prefix = (k.prefix << 8) | (i < n ? (t->at(i).unicode() & 0xFF) : 0u);
+    }
+    return k;
+}
 
 int CompareKeys(const SortKey& a, const SortKey& b) {
     if (a.number != b.number) return a.number ? -1 : 1;
     if (a.number) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+    if (a.plain && b.plain) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        const std::u16string_view va(reinterpret_cast<const char16_t*>(a.text->utf16()),
+                                     static_cast<std::size_t>(a.text->size()));
+        const std::u16string_view vb(reinterpret_cast<const char16_t*>(b.text->utf16()),
+                                     static_cast<std::size_t>(b.text->size()));
+        const int c = va.compare(vb);
+        return (c > 0) - (c < 0);
+    }
     return CompareBytes(*a.text, *b.text);
 }
 }  // namespace
 
 int CompareKeyTexts(const QString& a, const QString& b) {
-    SortKey ka, kb;
-    ka.text = &a;
-    kb.text = &b;
-    ka.number = IsNumberText(a, &ka.value);
-    kb.number = IsNumberText(b, &kb.value);
-    return CompareKeys(ka, kb);
+    return CompareKeys(MakeKey(&a), MakeKey(&b));
 }
 
 }  // namespace Grid
@@ -306,16 +337,16 @@ void GridModel::SetColKind(int col, CellKind kind) {
 void GridModel::SetColKind(int col, CellKind kind, double lo, double hi) {
     if (col < 1 || col > MaxCols()) return;
     ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    const ColumnInfo before = ci;
     ci.kind = kind;
     ci.lo = lo;
     ci.hi = hi;
-    // Existing cells are read again in the new kind.
+    // Existing cells are read again in the new kind, from the texts they showed.
     const std::size_t c = static_cast<std::size_t>(col - 1);
     rows_.forEach([&](RowData& r) {
-        if (c < r.cells.size() && !r.cells[c].text.isEmpty()) {
-            QString t = r.cells[c].text;
-            putText(r.cells[c], col, t);
-        }
+        if (c >= r.cells.size()) return;
+        const QString t = cellText(r.cells[c], before);
+        if (!t.isEmpty() || r.cells[c].hasValue) putText(r.cells[c], col, t);
     });
     if (MaxRows() > 0) changed(col, 1, col, MaxRows());
     emit ColumnLayoutChanged();
@@ -370,7 +401,12 @@ void GridModel::putNumber(Cell& c, int col, double v, int digits) {
     }
     c.value = v;
     c.hasValue = true;
-    c.text = NumberInKind(v, ci.kind);
+    c.text.clear();  // shown from the number (cellText)
+}
+
+QString GridModel::cellText(const Cell& c, const ColumnInfo& ci) {
+    if (ci.kind == CellKind::Text) return c.text;
+    return c.hasValue ? NumberInKind(c.value, ci.kind) : QString();
 }
 
 QString GridModel::Text(int col, int row) const {
@@ -380,7 +416,7 @@ QString GridModel::Text(int col, int row) const {
     }
     if (col == 0) return (row >= 1 && row <= MaxRows()) ? QString::number(row) : QString();
     const Cell* c = findCell(col, row);
-    return c ? c->text : QString();
+    return c ? cellText(*c, cols_[static_cast<std::size_t>(col - 1)]) : QString();
 }
 
 void GridModel::SetText(int col, int row, const QString& text) {
@@ -532,21 +568,67 @@ void GridModel::Sort(int key1, int key2, int key3) {
     std::vector<RowData> all = rows_.takeAll();
     static const QString kEmpty;
     const std::size_t nk = keys.size();
-    std::vector<Grid::SortKey> sortKeys(n * nk);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < nk; ++k) {
-            Grid::SortKey& sk = sortKeys[i * nk + k];
-            const std::size_t c = static_cast<std::size_t>(keys[k]);
-            sk.text = c < all[i].cells.size() ? &all[i].cells[c].text : &kEmpty;
-            sk.number = Grid::IsNumberText(*sk.text, &sk.value);
+    // Each key text becomes its rank among the column's distinct texts, so
+    // the row sort compares whole numbers and every distinct text is
+    // compared only while ranking (a date column holds few distinct texts).
+    std::vector<std::uint32_t> ranks(n * nk);
+    for (std::size_t k = 0; k < nk; ++k) {
+        const std::size_t c = static_cast<std::size_t>(keys[k]);
+        const ColumnInfo& ci = cols_[c];
+        std::vector<Grid::SortKey> distinct;
+        std::deque<QString> shown;  // texts of numeric cells, made once per value
+        auto addKey = [&](const QString* t) {
+            distinct.push_back(Grid::MakeKey(t));
+            return static_cast<std::uint32_t>(distinct.size() - 1);
+        };
+        if (ci.kind == CellKind::Text) {
+            QHash<QString, std::uint32_t> ids;
+            for (std::size_t i = 0; i < n; ++i) {
+                const QString& t = c < all[i].cells.size() ? all[i].cells[c].text : kEmpty;
+                auto it = ids.constFind(t);
+                if (it == ids.constEnd()) it = ids.insert(t, addKey(&t));
+                ranks[i * nk + k] = it.value();
+            }
+        } else {
+            std::unordered_map<double, std::uint32_t> ids;
+            const std::uint32_t emptyId = addKey(&kEmpty);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Cell* cell = c < all[i].cells.size() ? &all[i].cells[c] : nullptr;
+                if (!cell || !cell->hasValue) {
+                    ranks[i * nk + k] = emptyId;
+                    continue;
+                }
+                const double v = cell->value == 0 ? 0.0 : cell->value;  // -0 shows as 0
+                auto it = ids.find(v);
+                if (it == ids.end()) {
+                    shown.push_back(cellText(*cell, ci));
+                    it = ids.emplace(v, addKey(&shown.back())).first;
+                }
+                ranks[i * nk + k] = it->second;
+            }
         }
+        std::vector<std::pair<Grid::SortKey, std::uint32_t>> byOrder;
+        byOrder.reserve(distinct.size());
+        for (std::size_t j = 0; j < distinct.size(); ++j)
+            byOrder.emplace_back(distinct[j], static_cast<std::uint32_t>(j));
+        std::sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) {
+            return Grid::CompareKeys(a.first, b.first) < 0;
+        });
+        std::vector<std::uint32_t> rankOf(distinct.size());
+        std::uint32_t rank = 0;
+        for (std::size_t j = 0; j < byOrder.size(); ++j) {
+            // Texts of equal order ("10" and "10.0") share a rank.
+            if (j > 0 && Grid::CompareKeys(byOrder[j - 1].first, byOrder[j].first) != 0) ++rank;
+            rankOf[byOrder[j].second] = rank;
+        }
+        for (std::size_t i = 0; i < n; ++i) ranks[i * nk + k] = rankOf[ranks[i * nk + k]];
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t k = 0; k < nk; ++k) {
-            int c = Grid::CompareKeys(sortKeys[a * nk + k], sortKeys[b * nk + k]);
-            if (c != 0) return c < 0;
+            const std::uint32_t ra = ranks[a * nk + k], rb = ranks[b * nk + k];
+            if (ra != rb) return ra < rb;
         }
         return false;
     });

@@ -198,7 +198,7 @@ signals:
 
 private:
     struct Cell {
-        QString text;
+        QString text;  // text cells only; numeric cells show their number
         double value = 0;
         std::uint32_t colour = Grid::kWhite;
         bool hasValue = false;
@@ -220,6 +220,7 @@ private:
     const Cell* findCell(int col, int row) const;  // nullptr when empty
     void putText(Cell& c, int col, const QString& text);
     void putNumber(Cell& c, int col, double v, int digits);
+    static QString cellText(const Cell& c, const ColumnInfo& ci);
     void changed(int col1, int row1, int col2, int row2);
     void structureWillChange();  // redraw off: start the one reset
     void clampTopRow();

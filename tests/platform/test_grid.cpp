@@ -246,6 +246,8 @@ TEST(GridSort, KeyTextOrder) {
         {"\u20AC", "\u00E9", -1},  // byte 0x80 before 0xE9
         {"12/01/07", "01/15/08", 1},  // dates are texts: month first
         {".5", "0.4", 1},  // no digit before the point: not a number text
+        {"abcdefgh1", "abcdefgh2", -1}, {"a", QString("a") + QChar(1), -1}, {"ab", "a", 1},
+        {"abcdefgh\u20AC", "abcdefgh\u00E9", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.a + " vs " + c.b).toStdString());
@@ -270,6 +272,28 @@ TEST(GridSort, MixedColumnTakesTheTotalOrder) {
     EXPECT_EQ(Column(g, 1), (QStringList{"-1", " 2", "9", "10", "", "10a"}));
     EXPECT_EQ(Column(g, 2), (QStringList{"4", "6", "1", "2", "5", "3"}));
     EXPECT_EQ(g.Text(1, 0), "Key");  // the header row stays
+}
+
+// Numeric cells sort by the numbers they show; empty ones after them.
+TEST(GridSort, NumericColumns) {
+    GridModel g;
+    g.SetMaxCols(3);
+    g.SetColKind(1, CellKind::Integer);
+    g.SetColKind(2, CellKind::Decimal1);
+    g.SetMaxRows(6);
+    const double runs[] = {10, 9, 0, -1, 9, 2};
+    const double speeds[] = {1.04, 5, 0, 0, 1.0, 0};
+    for (int r = 1; r <= 6; ++r) {
+        if (r != 3) g.SetNumber(1, r, runs[r - 1]);
+        g.SetNumber(2, r, speeds[r - 1]);
+        g.SetText(3, r, QString::number(r));
+    }
+    g.Sort(1, 2, 3);
+    EXPECT_EQ(Column(g, 3), (QStringList{"4", "6", "5", "2", "1", "3"}));
+    // 1.04 shows "1.0", equal to 1.0: the third key decides.
+    g.Sort(2, 3, 0);
+    EXPECT_EQ(Column(g, 2), (QStringList{"0.0", "0.0", "0.0", "1.0", "1.0", "5.0"}));
+    EXPECT_EQ(Column(g, 3), (QStringList{"3", "4", "6", "1", "5", "2"}));
 }
 
 TEST(GridSort, ThreeKeysStableWithRowsMovingWhole) {
