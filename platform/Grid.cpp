@@ -837,6 +837,8 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
             [this](int section) { model_->UserDblClick(section + 1, 0); });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { model_->UserClick(0, section + 1); });
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { model_->UserDblClick(0, section + 1); });
     connect(model_, &GridModel::ColumnLayoutChanged, this, &GridView::applyColumnLayout);
     connect(model_, &QAbstractItemModel::modelReset, this, &GridView::applyColumnLayout);
     connect(model_, &QAbstractItemModel::headerDataChanged, this, &GridView::applyColumnLayout);
@@ -888,6 +890,7 @@ void GridView::resizeEvent(QResizeEvent* e) {
 void GridView::mousePressEvent(QMouseEvent* e) {
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid()) return;
+    setFocus(Qt::MouseFocusReason);
     setCurrentIndex(i);
     model_->UserClick(i.column() + 1, i.row() + 1);
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 
 using Grid::CellKind;
@@ -465,4 +466,46 @@ TEST(GridView, ShowsTheModelAndForwardsClicks) {
     g.SetRedraw(true);
     QApplication::processEvents();
     EXPECT_EQ(v.model()->rowCount(), 10);
+}
+
+// The row store against a plain vector, through block splits, emptied
+// blocks, resizes and a rebuild.
+TEST(RowBlocks, MatchesAPlainSequence) {
+    RowBlocks<int> b;
+    std::vector<int> ref;
+    std::mt19937 rng(11);
+    b.resize(3000);
+    ref.resize(3000);
+    for (int i = 0; i < 3000; ++i) b[static_cast<std::size_t>(i)] = ref[static_cast<std::size_t>(i)] = i;
+    int next = 100000;
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t at = ref.empty() ? 0 : rng() % (ref.size() + 1);
+        const unsigned op = rng() % 10;
+        if (op < 5 || ref.empty()) {  // inserts cluster in one place to force splits
+            const std::size_t where = step < 4000 ? std::min<std::size_t>(ref.size(), 700) : at;
+            b.insert(where, next);
+            ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(where), next++);
+        } else if (op < 9) {
+            const std::size_t where = std::min(at, ref.size() - 1);
+            b.erase(where);
+            ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(where));
+        } else if (step % 1000 == 999) {
+            b.resize(ref.size() / 2);
+            ref.resize(ref.size() / 2);
+        }
+    }
+    // Empty whole blocks from the front.
+    for (int k = 0; k < 1500 && !ref.empty(); ++k) {
+        b.erase(0);
+        ref.erase(ref.begin());
+    }
+    b.insert(0, -5);
+    ref.insert(ref.begin(), -5);
+    ASSERT_EQ(b.size(), ref.size());
+    for (std::size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(b[i], ref[i]) << i;
+    std::vector<int> all = b.takeAll();
+    EXPECT_EQ(all, ref);
+    EXPECT_EQ(b.size(), 0u);
+    b.assign(std::move(all));
+    for (std::size_t i = 0; i < ref.size(); i += 97) ASSERT_EQ(b[i], ref[i]);
 }
