@@ -168,7 +168,6 @@ void Plot::Trace(bool timeMode) {
         }
     }
     surface_.Line(px, py, px, PlotBottom, black);
-    if (!shade_.isEmpty()) shade_ << QPointF(px, PlotBottom) << QPointF(PlotLeft, PlotBottom);
 
     std::int32_t u1, u2, offset;
     if (!timeMode) {
@@ -218,7 +217,7 @@ void Plot::ShadeUnderCurve() {
     // The area under the trace, bounded as the borders and the trace bound
     // it, filled beneath the lines drawn since the trace began.
     if (!shade_.isEmpty()) {
-        surface_.FillPolygon(shade_, FromColorRef(kShadeColour), shadeMark_);
+        surface_.FillUnder(shade_, PlotBottom, FromColorRef(kShadeColour), shadeMark_);
         shade_.clear();
     }
 }

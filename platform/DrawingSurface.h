@@ -61,10 +61,13 @@ public:
     void Rect(double left, double top, double width, double height, QColor colour, bool filled);
     void Text(double x, double y, const QString& text, QColor colour);
 
-    // A solid fill of a polygon (twips). `at` places it among the items drawn
+    // A solid fill of a polygon (twips; drawn at pixel-column precision). `at` places it among the items drawn
     // so far (a Mark() taken earlier), so that lines drawn before it stay on top.
     std::size_t Mark() const { return items_.size(); }
     void FillPolygon(const QPolygonF& twips, QColor colour, std::size_t at);
+    // A solid fill of the area between a polyline (twips, x not decreasing)
+    // and the horizontal line y = baseY below it, placed like FillPolygon.
+    void FillUnder(const QPolygonF& twips, double baseY, QColor colour, std::size_t at);
 
     std::vector<Label>& Labels() { return labels_; }
     std::vector<LineControl>& Lines() { return lines_; }
@@ -80,13 +83,14 @@ public:
     std::size_t ItemCount() const { return items_.size(); }
 
 private:
-    enum class Kind { Line, Dot, Rect, FilledRect, Text, Polygon };
+    enum class Kind { Line, Dot, Rect, FilledRect, Text, Polygon, Under };
     struct Item {
         Kind kind;
         QColor colour;
         int widthPx;
         QPolygonF pts;  // twips
         QString text;
+        double baseY = 0;
     };
     std::vector<Item> items_;
     std::vector<Label> labels_;
