@@ -17,6 +17,7 @@ namespace {
 
 struct Entry {
     QPointer<QWidget> widget;
+    Form* form = nullptr;  // the widget's load and unload handling, if any
     bool open = false;
     QEventLoop* loop = nullptr;  // the modal loop of a non-dialog window
 };
@@ -46,6 +47,7 @@ void MarkClosed(QWidget* w) {
                                  [w](const QPointer<QWidget>& p) { return !p || p == w; }),
                   g_order.end());
     if (e->loop) e->loop->quit();
+    if (e->form) e->form->Form_Unload();
 }
 
 // Watches every registered window for the two ways it can close: an
@@ -81,6 +83,7 @@ Entry& EntryFor(std::type_index key, const detail::Factory& make) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->installEventFilter(&Watcher());
         e.widget = w;
+        e.form = dynamic_cast<Form*>(w);
     }
     return e;
 }
@@ -100,6 +103,13 @@ void ForceClosed(QWidget* w) {
 }
 
 }  // namespace
+
+Form::~Form() {
+    // Runs before the widget part is destroyed: a window being deleted gets
+    // no unload call on its half-destroyed self.
+    for (auto& [key, e] : g_entries)
+        if (e.form == this) e.form = nullptr;
+}
 
 namespace detail {
 

@@ -40,12 +40,16 @@
 
 namespace WindowRegistry {
 
-// Load handling of a window; run before each show that follows its creation
-// or a close.
+// Load and unload handling of a window. Form_Load runs before each show that
+// follows its creation or a close. Form_Unload runs once the window has
+// closed, whichever way it closed (its close accepted, accept()/reject(),
+// hidden by the program, or closed by force at exit): put what every close
+// must do there. To refuse a close, ignore the event in closeEvent.
 class Form {
 public:
-    virtual ~Form() = default;
+    virtual ~Form();
     virtual void Form_Load() {}
+    virtual void Form_Unload() {}
 };
 
 namespace detail {

@@ -5,6 +5,8 @@
 #include "platform/WindowRegistry.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -76,4 +78,31 @@ TEST_F(HelpTest, MissingPageIsSaidInTheHelpWindow) {
     ASSERT_NE(Help::Browser(), nullptr);
     EXPECT_TRUE(Help::Browser()->toPlainText().contains("was not found"));
     EXPECT_TRUE(Help::Browser()->toPlainText().contains("main-window.html"));
+}
+
+TEST_F(HelpTest, HelpBesideAModalWindowBelongsToIt) {
+    // A window shown modally blocks every other top-level window; the help
+    // window is made its own so that it can be used beside it.
+    auto* modal = new QDialog;
+    modal->setModal(true);
+    modal->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), modal);
+    Help::ShowHelp(23);
+    QWidget* help = Help::Browser()->window();
+    EXPECT_EQ(help->parentWidget(), modal);
+    EXPECT_TRUE(help->isVisible());
+    modal->hide();
+    Help::ShowHelp(5);
+    EXPECT_EQ(Help::Browser()->window()->parentWidget(), nullptr);
+    EXPECT_TRUE(Help::Browser()->window()->isVisible());
+
+    // The modal window going away takes a help window it owns with it;
+    // the next call makes a new one.
+    modal->show();
+    Help::ShowHelp(23);
+    delete modal;
+    EXPECT_EQ(Help::Browser(), nullptr);
+    Help::ShowHelp(35);
+    ASSERT_NE(Help::Browser(), nullptr);
+    EXPECT_TRUE(Help::CurrentPage().endsWith("study-chooser.html"));
 }

@@ -87,6 +87,20 @@ public:
     void Form_Load() override { close(); }
 };
 
+// Counts its unloads; its load shows itself, then a modal window, as the
+// main window's load does.
+class frmCounting : public QDialog, public Form {
+    Q_OBJECT
+public:
+    void Form_Load() override {
+        Show<frmCounting>();
+        ShowModal<frmAsk>();
+        g_events << "loaded:frmCounting";
+    }
+    void Form_Unload() override { ++unloads; }
+    int unloads = 0;
+};
+
 class WindowRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -221,6 +235,49 @@ TEST_F(WindowRegistryTest, ExitFromAScriptedModalWindowClosesEverything) {
     ShowModal<frmAsk>();
     EXPECT_EQ(exit.calls, 1);
     EXPECT_EQ(exit.closed, (QStringList{"frmAsk", "frmPlain"}));
+    EXPECT_TRUE(OpenWindows().empty());
+}
+
+TEST_F(WindowRegistryTest, UnloadRunsOnceForEveryWayOfClosing) {
+    ScriptedWindows script;
+    frmCounting& w = Get<frmCounting>();
+    auto closeBy = [&](const std::function<void()>& how) {
+        ASSERT_NE(Show<frmCounting>(), nullptr);
+        const int before = w.unloads;
+        how();
+        EXPECT_FALSE(IsOpen<frmCounting>());
+        EXPECT_EQ(w.unloads, before + 1);
+    };
+    closeBy([&] { w.close(); });
+    closeBy([&] { w.accept(); });
+    closeBy([&] { w.reject(); });
+    closeBy([&] { w.hide(); });
+    closeBy([&] {
+        ExitRecorder exit;
+        ExitProgram();
+    });
+    EXPECT_EQ(script.unscripted, (QStringList{"frmAsk", "frmAsk", "frmAsk", "frmAsk", "frmAsk"}));
+}
+
+TEST_F(WindowRegistryTest, LoadMayShowItselfAndOpenModalWindows) {
+    ScriptedWindows script;
+    script.On<frmAsk>([](frmAsk& w) {
+        EXPECT_TRUE(Get<frmCounting>().isVisible());  // stands behind the modal window
+        w.BtnOk->click();
+    });
+    frmCounting* w = Show<frmCounting>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(g_events, QStringList{"loaded:frmCounting"});
+    EXPECT_EQ(OpenWindows(), std::vector<QWidget*>{w});
+    EXPECT_EQ(w->unloads, 0);
+}
+
+TEST_F(WindowRegistryTest, DeletingAnOpenWindowIsSafe) {
+    ScriptedWindows script;
+    Show<frmCounting>();
+    DestroyAll();  // no unload on a half-destroyed window
+    EXPECT_EQ(Find<frmCounting>(), nullptr);
     EXPECT_TRUE(OpenWindows().empty());
 }
 
