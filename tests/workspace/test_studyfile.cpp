@@ -204,14 +204,14 @@ TEST_F(StudyFileTest, DamagedStudyFilesAreRefusedAndLeftAlone) {
         const QString path = tmp.file(QStringLiteral("Bad.ld2"));
         ASSERT_TRUE(WriteAll(path, c.bytes));
 
-        Prompts::ScriptedPrompts script;
+        prompts.log.clear();
         MakeTwoRunStudy();
         CurrentStudyGroupPath = tmp.path();
         CurrentStudyName = QStringLiteral("Bad");
         StudyChanged = true;
         EXPECT_FALSE(LoadStudy(tmp.path(), QStringLiteral("Bad")));
-        ASSERT_EQ(script.Count(Prompts::Kind::MessageBox), 1);
-        EXPECT_TRUE(script.LastText().contains(path));
+        ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_TRUE(prompts.LastText().contains(path));
         // A new unnamed study replaces the old one, so no later save can
         // write over the refused file.
         EXPECT_EQ(CurrentStudyName, QStringLiteral("blank"));
@@ -222,7 +222,7 @@ TEST_F(StudyFileTest, DamagedStudyFilesAreRefusedAndLeftAlone) {
         header.NumRuns = 7;
         std::vector<QString> names{QStringLiteral("keep")};
         EXPECT_FALSE(ReadStudySummary(tmp.path(), QStringLiteral("Bad"), header, names));
-        EXPECT_EQ(script.Count(Prompts::Kind::MessageBox), 2);
+        EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 2);
         EXPECT_EQ(header.NumRuns, 7);
         EXPECT_EQ(names, std::vector<QString>{QStringLiteral("keep")});
 
