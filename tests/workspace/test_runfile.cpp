@@ -1,0 +1,309 @@
+// Run files: layout, reading, writing over, deleting, and refusing bad
+// files and names without touching the run in memory.
+
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "tests/common/TestSupport.h"
+#include "workspace/ModMain.h"
+#include "workspace/RunFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace modMain;
+using namespace TestSupport;
+using RecordCodec::GetI16;
+using RecordCodec::GetI32;
+using RecordCodec::PutI32;
+
+namespace {
+
+// A run of `seconds` seconds in memory, with recognisable words and records.
+void MakeRun(std::int32_t seconds, int seed = 1) {
+    CurRun = EmptyRun;
+    CurRun.SampleCount = seconds;
+    CurRun.CalConstant = 1000;
+    CurRun.RunNumber = static_cast<std::int16_t>(seed);
+    CurRun.SiteCode.Assign(QStringLiteral("0"));
+    CurRun.RunName.Assign(QStringLiteral("stored name"));
+    RunPulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
+    RunSamples.assign(static_cast<std::size_t>(seconds) + 1, RunSampleRecord{});
+    for (std::int32_t i = 1; i <= seconds; ++i) {
+        RunPulses[i] = static_cast<std::int16_t>((i * 7 + seed) & 0x7FFF);
+        RunSamples[i].Latitude = 40.0 + i / 1000.0 + seed;
+        RunSamples[i].Speed = static_cast<float>(i % 60);
+        RunSamples[i].Node = static_cast<std::int16_t>(i / 100);
+        RunSamples[i].DelayNo = static_cast<std::int16_t>(seed);
+    }
+}
+
+// A sound run in memory that a failed read must leave alone.
+struct Sentinel {
+    RunHeader header;
+    std::vector<std::int16_t> pulses;
+    std::vector<RunSampleRecord> samples;
+    Sentinel() {
+        MakeRun(5, 9);
+        CurRun.RunName.Assign(QStringLiteral("in memory"));
+        header = CurRun;
+        pulses = RunPulses;
+        samples = RunSamples;
+    }
+    void ExpectUnchanged() const {
+        EXPECT_EQ(CurRun, header);
+        EXPECT_EQ(RunPulses, pulses);
+        EXPECT_EQ(RunSamples, samples);
+    }
+};
+
+class RunFile : public ::testing::Test {
+protected:
+    void SetUp() override { ResetState(); }
+    TempFolder dir;
+    Prompts::ScriptedPrompts prompts;
+};
+
+TEST_F(RunFile, WritesTheLayoutAndReadsItBack) {
+    MakeRun(3);
+    CurRun.Version = 7;
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("Main NB 1")));
+    EXPECT_EQ(CurRun.Version, 1);
+    EXPECT_EQ(CurRun.RunName.Trimmed(), QStringLiteral("Main NB 1"));
+
+    const QByteArray bytes = ReadAll(dir.file(QStringLiteral("Main NB 1.rd2")));
+    ASSERT_EQ(bytes.size(), 8448 + 3 * 48);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    EXPECT_EQ(GetI16(p + 0), 1);
+    EXPECT_EQ(QByteArray(bytes.constData() + 2, 32), QByteArray("Main NB 1").leftJustified(32, ' '));
+    EXPECT_EQ(GetI32(p + 50), 3);
+    for (int i = 1; i <= 3; ++i) {
+        const unsigned char* s = p + 8448 + (i - 1) * 48;
+        EXPECT_EQ(GetI16(s), RunPulses[i]);
+        RunSampleRecord r;
+        r.Read(s + 2);
+        EXPECT_EQ(r, RunSamples[i]);
+    }
+
+    const RunHeader written = CurRun;
+    const auto pulses = RunPulses;
+    const auto samples = RunSamples;
+    ResetState();
+    ASSERT_TRUE(ReadRunFile(CurRun, dir.path(), QStringLiteral("Main NB 1"), true));
+    EXPECT_EQ(CurRun, written);
+    EXPECT_EQ(RunPulses, pulses);
+    EXPECT_EQ(RunSamples, samples);
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+}
+
+TEST_F(RunFile, ZeroSecondsAndHeaderOnlyReads) {
+    MakeRun(0);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("empty")));
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("empty.rd2"))).size(), 8448);
+    RunPulses.assign(10, 3);
+    ASSERT_TRUE(ReadRunFile(CurRun, dir.path(), QStringLiteral("empty"), true));
+    EXPECT_EQ(RunPulses.size(), 1u);
+    EXPECT_EQ(RunSamples.size(), 1u);
+
+    // A header-only read into a record of its own leaves the arrays alone.
+    MakeRun(4);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("four")));
+    const RunHeader inMemory = CurRun;
+    MakeRun(2, 5);
+    const auto pulses = RunPulses;
+    RunHeader report;
+    ASSERT_TRUE(ReadRunFile(report, dir.path(), QStringLiteral("four"), false));
+    EXPECT_EQ(report.SampleCount, 4);
+    EXPECT_EQ(report, inMemory);
+    EXPECT_EQ(RunPulses, pulses);
+    EXPECT_EQ(CurRun.SampleCount, 2);
+}
+
+TEST_F(RunFile, NameComesFromTheFileName) {
+    MakeRun(1);
+    const QString longName = QStringLiteral("A name of forty characters, or near it.");
+    ASSERT_EQ(longName.size(), 39);
+    ASSERT_TRUE(WriteRunFile(dir.path(), longName));
+    EXPECT_TRUE(QFile::exists(dir.file(longName + QStringLiteral(".rd2"))));
+    EXPECT_EQ(CurRun.RunName.Value(), longName.left(32));
+
+    ASSERT_TRUE(QFile::rename(dir.file(longName + QStringLiteral(".rd2")),
+                              dir.file(QStringLiteral("Renamed.rd2"))));
+    ASSERT_TRUE(ReadRunFile(CurRun, dir.path(), QStringLiteral("Renamed"), true));
+    EXPECT_EQ(CurRun.RunName.Value(), QStringLiteral("Renamed").leftJustified(32, QLatin1Char(' ')));
+}
+
+TEST_F(RunFile, WritingOverALongerFileLeavesExactlyTheNewRun) {
+    MakeRun(600, 1);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("run")));
+    MakeRun(10, 2);
+    const auto pulses = RunPulses;
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("run")));
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("run.rd2"))).size(), 8448 + 10 * 48);
+    ResetState();
+    ASSERT_TRUE(ReadRunFile(CurRun, dir.path(), QStringLiteral("run"), true));
+    EXPECT_EQ(RunPulses, pulses);
+}
+
+TEST_F(RunFile, ALongerFileThanAnnouncedIsReadAsAnnounced) {
+    MakeRun(5, 3);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("run")));
+    const auto pulses = RunPulses;
+    const QString path = dir.file(QStringLiteral("run.rd2"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(path) + QByteArray(1000, '\x55')));
+    ResetState();
+    ASSERT_TRUE(ReadRunFile(CurRun, dir.path(), QStringLiteral("run"), true));
+    EXPECT_EQ(RunPulses, pulses);
+    EXPECT_EQ(RunSamples.size(), 6u);
+}
+
+TEST_F(RunFile, MissingFileGivesTheMessageAndKeepsTheRun) {
+    const Sentinel before;
+    for (const QString& name : {QStringLiteral("Nowhere 1"), QStringLiteral("Hidden")}) {
+        if (name == QLatin1String("Hidden"))  // a directory of that name is no run file
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Hidden.rd2")));
+        EXPECT_FALSE(ReadRunFile(CurRun, dir.path(), name, true));
+        ASSERT_FALSE(prompts.log.empty());
+        EXPECT_EQ(prompts.log.back().text, QStringLiteral("Missing Run File: ") + name);
+        EXPECT_EQ(prompts.log.back().title, Prompts::ProgramTitle());
+        EXPECT_EQ(prompts.log.back().buttons, Prompts::Buttons::OK);
+        before.ExpectUnchanged();
+    }
+    EXPECT_EQ(prompts.log.size(), 2u);
+}
+
+struct BadFile {
+    const char* what;
+    int size;               // bytes kept of a sound 4-second run (-1: all)
+    std::int64_t announce;  // SampleCount written into the header (or none)
+};
+
+class BadRunFile : public RunFile, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadRunFile, IsRefusedByNameAndKeepsTheRun) {
+    const BadFile& b = GetParam();
+    MakeRun(4);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("bad")));
+    const QString path = dir.file(QStringLiteral("bad.rd2"));
+    QByteArray bytes = ReadAll(path);
+    if (b.announce != INT64_MIN)
+        PutI32(reinterpret_cast<unsigned char*>(bytes.data()) + 50,
+               static_cast<std::int32_t>(b.announce));
+    if (b.size >= 0) bytes.truncate(b.size);
+    ASSERT_TRUE(WriteAll(path, bytes));
+
+    const Sentinel before;
+    for (bool loadData : {true, false}) {
+        prompts.log.clear();
+        EXPECT_FALSE(ReadRunFile(CurRun, dir.path(), QStringLiteral("bad"), loadData)) << loadData;
+        ASSERT_EQ(prompts.log.size(), 1u);
+        EXPECT_TRUE(prompts.LastText().contains(path)) << prompts.LastText().toStdString();
+        EXPECT_EQ(RunFileError(), prompts.LastText());
+        before.ExpectUnchanged();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadRunFile,
+    ::testing::Values(BadFile{"empty", 0, INT64_MIN}, BadFile{"header cut short", 100, INT64_MIN},
+                      BadFile{"one byte short of a header", 8447, INT64_MIN},
+                      BadFile{"header without its data", 8448, INT64_MIN},
+                      BadFile{"last second cut short", 8448 + 4 * 48 - 1, INT64_MIN},
+                      BadFile{"count beyond the data", -1, 5},
+                      BadFile{"negative count", -1, -1},
+                      BadFile{"count too large for a run", -1, 32768},
+                      BadFile{"largest Long", -1, 0x7FFFFFFF}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(RunFile, UnsafeNamesAreRefused) {
+    MakeRun(2);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("target")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString sub = dir.file(QStringLiteral("sub/"));
+    const Sentinel before;
+    for (const QString& name : {QStringLiteral("../target"), QStringLiteral(""),
+                                QStringLiteral(".."), QStringLiteral("a:b"),
+                                QStringLiteral("Łódź 1")}) {
+        prompts.log.clear();
+        EXPECT_FALSE(ReadRunFile(CurRun, sub, name, true)) << name.toStdString();
+        EXPECT_EQ(prompts.log.size(), 1u);
+        before.ExpectUnchanged();
+        EXPECT_FALSE(WriteRunFile(sub, name)) << name.toStdString();
+        EXPECT_FALSE(DeleteRunFile(sub, name)) << name.toStdString();
+        EXPECT_FALSE(RunFileError().isEmpty());
+    }
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("target.rd2"))));
+    EXPECT_EQ(QDir(sub).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+
+    // A name the study entry cannot hold is not written either.
+    EXPECT_FALSE(WriteRunFile(dir.path(), QString(81, QLatin1Char('x'))));
+    EXPECT_TRUE(WriteRunFile(dir.path(), QString(80, QLatin1Char('x'))));
+}
+
+TEST_F(RunFile, WriterRefusesARunItCannotStore) {
+    MakeRun(10);
+    RunPulses.resize(10);  // one second short of what the header announces
+    EXPECT_FALSE(WriteRunFile(dir.path(), QStringLiteral("short")));
+    MakeRun(3);
+    CurRun.SampleCount = 32768;
+    EXPECT_FALSE(WriteRunFile(dir.path(), QStringLiteral("long")));
+    CurRun.SampleCount = -1;
+    EXPECT_FALSE(WriteRunFile(dir.path(), QStringLiteral("negative")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(CurRun.Version, 0);  // unchanged by a refused write
+    EXPECT_TRUE(prompts.log.empty());  // the caller reports it
+
+    // Arrays larger than the run are fine: only seconds 1 to SampleCount count.
+    MakeRun(3);
+    RunPulses.resize(50, 0x1234);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("roomy")));
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("roomy.rd2"))).size(), 8448 + 3 * 48);
+}
+
+TEST_F(RunFile, AFailedWriteLeavesTheOldFileWhole) {
+    MakeRun(1, 4);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("run")));
+    const QString path = dir.file(QStringLiteral("run.rd2"));
+    const QByteArray old = ReadAll(path);
+
+    // The disk refuses to grow any file past 9000 bytes, in the middle of
+    // writing a 600-second run.
+    MakeRun(600, 5);
+    CurRun.Version = 0;
+    CurRun.RunName.Assign(QStringLiteral("kept"));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 9000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = WriteRunFile(dir.path(), QStringLiteral("run"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(RunFileError().contains(path)) << RunFileError().toStdString();
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("run.rd2")});
+    EXPECT_EQ(CurRun.Version, 0);
+    EXPECT_EQ(CurRun.RunName.Trimmed(), QStringLiteral("kept"));
+
+    // A folder that cannot exist: its parent is a regular file.
+    EXPECT_FALSE(WriteRunFile(path + QStringLiteral("/"), QStringLiteral("run")));
+    EXPECT_EQ(ReadAll(path), old);
+}
+
+TEST_F(RunFile, DeleteRemovesOnlyTheRunFile) {
+    MakeRun(1);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("gone")));
+    ASSERT_TRUE(WriteAll(dir.file(QStringLiteral("gone.rdf")), "other"));
+    EXPECT_TRUE(DeleteRunFile(dir.path(), QStringLiteral("gone")));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("gone.rd2"))));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("gone.rdf"))));
+    EXPECT_TRUE(DeleteRunFile(dir.path(), QStringLiteral("gone")));  // nothing left to do
+    EXPECT_TRUE(prompts.log.empty());
+}
+
+}  // namespace
