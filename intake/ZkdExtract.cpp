@@ -4,6 +4,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
+#include "workspace/RunFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +17,7 @@ using ZkdFile::ZKDRecord;
 namespace ZkdExtract {
 
 namespace {
-constexpr int kRunFileNameCapacity = 80;  // a study's run entry holds 80 characters
 constexpr qint64 kLargestCounterFile = qint64(256) * 1024 * 1024;
-const QString kRunExt = QStringLiteral(".rd2");
 
 QString Names(const QStringList& names) {
     const int shown = 5;
@@ -102,9 +101,9 @@ QString ZKDRunName(const ZKDRecord& rec) {
 bool MakeUniqueRunName(QString& name) {
     QString candidate = name;
     for (;;) {
-        if (candidate.isEmpty() || candidate.size() > kRunFileNameCapacity) return false;
+        if (candidate.isEmpty() || candidate.size() > modMain::kRunNameCapacity) return false;
         if (!FilePaths::CheckName(candidate).ok()) return false;
-        if (!NameTaken(modMain::TempRunsPath + candidate + kRunExt)) break;
+        if (!NameTaken(modMain::TempRunsPath + candidate + modMain::kRunFileExt)) break;
         const QChar last = candidate.back();
         const int value = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
         candidate.chop(1);
@@ -222,9 +221,12 @@ Result ExtractZKDRuns() {
             return finish(text);
         }
         if (!SaveZKDRun(rec, name, res.adjusted)) {
-            QString text = QStringLiteral("The run file \"%1\" could not be written. The extraction of \"%2\" stopped after %3.")
-                               .arg(modMain::TempRunsPath + name + kRunExt, *path,
-                                    Plural(int(res.runNames.size()), "run", "runs"));
+            QString why = modMain::RunFileError();
+            if (why.isEmpty())
+                why = QStringLiteral("The run file \"%1\" could not be written.")
+                          .arg(modMain::TempRunsPath + name + modMain::kRunFileExt);
+            QString text = QStringLiteral("%1\nThe extraction of \"%2\" stopped after %3.")
+                               .arg(why, *path, Plural(int(res.runNames.size()), "run", "runs"));
             if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
             return finish(text);
         }
