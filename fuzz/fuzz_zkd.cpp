@@ -1,9 +1,13 @@
-// Feeds arbitrary bytes to the counter data file reader and to the date and
-// time conversions of what it reads. Any crash, sanitizer report, endless
+// Feeds arbitrary bytes to the counter data file reader and builds each
+// record's run in memory (names, header, pulse words, event scan) as the
+// extraction does, without writing files. Any crash, sanitizer report, endless
 // loop or broken invariant is a fault.
 
 #include "intake/ModUpload.h"
+#include "intake/ZkdExtract.h"
 #include "intake/ZkdFile.h"
+#include "platform/FilePaths.h"
+#include "workspace/ModMain.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double d = 0;
         (void)modUpload::FormatMMDDYY(rec.RunDate, d);
         (void)modUpload::FormatHHMM(rec.RunTime, d);
+
+        const QString name = ZkdExtract::ZKDRunName(rec);
+        if (!FilePaths::CheckName(name).ok()) std::abort();
+        ZkdExtract::Adjustments adj;
+        ZkdExtract::BuildZKDRun(rec, name, adj);
+        const auto& run = modMain::CurRun;
+        if (run.SampleCount < 0 || run.SampleCount > kMaxPoints ||
+            modMain::RunPulses.size() <= static_cast<std::size_t>(run.SampleCount) ||
+            modMain::RunSamples.size() != static_cast<std::size_t>(run.SampleCount) + 1 ||
+            run.CalConstant < 0 || run.CalConstant > 10000)
+            std::abort();
+        (void)adj.Describe();
     }
     if (reader.ReadRecord(rec) != r) std::abort();
     return 0;
