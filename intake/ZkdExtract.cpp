@@ -6,6 +6,7 @@
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,6 +38,19 @@ QString Plural(int n, const char* one, const char* many) {
 bool NameTaken(const QString& path) {
     const QFileInfo fi(path);
     return modMain::FileExists(path) || fi.exists() || fi.isSymLink();
+}
+// A counter file copied from elsewhere may carry its extension in another
+// case ("DUMP.ZKD"): the file is opened by the name found on disk.
+QString FindWithAnyCaseExtension(const QString& path) {
+    const QFileInfo fi(path);
+    const QString base = fi.completeBaseName();
+    const QString ext = fi.suffix();
+    const QStringList entries = fi.dir().entryList(QDir::Files, QDir::Name);
+    for (const QString& e : entries)
+        if (e.size() == base.size() + 1 + ext.size() && e.startsWith(base + QLatin1Char('.')) &&
+            e.endsWith(ext, Qt::CaseInsensitive))
+            return fi.dir().filePath(e);
+    return path;
 }
 }  // namespace
 
@@ -188,10 +202,14 @@ Result ExtractZKDRuns() {
         return res;
     };
 
-    const auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, QStringLiteral(".zkd"));
+    auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, QStringLiteral(".zkd"));
     if (!path)
         return finish(QStringLiteral("The counter data file \"%1\" cannot be opened: its name is not a valid file name. No runs were extracted.")
                           .arg(shownPath));
+    if (modMain::TempRunsPath.isEmpty())
+        return finish(QStringLiteral("No temporary runs folder is set, so the runs of \"%1\" cannot be extracted.")
+                          .arg(*path));
+    if (!QFileInfo(*path).isFile()) *path = FindWithAnyCaseExtension(*path);
     QFile file(*path);
     if (!QFileInfo(*path).isFile())
         return finish(QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(*path));

@@ -392,6 +392,18 @@ TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
     }
 }
 
+TEST_F(ZkdExtraction, ExtensionInAnotherCaseIsFoundAndNoTempFolderWritesNothing) {
+    ASSERT_TRUE(TestSupport::WriteAll(modMain::FieldDataPath + "DUMP.ZKD",
+                                      "T,001,001,SITE,0830,061508,1000,E,::::::::::::::::::::"));
+    EXPECT_EQ(ExtractZKDRuns().runNames.size(), 1);
+
+    modMain::TempRunsPath.clear();
+    Prompts::ScriptedPrompts p;
+    EXPECT_FALSE(ExtractZKDRuns().ok);
+    EXPECT_EQ(p.log.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists("S001R001-SITE    -1.rd2"));
+}
+
 TEST_F(ZkdExtraction, EndMarkFirstWritesNoRun) {
     PutCounterFile("::::::::::::::::::::\r\nT,001,001,SITE,0830,061508,1000,001 000,E,");
     const Result res = ExtractZKDRuns();
