@@ -94,6 +94,7 @@ void BM_ExtractCounterFile(benchmark::State& state) {
         if (!res.ok || res.runNames.size() != kRuns) state.SkipWithError("extraction failed");
     }
     state.SetBytesProcessed(state.iterations() * S().text.size());
+    state.counters["counter_file_MiB"] = static_cast<double>(S().text.size()) / (1024.0 * 1024.0);
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_ExtractCounterFile)->Unit(benchmark::kMillisecond)->UseRealTime();

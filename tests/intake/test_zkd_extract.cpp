@@ -284,7 +284,8 @@ TEST_F(ZkdExtraction, BadInputTable) {
         TestSupport::TempFolder t;
         modMain::TempRunsPath = t.path();
         PutCounterFile(c.text);
-        Prompts::ScriptedPrompts p;
+        prompts.log.clear();
+        auto& p = prompts;
         const Result res = ExtractZKDRuns();
         EXPECT_EQ(res.runNames.size(), c.runs) << c.what;
         EXPECT_EQ(res.ok, c.ok) << c.what;
@@ -353,7 +354,8 @@ TEST_F(ZkdExtraction, NamesFromTheFileStayInTheTemporaryFolder) {
 TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
     // Missing file.
     {
-        Prompts::ScriptedPrompts p;
+        prompts.log.clear();
+        auto& p = prompts;
         const Result res = ExtractZKDRuns();
         EXPECT_FALSE(res.ok);
         ASSERT_EQ(p.log.size(), 1u);
@@ -363,7 +365,8 @@ TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
     // A folder in place of the file.
     {
         ASSERT_TRUE(QDir(modMain::FieldDataPath).mkdir("DUMP.zkd"));
-        Prompts::ScriptedPrompts p;
+        prompts.log.clear();
+        auto& p = prompts;
         EXPECT_FALSE(ExtractZKDRuns().ok);
         EXPECT_EQ(p.log.size(), 1u);
         ASSERT_TRUE(QDir(modMain::FieldDataPath).rmdir("DUMP.zkd"));
@@ -371,7 +374,8 @@ TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
     // A file name that is no name.
     {
         modMain::ZKDFileName = "../DUMP";
-        Prompts::ScriptedPrompts p;
+        prompts.log.clear();
+        auto& p = prompts;
         EXPECT_FALSE(ExtractZKDRuns().ok);
         EXPECT_EQ(p.log.size(), 1u);
         modMain::ZKDFileName = "DUMP";
@@ -382,7 +386,8 @@ TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
         PutFixture("normal.zkd");
         ASSERT_TRUE(TestSupport::WriteAll(tmp.file("plain"), "x"));
         modMain::TempRunsPath = tmp.path() + "plain/Temp/";
-        Prompts::ScriptedPrompts p;
+        prompts.log.clear();
+        auto& p = prompts;
         const Result res = ExtractZKDRuns();
         EXPECT_FALSE(res.ok);
         EXPECT_TRUE(res.runNames.isEmpty());
@@ -398,7 +403,8 @@ TEST_F(ZkdExtraction, ExtensionInAnotherCaseIsFoundAndNoTempFolderWritesNothing)
     EXPECT_EQ(ExtractZKDRuns().runNames.size(), 1);
 
     modMain::TempRunsPath.clear();
-    Prompts::ScriptedPrompts p;
+    prompts.log.clear();
+    auto& p = prompts;
     EXPECT_FALSE(ExtractZKDRuns().ok);
     EXPECT_EQ(p.log.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists("S001R001-SITE    -1.rd2"));
