@@ -1,5 +1,6 @@
 #include "analysis/ModReports.h"
 
+#include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
@@ -293,7 +294,8 @@ void PrintStudyResults(Document& vp, const ShownFigures& figures) {
                                     QStringLiteral("Stop\rDelay")};
         for (int c = 1; c <= cols; ++c) CaptionCell(t.At(1, c), captions[c - 1], caption);
 
-        const QString folder = RecordCodec::TrimBlanks(modMain::CurrentStudyGroupPath);
+        const QString folder =
+            FilePaths::WithSlash(RecordCodec::TrimBlanks(modMain::CurrentStudyGroupPath));
         for (int k = 1; k <= runs; ++k) {
             const int r = k + 1;
             const QString name = RecordCodec::TrimBlanks(StudyRunNames[k]);

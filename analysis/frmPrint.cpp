@@ -206,7 +206,8 @@ void frmPrint::SavePdf() {
         return;
     }
     const FilePaths::NameCheck check = FilePaths::CheckName(name);
-    const auto path = FilePaths::BuildPath(folder, name, QStringLiteral(".pdf"));
+    const auto path =
+        FilePaths::BuildPath(FilePaths::WithSlash(folder), name, QStringLiteral(".pdf"));
     if (!check.ok() || !path) {
         Prompts::MsgBox(QStringLiteral("The report cannot be saved as a PDF file: %1")
                             .arg(check.message),
