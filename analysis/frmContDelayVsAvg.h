@@ -12,17 +12,18 @@
 
 #include "analysis/ContDelayChart.h"
 #include "platform/DrawingSurface.h"
+#include "platform/WindowRegistry.h"
 
 #include <QWidget>
 
 class QPushButton;
 
-class frmContDelayVsAvg : public QWidget {
+class frmContDelayVsAvg : public QWidget, public WindowRegistry::Form {
     Q_OBJECT
 public:
     explicit frmContDelayVsAvg(QWidget* parent = nullptr);
 
-    void Form_Load();
+    void Form_Load() override;
     void btnExit_Click();
 
     // ---- what the window shows --------------------------------------------

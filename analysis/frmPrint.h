@@ -10,6 +10,7 @@
 // the Zoom menu's entries by the zoom mode (1 "Thumbnail" ... 5 "Fill Screen").
 
 #include "platform/PrintDocument.h"
+#include "platform/WindowRegistry.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -23,7 +24,7 @@ class QPrintPreviewWidget;
 class QToolBar;
 class QToolButton;
 
-class frmPrint : public QDialog {
+class frmPrint : public QDialog, public WindowRegistry::Form {
     Q_OBJECT
 public:
     enum Button { Previous = 1, Next, Zoom, Printer, Print, PDF, Close, Help };
@@ -32,7 +33,7 @@ public:
     explicit frmPrint(QWidget* parent = nullptr);
     ~frmPrint() override;
 
-    void Form_Load();
+    void Form_Load() override;
     void tbrPrint_ButtonClick(int index);
     void tbrPrint_ButtonMenuClick(int index);
     // The preview's page notification: "Next" once there are two pages or more.

@@ -3,6 +3,7 @@
 
 #include "analysis/frmContDelayVsAvg.h"
 
+#include "platform/WindowRegistry.h"
 #include "tests/analysis/ReportFixture.h"
 #include "workspace/ModMain.h"
 
@@ -97,4 +98,24 @@ TEST(ContDelayWindow, ManyRunsAndExtremeDelays) {
     const QImage img = win.RenderImage();  // draws without trouble
     img.save(ReportFixture::PictureFolder() + QStringLiteral("contdelay_extreme.png"));
     EXPECT_EQ(At(img, double(win.Chart().runX[3]), double(win.Chart().dots[3].y)), kRed);
+}
+
+// Modeless through the registry: showing it again while open brings the same,
+// unchanged chart forward; after Exit it is drawn anew.
+TEST(ContDelayWindow, ShownAgainWhileOpenKeepsItsChart) {
+    SetDelays({25});
+    frmContDelayVsAvg* first = WindowRegistry::Show<frmContDelayVsAvg>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->Chart().yMax, 30);
+
+    modMain::StudyRuns[1].ControlDelay = 45;
+    EXPECT_EQ(WindowRegistry::Show<frmContDelayVsAvg>(), first);
+    EXPECT_EQ(first->Chart().yMax, 30);
+
+    first->ExitButton()->click();
+    EXPECT_FALSE(WindowRegistry::IsOpen<frmContDelayVsAvg>());
+    EXPECT_EQ(WindowRegistry::Show<frmContDelayVsAvg>(), first);
+    EXPECT_EQ(first->Chart().yMax, 50);
+    WindowRegistry::DestroyAll();
 }

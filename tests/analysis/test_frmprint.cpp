@@ -5,7 +5,9 @@
 #include "analysis/frmPrint.h"
 
 #include "analysis/ModReports.h"
+#include "platform/Help.h"
 #include "platform/Prompts.h"
+#include "platform/WindowRegistry.h"
 #include "tests/analysis/ReportFixture.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
@@ -236,4 +238,39 @@ TEST_F(PrintPreview, CloseClosesAndReopeningBuildsTheCurrentStudy) {
     EXPECT_TRUE(Enabled(frmPrint::Next));
     EXPECT_FALSE(Enabled(frmPrint::Previous));
     EXPECT_EQ(win.CurrentPage(), 1);
+}
+
+// Opened the way the main window opens it: modally through the window
+// registry, with a script in place of the user.
+TEST(PrintPreviewWindow, OpensModallyThroughTheRegistryAndSavesThePdf) {
+    modMain::ResetState();
+    modReports::SetFiguresSource([] {
+        return modReports::ShownFigures{QStringLiteral("4"), QStringLiteral(" 9"), QStringLiteral("3.")};
+    });
+    modMain::Prefs.EnableStopDelay = -1;
+    TempFolder dir;
+    Prompts::ScriptedPrompts prompts;
+    MakeStudy(dir.path(), QStringLiteral("Registry"), Runs(2));
+    {
+        WindowRegistry::ScriptedWindows windows;
+        bool helped = false;
+        windows.On<frmPrint>([&](frmPrint& w) {
+            EXPECT_EQ(w.PageCount(), 1);
+            w.tbrPrint_ButtonClick(frmPrint::Help);
+            helped = Help::CurrentPage().endsWith(Help::TopicFile(61));
+            w.tbrPrint_ButtonClick(frmPrint::PDF);
+        });
+        WindowRegistry::ShowModal<frmPrint>();
+        EXPECT_TRUE(helped);
+        EXPECT_EQ(windows.shown, QStringList{QStringLiteral("frmPrint")});
+        EXPECT_FALSE(WindowRegistry::IsOpen<frmPrint>());
+    }
+    EXPECT_TRUE(prompts.Said(QStringLiteral("PDF File Registry.pdf created in folder ") + dir.path()));
+    const QStringList pages = PdfPages(dir.file(QStringLiteral("Registry.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    // The stop-delay figures are the ones the main window gave.
+    EXPECT_TRUE(Lines(pages[0]).join('\n').contains(QStringLiteral("Stop Spd Threshold 4 Avg Stop Delay 9")));
+    EXPECT_TRUE(Lines(pages[0]).join('\n').contains(QStringLiteral("3.")));
+    modReports::SetFiguresSource({});
+    WindowRegistry::DestroyAll();
 }
