@@ -83,7 +83,7 @@ QString RTrimBlanks(const QString& s) {
 QString TrimBlanks(const QString& s) { return LTrimBlanks(RTrimBlanks(s)); }
 
 // Day numbers by the proleptic Gregorian calendar; day 0 = 1899-12-30.
-static const qint64 kEpochJd = QDate(1899, 12, 30).toJulianDay();
+static constexpr qint64 kEpochJd = 2415019;  // Julian day of 1899-12-30
 
 double DateSerial(int year, int month, int day) {
     // Month and day may run over, as the original allowed.

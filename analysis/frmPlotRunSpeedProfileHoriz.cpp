@@ -1,0 +1,464 @@
+#include "analysis/frmPlotRunSpeedProfileHoriz.h"
+
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include <cmath>
+#include <memory>
+
+using namespace SpeedProfile;
+
+namespace {
+
+constexpr double kTw = Drawing::kTwipsPerPixel;
+QRect TwRect(int l, int t, int w, int h) {
+    return QRect(int(l / kTw), int(t / kTw), int(w / kTw), int(h / kTw));
+}
+QString Css(std::uint32_t bgr) {
+    return QStringLiteral("background-color: %1;").arg(Drawing::FromColorRef(bgr).name());
+}
+constexpr std::uint32_t kLightRed = 0x00C0C0FF;
+constexpr std::uint32_t kLightGreen = 0x00C0FFC0;
+constexpr std::uint32_t kFrameGrey = 0x00E0E0E0;
+
+std::int16_t RoundInt(double v) {
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+}
+
+StudyRunEntry* EntryAt(int index) {
+    if (index < 1 || index > modMain::Study.NumRuns ||
+        static_cast<std::size_t>(index) >= modMain::StudyRuns.size())
+        return nullptr;
+    return &modMain::StudyRuns[static_cast<std::size_t>(index)];
+}
+
+// Index of the study entry named like the run in CurRun; 0 when none.
+int FindEntry() {
+    const QString name = modMain::CurRun.RunName.RTrimmed();
+    const int n = std::min<int>(modMain::Study.NumRuns, static_cast<int>(modMain::StudyRuns.size()) - 1);
+    for (int i = 1; i <= n; ++i)
+        if (modMain::StudyRuns[static_cast<std::size_t>(i)].RunFileName.RTrimmed() == name) return i;
+    return 0;
+}
+
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+}  // namespace
+
+frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setFixedSize(int(7560 / kTw), int(7044 / kTw));
+    canvas_ = new Drawing::SurfaceWidget(&surface_, this);
+    canvas_->setGeometry(0, 0, width(), height());
+    canvas_->mouseDown = [this](int b, int s, double x, double y) { Form_MouseDown(b, s, x, y); };
+    canvas_->mouseMove = [this](int b, int s, double x, double y) { Form_MouseMove(b, s, x, y); };
+    canvas_->mouseUp = [this](int b, int s, double x, double y) { Form_MouseUp(b, s, x, y); };
+
+    auto* lblEditRunName = new QLabel(QStringLiteral("Edit Run Name"), this);
+    lblEditRunName->setGeometry(TwRect(120, 60, 1380, 288));
+    txtEditRunName = new QLineEdit(this);
+    txtEditRunName->setGeometry(TwRect(1560, 60, 4212, 288));
+    txtEditRunName->setReadOnly(true);  // a rename here would break the group's other studies
+
+    auto* fr1 = new QLabel(this);
+    fr1->setGeometry(TwRect(6120, 60, 1332, 4452));
+    fr1->setStyleSheet(Css(kFrameGrey));
+    auto at1 = [](int top, int h) { return TwRect(6240, 60 + top, 1092, h); };
+    auto* plotScale0 = new QLabel(QStringLiteral(" Scale: "), this);
+    plotScale0->setGeometry(at1(240, 252));
+    cmbPlotScaleList = new QComboBox(this);
+    cmbPlotScaleList->setGeometry(at1(480, 300));
+    PlotScaleUnit = new QLabel(this);
+    PlotScaleUnit->setGeometry(at1(800, 252));
+    auto* lblSetContPts = new QLabel(QStringLiteral("Click and Drag vertical lines to set Control Delay"), this);
+    lblSetContPts->setWordWrap(true);
+    lblSetContPts->setGeometry(at1(1200, 1000));
+    auto* lblIdealSpeed = new QLabel(QStringLiteral("Ideal Speed"), this);
+    lblIdealSpeed->setGeometry(at1(2280, 252));
+    txtIdealSpeed = new QLineEdit(this);
+    txtIdealSpeed->setGeometry(at1(2520, 300));
+    txtIdealSpeed->setAlignment(Qt::AlignCenter);
+    // Up to three digits typed; the program's own text may carry a leading blank.
+    txtIdealSpeed->setMaxLength(4);
+    txtIdealSpeed->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" ?[0-9]{0,3}")), txtIdealSpeed));
+    auto* lblContDelayT = new QLabel(QStringLiteral("Control Delay (s)"), this);
+    lblContDelayT->setGeometry(at1(3000, 252));
+    lblContDelay = new QLabel(this);
+    lblContDelay->setGeometry(at1(3396, 300));
+    auto* lblLOST = new QLabel(QStringLiteral("LOS"), this);
+    lblLOST->setGeometry(at1(3840, 252));
+    lblLOS = new QLabel(this);
+    lblLOS->setGeometry(at1(4080, 300));
+    lblDelayNote = new QLabel(this);
+    lblDelayNote->setWordWrap(true);
+    lblDelayNote->setGeometry(TwRect(600, 6640, 5292, 400));
+
+    auto* fr2 = new QLabel(this);
+    fr2->setGeometry(TwRect(6120, 4560, 1332, 2412));
+    fr2->setStyleSheet(Css(kFrameGrey));
+    btnToggleSpdTime = new QPushButton(QStringLiteral("Plot Speed vs Time"), this);
+    btnToggleSpdTime->setGeometry(TwRect(6240, 4800, 1092, 492));
+    BtnPlotSpeedExit = new QPushButton(QStringLiteral("Save / Exit"), this);
+    BtnPlotSpeedExit->setGeometry(TwRect(6240, 6000, 1092, 492));
+    BtnPlotSpeedExit->setToolTip(QStringLiteral("Exit the plot and go back to the Main Screen"));
+    auto* cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    cmdHelp->setGeometry(TwRect(6360, 6600, 852, 252));
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setGeometry(TwRect(600, 6360, 5292, 252));
+    lblSpdAxis = new QLabel(this);
+    lblSpdAxis->setGeometry(TwRect(120, 600, 492, 252));
+    YAxisLabel0 = new QLabel(QStringLiteral("Distance"), this);
+    YAxisLabel0->setGeometry(TwRect(3000, 6600, 1200, 252));
+    setStyleSheet(QStringLiteral("QDialog, QLabel { %1 }").arg(Css(SpeedProfile::kBackColour)));
+    fr1->setStyleSheet(Css(kFrameGrey));
+    fr2->setStyleSheet(Css(kFrameGrey));
+    for (QWidget* w : {fr1, fr2}) w->lower();
+    canvas_->lower();
+
+    connect(cmbPlotScaleList, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { cmbPlotScaleList_Click(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!loading_) HScroll1_Change(v);
+    });
+    connect(btnToggleSpdTime, &QPushButton::clicked, this, [this] { btnToggleSpdTime_Click(); });
+    connect(txtIdealSpeed, &QLineEdit::textChanged, this, [this] { txtIdealSpeed_Change(); });
+    txtIdealSpeed->installEventFilter(new ClickFilter(this, [this] { txtIdealSpeed_Click(); }));
+    connect(BtnPlotSpeedExit, &QPushButton::clicked, this, [this] { BtnPlotSpeedExit_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+
+    plot_.onSectionEndSet = [this] {
+        BtnPlotSpeedExit->setEnabled(true);
+        BtnPlotSpeedExit->setStyleSheet(Css(kLightGreen));
+        CalcControlDelay();
+    };
+}
+
+bool frmPlotRunSpeedProfileHoriz::Form_Load() {
+    if (RedrawOnly) {
+        Redraw();
+        return true;
+    }
+    BtnPlotSpeedExit->setEnabled(false);
+    BtnPlotSpeedExit->setStyleSheet(Css(kLightRed));
+    txtEditRunName->setText(modMain::CurRun.RunName.RTrimmed());
+    metric_ = modMain::Prefs.MetricUnits == RecordCodec::kTrue;
+    PlotScaleUnit->setText(metric_ ? QStringLiteral("Meters") : QStringLiteral("Feet"));
+    YAxisLabel0->setText(QStringLiteral("Distance"));
+    btnToggleSpdTime->setText(QStringLiteral("Plot Speed vs Time"));
+    cmbPlotScaleList->clear();
+    for (const char* s : {"5", "10", "20", "30", "40", "50", "100", "200", "500", "750", "1000",
+                          "2000", "5000", "10000", "20000"})
+        cmbPlotScaleList->addItem(QString::fromLatin1(s));
+    surface_.Clear();
+    plot_.SetupGeometry(metric_);
+    setWindowTitle(QStringLiteral("Data Plot for ") + modMain::CurRun.RunName.RTrimmed());
+    lblContDelay->clear();
+    lblLOS->clear();
+    lblDelayNote->clear();
+    {
+        QSignalBlocker block(txtIdealSpeed);
+        txtIdealSpeed->clear();
+    }
+    plot_.EntryIndex = FindEntry();
+    if (!EntryAt(plot_.EntryIndex) || modMain::CurRun.SampleCount < 2) return false;
+    DragMode = 0;
+    plot_.DistOffset = 0;
+    plot_.TimeOffset = 0;
+    plot_.TimeMode = false;
+    plot_.StartSecond = 0;
+    plot_.EndSecond = 0;
+    plot_.ChoosePlotScale(plot_.UnitsPerDivision);
+    cmbPlotScaleList->setCurrentText(QString::number(plot_.UnitsPerDivision));
+    cmbPlotScaleList_Click();
+    lblSpdAxis->setText(modMain::SpeedUnitLabel);
+    DragCount = 0;
+    surface_.Clear();
+    Redraw();
+    return true;
+}
+
+void frmPlotRunSpeedProfileHoriz::Redraw() {
+    plot_.Redraw();
+    ApplyScrollBar();
+    canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::ApplyScrollBar() {
+    loading_ = true;
+    const auto& s = plot_.HScroll1;
+    HScroll1->setEnabled(s.on);
+    if (s.on) {
+        HScroll1->setRange(s.min, std::max(s.min, s.max));
+        HScroll1->setPageStep(s.largeChange);
+        HScroll1->setSingleStep(s.smallChange);
+    }
+    loading_ = false;
+}
+
+void frmPlotRunSpeedProfileHoriz::cmbPlotScaleList_Click() {
+    bool ok = false;
+    const double v = cmbPlotScaleList->currentText().toDouble(&ok);
+    const auto upd = static_cast<std::int32_t>(std::nearbyint(v));
+    if (!ok || upd <= 0) return;
+    plot_.UnitsPerDivision = upd;
+    plot_.TwipsPerUnit = static_cast<float>(static_cast<double>(GridSpacing) / upd);
+    plot_.SetupScrollBar();
+    surface_.Clear();
+    RedrawOnly = true;
+    Form_Load();
+}
+
+void frmPlotRunSpeedProfileHoriz::HScroll1_Change(int position) {
+    const std::int32_t upd = plot_.UnitsPerDivision;
+    std::int64_t v = 10LL * position;
+    const std::int32_t total = plot_.TimeMode ? modMain::CurRun.Duration : modMain::CurRun.Length;
+    if (v > total - 10LL * upd) v = total - 8LL * upd;
+    const auto offset = static_cast<std::int32_t>(v / upd * upd);
+    if (plot_.TimeMode)
+        plot_.TimeOffset = offset;
+    else
+        plot_.DistOffset = offset;
+    surface_.Clear();
+    RedrawOnly = true;
+    Form_Load();
+}
+
+void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
+    if (!plot_.TimeMode) {
+        plot_.TimeMode = true;
+        btnToggleSpdTime->setText(QStringLiteral("Plot Speed vs Dist."));
+        YAxisLabel0->setText(QStringLiteral("Time (s)"));
+        PlotScaleUnit->setText(QStringLiteral("Secs."));
+    } else {
+        plot_.TimeMode = false;
+        btnToggleSpdTime->setText(QStringLiteral("Plot Speed vs Time"));
+        YAxisLabel0->setText(QStringLiteral("Distance"));
+        PlotScaleUnit->setText(metric_ ? QStringLiteral("Meters") : QStringLiteral("Feet"));
+    }
+    plot_.DistOffset = 0;
+    plot_.TimeOffset = 0;
+    surface_.Clear();
+    plot_.ChoosePlotScale(plot_.UnitsPerDivision);
+    cmbPlotScaleList->setCurrentText(QString::number(plot_.UnitsPerDivision));
+    RedrawOnly = true;
+    Form_Load();
+    cmbPlotScaleList_Click();
+}
+
+double frmPlotRunSpeedProfileHoriz::LineValue(double x) const {
+    return (x - PlotLeft) / static_cast<double>(GridSpacing) * plot_.UnitsPerDivision;
+}
+
+void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, double y) {
+    if (button != 1) return;
+    auto& lines = surface_.Lines();
+    auto& l1 = lines[kLine1];
+    auto& l2 = lines[kLine2];
+    auto& l3 = lines[kLine3];
+    if (l1.x1 - 75 < x && x < l1.x1 + 75) {
+        DragMode = 1;
+        modMain::StudyChanged = true;
+        if (x > PlotLeft) l1.x1 = l1.x2 = x;
+    }
+    if (l2.x1 - 75 < x && x < l2.x1 + 75) {
+        DragMode = 2;
+        modMain::StudyChanged = true;
+        if (x < PlotRight) l2.x1 = l2.x2 = x;
+    }
+    if (l3.visible && l3.y1 - 75 < y && y < l3.y1 + 75) {
+        DragMode = 3;
+        modMain::StudyChanged = true;
+        if (PlotTop < y && y < PlotBottom) l3.y1 = l3.y2 = y;
+    }
+    canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
+    StudyRunEntry* e = EntryAt(plot_.EntryIndex);
+    if (!e) return;
+    auto& lines = surface_.Lines();
+    auto& l1 = lines[kLine1];
+    auto& l2 = lines[kLine2];
+    auto& l3 = lines[kLine3];
+    if (DragMode == 1) {
+        if (x > PlotLeft && x < l2.x1) l1.x1 = l1.x2 = x;
+        if (l1.x1 <= PlotLeft) {
+            e->ContDelayStart = 0;
+            plot_.StartSecond = 0;
+        } else if (!plot_.TimeMode) {
+            e->ContDelayStart = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l1.x1));
+        } else {
+            plot_.StartSecond = static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l1.x1)));
+        }
+    } else if (DragMode == 2) {
+        if (x < PlotRight && x > l1.x1) l2.x1 = l2.x2 = x;
+        if (l2.x1 >= PlotRight) {
+            e->ContDelayEnd = modMain::CurRun.Length;
+            plot_.EndSecond = modMain::CurRun.Duration;
+        } else if (!plot_.TimeMode) {
+            e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
+        } else {
+            plot_.EndSecond = static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
+        }
+    } else if (DragMode == 3) {
+        if (PlotTop < y && y < PlotBottom) {
+            l3.y1 = l3.y2 = y;
+            const float s = static_cast<float>((PlotBottom - y) / plot_.TwipsPerSpeedUnit);
+            txtIdealSpeed->setText(QStringLiteral(" ") + QString::number(RoundInt(s)));
+            e->IdealSpeed = ControlDelay::DisplaySpeedToMph(s);
+        }
+    }
+    if (DragMode != 0 && DragCount == 999) CalcControlDelay();
+    canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::Form_MouseUp(int button, int, double, double) {
+    if (button == 1) {
+        if (DragMode == 1 || DragMode == 2) {
+            DragMode = 0;
+            if (DragCount < 2) ++DragCount;
+        } else if (DragMode == 3) {
+            DragMode = 0;
+        }
+    }
+    if (DragCount >= 2) {
+        DragCount = 999;
+        BtnPlotSpeedExit->setStyleSheet(Css(kLightGreen));
+        BtnPlotSpeedExit->setEnabled(true);
+        CalcControlDelay();
+    }
+    canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
+    StudyRunEntry* e = EntryAt(plot_.EntryIndex);
+    if (!e) return;
+    auto& l3 = surface_.Lines()[kLine3];
+    const QString text = RecordCodec::TrimBlanks(txtIdealSpeed->text());
+    std::int32_t value = 0;
+    if (text.isEmpty()) {
+        if (txtIdealSpeed->text() != QStringLiteral("0")) {
+            txtIdealSpeed->setText(QStringLiteral("0"));  // handled as a change of its own
+            return;
+        }
+        l3.y1 = l3.y2 = PlotBottom;
+    } else {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok) return;  // not a number: refused, nothing stored
+        value = RoundInt(v);
+        l3.y1 = l3.y2 = PlotBottom - value * static_cast<double>(plot_.TwipsPerSpeedUnit);
+    }
+    e->IdealSpeed = ControlDelay::DisplaySpeedToMph(value);
+    canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Click() { modMain::StudyChanged = true; }
+
+void frmPlotRunSpeedProfileHoriz::BtnPlotSpeedExit_Click() { close(); }
+
+void frmPlotRunSpeedProfileHoriz::cmdHelp_Click() { modMain::ShowHelp(48); }
+
+bool frmPlotRunSpeedProfileHoriz::Form_Unload() {
+    if (DragCount < 2) {
+        const auto a = Prompts::MsgBox(QStringLiteral("Please Click-and-Drag both blue lines on the graph."),
+                                       Prompts::Buttons::RetryCancel, Prompts::Icon::None,
+                                       Prompts::ProgramTitle(), this);
+        if (a == Prompts::Answer::Retry) return false;
+    }
+    RedrawOnly = false;
+    // The run name box is read-only: CurRun.RunName stays as read.
+    return true;
+}
+
+void frmPlotRunSpeedProfileHoriz::closeEvent(QCloseEvent* e) {
+    if (Form_Unload())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void frmPlotRunSpeedProfileHoriz::reject() {
+    if (Form_Unload()) QDialog::reject();
+}
+
+void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
+    StudyRunEntry* e = EntryAt(plot_.EntryIndex);
+    if (!e) return;
+    DragCount = 999;
+    auto& l3 = surface_.Lines()[kLine3];
+    l3.visible = true;
+    ControlDelay::Section s{plot_.TimeMode, plot_.StartSecond, plot_.EndSecond};
+    const auto r = ControlDelay::CalcControlDelay(modMain::CurRun, modMain::RunPulses, modMain::Prefs, *e, s);
+    plot_.StartSecond = s.startSecond;
+    plot_.EndSecond = s.endSecond;
+    if (r.status == ControlDelay::Status::NoSamples) return;
+    txtIdealSpeed->setText(QString::number(ControlDelay::IdealSpeedBoxValue(r.ideal)));
+    l3.y1 = l3.y2 = static_cast<float>(PlotBottom - modMain::MphToUnits(r.ideal) *
+                                                         static_cast<double>(plot_.TwipsPerSpeedUnit));
+    if (r.status == ControlDelay::Status::Computed) {
+        lblContDelay->setText(ControlDelay::DelayText(e->ControlDelay));
+        lblLOS->setText(e->LOSGrade.Trimmed());
+        lblDelayNote->clear();
+    } else {
+        lblContDelay->clear();
+        lblLOS->clear();
+        lblDelayNote->setText(QStringLiteral(
+            "No control delay: the ideal speed is 0 (stopped at both ends of the section). "
+            "Type an ideal speed or move a blue line."));
+    }
+    canvas_->update();
+}
+
+QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
+    return surface_.Render(int(7560 / kTw), int(7044 / kTw));
+}
+
+namespace modMain {
+
+bool ShowRunPlot(const QString& folder, QString& name) {
+    if (!ReadRunFile(CurRun, folder, name, true)) return false;  // the reader told the user
+    if (CurRun.SampleCount < 2) {
+        Prompts::MsgBox(QStringLiteral("The run ") + name +
+                        QStringLiteral(" has fewer than 2 seconds of data and cannot be plotted."));
+        return false;
+    }
+    // One window, created when first shown.
+    static frmPlotRunSpeedProfileHoriz* window = nullptr;
+    if (!window) window = new frmPlotRunSpeedProfileHoriz();
+    window->RedrawOnly = false;
+    if (!window->Form_Load()) {
+        Prompts::MsgBox(QStringLiteral("The run ") + name +
+                        QStringLiteral(" is not in the open study, so its control points cannot be set."));
+        return false;
+    }
+    if (RunPlotModalScript)
+        RunPlotModalScript(*window);
+    else
+        window->exec();
+    name = CurRun.RunName.RTrimmed();
+    return true;
+}
+
+}  // namespace modMain

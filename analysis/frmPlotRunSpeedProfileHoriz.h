@@ -1,0 +1,90 @@
+#pragma once
+// The speed-profile window: one run's speed trace on which the user drags the
+// two control lines that bound the control-delay section and the ideal-speed
+// line, and sees the run's control delay and LOS grade, which it writes into
+// the run's study entry. Opened modally by modMain::ShowRunPlot.
+
+#include "analysis/ControlDelay.h"
+#include "analysis/SpeedProfilePlot.h"
+#include "platform/DrawingSurface.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+class frmPlotRunSpeedProfileHoriz : public QDialog {
+public:
+    explicit frmPlotRunSpeedProfileHoriz(QWidget* parent = nullptr);
+
+    // Opening and redrawing. False when the run cannot be shown (fewer than
+    // 2 seconds, or no study entry of its name): nothing was written.
+    bool Form_Load();
+
+    // Mouse handlers, x and y in twips; button 1 = left.
+    void Form_MouseDown(int button, int shift, double x, double y);
+    void Form_MouseMove(int button, int shift, double x, double y);
+    void Form_MouseUp(int button, int shift, double x, double y);
+    void cmbPlotScaleList_Click();
+    void HScroll1_Change(int position);
+    void btnToggleSpdTime_Click();
+    void txtIdealSpeed_Change();
+    void txtIdealSpeed_Click();
+    void BtnPlotSpeedExit_Click();
+    void cmdHelp_Click();
+    // The close check: true when the window may close.
+    bool Form_Unload();
+
+    void CalcControlDelay();
+
+    // State of the window.
+    bool RedrawOnly = false;
+    int DragMode = 0;
+    int DragCount = 0;
+    SpeedProfile::Plot& plot() { return plot_; }
+    Drawing::Surface& surface() { return surface_; }
+
+    // Controls, for the opener and tests.
+    QLineEdit* txtEditRunName;
+    QComboBox* cmbPlotScaleList;
+    QLineEdit* txtIdealSpeed;
+    QLabel* lblContDelay;
+    QLabel* lblLOS;
+    QLabel* lblDelayNote;  // why no delay could be computed
+    QPushButton* btnToggleSpdTime;
+    QPushButton* BtnPlotSpeedExit;
+    QScrollBar* HScroll1;
+    QLabel* PlotScaleUnit;  // PlotScale(1)
+    QLabel* YAxisLabel0;
+    QLabel* lblSpdAxis;
+
+    // The whole window painted into an image (the plot surface alone).
+    QImage RenderPlot() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    double LineValue(double x) const;
+    void ApplyScrollBar();
+    void Redraw();
+
+    Drawing::Surface surface_;
+    SpeedProfile::Plot plot_{surface_};
+    Drawing::SurfaceWidget* canvas_;
+    bool metric_ = false;
+    bool loading_ = false;
+};
+
+namespace modMain {
+// Shows the run `name` of `folder` in the speed-profile window, modally.
+// False, with a message, when the run cannot be shown: nothing changes.
+bool ShowRunPlot(const QString& folder, QString& name);
+// Test seam: when set, runs instead of the modal loop, with the open window.
+inline std::function<void(frmPlotRunSpeedProfileHoriz&)> RunPlotModalScript;
+}  // namespace modMain

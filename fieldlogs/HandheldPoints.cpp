@@ -1,0 +1,256 @@
+#include "fieldlogs/HandheldPoints.h"
+
+#include "platform/FilePaths.h"
+#include "platform/RecordCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using HandheldDb::HandheldTable;
+using PointFiles::GPSPoint;
+using PointFiles::OBDPoint;
+
+namespace HandheldPoints {
+
+void SplitTimeLong(std::int32_t value, std::int32_t& run, std::int32_t& hour, std::int32_t& node) {
+    hour = value / 100000;
+    run = (value % 100000) / 1000;
+    node = value % 1000;
+}
+
+void SplitDirHeading(std::int32_t value, std::int32_t& dir, float& heading) {
+    dir = value / 10000;
+    heading = static_cast<float>(static_cast<double>(value % 10000) / 10.0);
+}
+
+void SplitThousands(std::int32_t value, std::int32_t& high, std::int32_t& low) {
+    high = value / 1000;
+    low = value % 1000;
+}
+
+namespace {
+constexpr long long kMsPerDay = 86400000LL;
+
+// A day count as milliseconds on a straight time line. Day counts below 0
+// hold the time of day as a positive fraction behind the negative day.
+bool ToLinearMs(double days, long long& ms) {
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return false;
+    const double whole = std::trunc(days);
+    const long long frac = std::llround(std::fabs(days - whole) * double(kMsPerDay));
+    ms = static_cast<long long>(whole) * kMsPerDay + frac;
+    return true;
+}
+
+double FromLinearMs(long long ms) {
+    long long day = ms / kMsPerDay;
+    long long rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --day;
+    }
+    const double frac = static_cast<double>(rest) / double(kMsPerDay);
+    return day >= 0 ? double(day) + frac : double(day) - frac;
+}
+
+// Assigns a whole number to a 16-bit point field when it fits; otherwise
+// the field keeps its earlier value.
+void AssignInteger(std::int16_t& field, std::int32_t v) {
+    if (v >= -32768 && v <= 32767) field = static_cast<std::int16_t>(v);
+}
+
+// Node field of either table: node, or direction x 1000 + node above 999.
+void AssignNodeAndDir(const HandheldTable& t, int index, std::int16_t& node, std::int16_t& dir) {
+    std::int32_t v;
+    if (t.GetLong(index, v)) {
+        if (v > 999) {
+            AssignInteger(dir, v / 1000);
+            AssignInteger(node, v % 1000);
+            return;
+        }
+        AssignInteger(node, v);
+    }
+    // The node as it now stands (read, or kept from the previous point).
+    if (node > 999) {
+        AssignInteger(dir, node / 1000);
+        node = static_cast<std::int16_t>(node % 1000);
+    } else {
+        dir = -1;
+    }
+}
+
+// Gives up on counts no file could hold before they size an allocation.
+std::size_t ReserveFor(long count) {
+    return static_cast<std::size_t>(std::clamp<long>(count, 0, 1L << 20));
+}
+
+int HourOffsetOnEleventh(const HandheldTable& t) {
+    double date;
+    std::int32_t packed;
+    if (t.Eof() || !t.GetDate(0, date) || !t.GetLong(8, packed)) return 0;
+    std::int32_t run, hour, node;
+    SplitTimeLong(packed, run, hour, node);
+    return hour - HourOf(date);
+}
+}  // namespace
+
+double AddHours(double dateTime, int hours) {
+    long long ms;
+    if (!ToLinearMs(dateTime, ms)) return dateTime;
+    return FromLinearMs(ms + static_cast<long long>(hours) * 3600000LL);
+}
+
+int HourOf(double dateTime) {
+    return RecordCodec::DaysToSecondsOfDay(dateTime) / 3600;
+}
+
+double TimeOfDayOnly(double dateTime) {
+    if (!std::isfinite(dateTime)) return 0.0;
+    return RecordCodec::DaysToSecondsOfDay(dateTime) / 86400.0;
+}
+
+int GetMdbHourOffset(HandheldTable& t) {
+    if (!t.MoveFirst()) return 0;
+    t.Move(10);
+    return HourOffsetOnEleventh(t);
+}
+
+int GetPdbHourOffset(HandheldTable& t) {
+    t.MoveFirst();
+    for (int i = 0; i < 10; ++i) t.MoveNext();
+    return HourOffsetOnEleventh(t);
+}
+
+GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form) {
+    GpsLoad load;
+    load.recordCount = t.RecordCount();
+    if (load.recordCount <= 0) return load;
+
+    t.MoveFirst();
+    std::int32_t first8 = 0;
+    (void)t.GetLong(8, first8);  // unreadable counts as 0: the plain layout
+    load.packed = first8 > 999;
+    if (load.packed) {
+        load.hourOffset = form == HandheldForm::Mdb ? GetMdbHourOffset(t) : GetPdbHourOffset(t);
+        t.MoveFirst();
+    }
+
+    GPSPoint cur;      // the previous point's values, 0 before the first
+    double field0 = 0;  // the previous point's field 0, before the offset
+    load.points.reserve(ReserveFor(load.recordCount));
+    for (long i = 0; i < load.recordCount; ++i) {
+        if (form == HandheldForm::Mdb && t.Eof()) break;
+        double d;
+        if (t.GetDate(0, d)) field0 = d;
+        std::int32_t v;
+        if (t.GetLong(1, v)) cur.Latitude = PointFiles::NmeaLatToDegrees(v / 10000.0);
+        if (t.GetLong(2, v))
+            cur.Longitude = PointFiles::ApplyLongitudeSign(PointFiles::NmeaLonToDegrees(v / 10000.0));
+        float f;
+        if (t.GetSingle(3, f)) cur.Speed = f;
+        if (t.GetSingle(4, f)) cur.HDOP = f;
+        if (load.packed) {
+            std::int32_t a, b, c;
+            float heading;
+            if (t.GetLong(5, v)) {
+                SplitDirHeading(v, a, heading);
+                AssignInteger(cur.DirCode, a);
+                cur.Heading = heading;
+            }
+            if (t.GetLong(6, v)) {
+                SplitThousands(v, a, b);
+                AssignInteger(cur.SatsUsed, a);
+                AssignInteger(cur.Quality, b);
+            }
+            if (t.GetLong(7, v)) AssignInteger(cur.DelayNo, v);
+            if (t.GetLong(8, v)) {
+                SplitTimeLong(v, a, b, c);
+                AssignInteger(cur.Run, a);
+                AssignInteger(cur.Node, c);
+            }
+        } else {
+            if (t.GetLong(5, v)) AssignInteger(cur.SatsUsed, v);
+            if (t.GetLong(6, v)) AssignInteger(cur.Quality, v);
+            AssignNodeAndDir(t, 7, cur.Node, cur.DirCode);
+            if (t.GetLong(8, v)) AssignInteger(cur.Run, v);
+            cur.Heading = -1;
+            cur.DelayNo = -1;
+        }
+        GPSPoint shown = cur;
+        shown.DateTime = AddHours(field0, load.hourOffset);
+        load.points.push_back(shown);
+        t.MoveNext();
+    }
+    load.loaded = true;
+    return load;
+}
+
+ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
+    ObdLoad load;
+    load.recordCount = t.RecordCount();
+    if (load.recordCount <= 0) return load;
+    t.MoveFirst();
+    OBDPoint cur;
+    load.points.reserve(ReserveFor(load.recordCount));
+    for (long i = 0; i < load.recordCount; ++i) {
+        if (form == HandheldForm::Mdb && t.Eof()) break;
+        double d;
+        if (t.GetDate(0, d)) cur.DateTime = form == HandheldForm::Pdb ? TimeOfDayOnly(d) : d;
+        float f;
+        if (t.GetSingle(1, f)) cur.Speed = f;
+        AssignNodeAndDir(t, 2, cur.Node, cur.DirCode);
+        std::int32_t v;
+        if (t.GetLong(3, v)) AssignInteger(cur.Run, v);
+        cur.DelayNo = -1;
+        load.points.push_back(cur);
+        t.MoveNext();
+    }
+    load.loaded = true;
+    return load;
+}
+
+namespace {
+template <typename Load, typename Fn>
+Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
+    const auto path = FilePaths::BuildPath(folder, name, QStringLiteral(".mdb"));
+    if (!path) return Load{};
+    HandheldDb::MdbDatabase db;
+    if (!db.Open(*path)) return Load{};
+    HandheldTable* t = db.OpenRecordset(table);
+    if (!t) return Load{};
+    Load load = loadTable(*t, HandheldForm::Mdb);
+    db.Close();
+    return load;
+}
+
+template <typename Load, typename Fn>
+Load FromPdb(const QString& folder, const QString& name, const QString& table,
+             HandheldDb::PdbStatus* status, Fn loadTable) {
+    const auto path = FilePaths::BuildPath(folder, name, QString());
+    if (!path) {
+        if (status) *status = HandheldDb::PdbStatus::NotFound;
+        return Load{};
+    }
+    auto db = HandheldDb::PdbFile::Open(*path, status);
+    if (!db) return Load{};
+    // A database of our format holding another table is refused like a
+    // missing table.
+    if (db->TableName().compare(table, Qt::CaseInsensitive) != 0) return Load{};
+    return loadTable(*db, HandheldForm::Pdb);
+}
+}  // namespace
+
+GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
+    return FromMdb<GpsLoad>(folder, name, QStringLiteral("GPSData"), LoadGpsTable);
+}
+ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
+    return FromMdb<ObdLoad>(folder, name, QStringLiteral("OBDData"), LoadObdTable);
+}
+GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name, HandheldDb::PdbStatus* status) {
+    return FromPdb<GpsLoad>(folder, name, QStringLiteral("GPSData"), status, LoadGpsTable);
+}
+ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name, HandheldDb::PdbStatus* status) {
+    return FromPdb<ObdLoad>(folder, name, QStringLiteral("OBDData"), status, LoadObdTable);
+}
+
+}  // namespace HandheldPoints

@@ -1,0 +1,87 @@
+#pragma once
+// The Pocket PC loggers' databases: tables "GPSData" and "OBDData" in the
+// ".mdb" or our ".pdb" form (platform/HandheldDb.h), turned record by record
+// into GPSPoint / OBDPoint values. Fields are addressed by position only.
+//
+// GPSData: 0 date-time, 1 latitude (NMEA x 10000), 2 longitude (NMEA x
+// 10000), 3 speed, 4 HDOP, then fields 5 to 8 in one of two layouts:
+//   plain:  5 satellites, 6 fix quality, 7 node (or dir x 1000 + node),
+//           8 run number;
+//   packed: 5 dir x 10000 + heading x 10, 6 satellites x 1000 + quality,
+//           7 delay button, 8 hour x 100000 + run x 1000 + node.
+// Field 8 of the first record above 999 means packed. A packed database's
+// points are shown moved by its hour offset.
+// OBDData: 0 date-time, 1 speed, 2 node (or dir x 1000 + node), 3 run.
+//
+// A field that cannot be read or converted keeps the value it had in the
+// previous point (0 in the first point); reading goes on without a message.
+
+#include "fieldlogs/PointFiles.h"
+#include "platform/HandheldDb.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace HandheldPoints {
+
+enum class HandheldForm { Mdb, Pdb };
+
+// hour x 100000 + run x 1000 + node. Division truncates toward zero and the
+// remainder takes the dividend's sign.
+void SplitTimeLong(std::int32_t value, std::int32_t& run, std::int32_t& hour, std::int32_t& node);
+// dir x 10000 + heading x 10.
+void SplitDirHeading(std::int32_t value, std::int32_t& dir, float& heading);
+// high x 1000 + low.
+void SplitThousands(std::int32_t value, std::int32_t& high, std::int32_t& low);
+// A day-count date-time moved by whole hours, by exact arithmetic (no time
+// zone, no daylight saving): across midnight and month ends as the
+// calendar gives.
+double AddHours(double dateTime, int hours);
+// Hour of the day of a day-count date-time (to the nearest second).
+int HourOf(double dateTime);
+// The time of day alone (date part zero), to the whole second.
+double TimeOfDayOnly(double dateTime);
+
+struct GpsLoad {
+    bool loaded = false;     // false: no records, or the database/table could not be opened
+    long recordCount = 0;    // as the database announced it
+    bool packed = false;
+    int hourOffset = 0;
+    // Points in record order; DateTime is the shown date-time (field 0
+    // moved by the hour offset).
+    std::vector<PointFiles::GPSPoint> points;
+};
+
+struct ObdLoad {
+    bool loaded = false;
+    long recordCount = 0;
+    // Points in record order; the ".pdb" form keeps field 0's time of day
+    // alone.
+    std::vector<PointFiles::OBDPoint> points;
+};
+
+// <folder><name>.mdb, table "GPSData" / "OBDData".
+GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name);
+ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name);
+// <folder><name>.pdb (our format), table "GPSData" / "OBDData". A file in any
+// other format does not load; `status` (when given) says why.
+GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name,
+                      HandheldDb::PdbStatus* status = nullptr);
+ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name,
+                      HandheldDb::PdbStatus* status = nullptr);
+
+// The loaders over an open table: the ".mdb" form stops at the end of the
+// table or after the record count, the ".pdb" form reads exactly the count.
+GpsLoad LoadGpsTable(HandheldDb::HandheldTable& table, HandheldForm form);
+ObdLoad LoadObdTable(HandheldDb::HandheldTable& table, HandheldForm form);
+
+// Hour offset of a packed GPS table: the packed hour of the eleventh
+// record's field 8 minus the hour of its field 0 (not reduced modulo 24);
+// 0 when there is no eleventh record or its fields cannot be read. Leaves
+// the table positioned somewhere after the first record.
+int GetMdbHourOffset(HandheldDb::HandheldTable& table);
+int GetPdbHourOffset(HandheldDb::HandheldTable& table);
+
+}  // namespace HandheldPoints

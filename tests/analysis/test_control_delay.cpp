@@ -1,0 +1,286 @@
+// The control-delay computation on small hand-made runs, with every result
+// worked out by hand below.
+#include "analysis/ControlDelay.h"
+#include "workspace/ModMain.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using ControlDelay::Section;
+using ControlDelay::Status;
+
+namespace {
+
+constexpr float kSpeedFactor = static_cast<float>(3600.0 / 5280.0);
+
+// Run S: CalConstant 1000 (1 pulse = 1 foot), 31 seconds, a stop.
+// The walk uses seconds 1..30; second 31 counts only in the duration.
+//
+//  second | feet | mph (0.681818 x feet) | running distance D
+//  1-6    |  44  | 30.0                  | 44, 88, 132, 176, 220, 264
+//  7      |  30  | 20.4545               | 294
+//  8      |  15  | 10.2273               | 309
+//  9-14   |   0  |  0                    | 309 (stopped, 6 seconds)
+//  15     |  10  |  6.8182               | 319
+//  16     |  22  | 15.0                  | 341
+//  17     |  30  | 20.4545               | 371
+//  18-30  |  44  | 30.0                  | 415, 459, 503, 547, 591, 635, 679,
+//         |      |                       | 723, 767, 811, 855, 899, 943
+//  31     |  44  | (not walked)          |
+std::vector<std::int16_t> RunSPulses() {
+    std::vector<std::int16_t> p{0};
+    for (int i = 1; i <= 6; ++i) p.push_back(44);
+    p.push_back(30);
+    p.push_back(15);
+    for (int i = 9; i <= 14; ++i) p.push_back(0);
+    p.push_back(10);
+    p.push_back(22);
+    p.push_back(30);
+    for (int i = 18; i <= 31; ++i) p.push_back(44);
+    return p;
+}
+
+// Run N: CalConstant 1234 (factor 1.2339999675750732), 41 seconds, no stop.
+// Each second is rounded on its own:
+//   36 pulses -> 44.42 -> 44 ft (30.0 mph); 24 pulses -> 29.62 -> 30 ft (20.45 mph)
+//  seconds 1-10: 36 pulses, D = 44 x i (440 at 10)
+//  seconds 11-20: 24 pulses, D = 440 + 30 x (i - 10) (740 at 20)
+//  seconds 21-41: 36 pulses, D = 740 + 44 x (i - 20) (1620 at 40)
+// The walk reaches 1620 feet, while the run's Length from all 1320 pulses of
+// seconds 1-40 in one rounding is 1320 x 1.234 = 1628.88 -> 1629 feet.
+std::vector<std::int16_t> RunNPulses() {
+    std::vector<std::int16_t> p{0};
+    for (int i = 1; i <= 41; ++i) p.push_back(i >= 11 && i <= 20 ? 24 : 36);
+    return p;
+}
+
+// The example run: CalConstant 1000, 12 seconds, pulses
+// 44 44 30 15 0 0 0 10 30 44 44 44; D = 44 88 118 133 133 133 133 143 173 217 261 305.
+std::vector<std::int16_t> RunEPulses() {
+    return {0, 44, 44, 30, 15, 0, 0, 0, 10, 30, 44, 44, 44};
+}
+
+RunHeader Header(std::int32_t samples, std::int16_t cal) {
+    RunHeader h;
+    h.SampleCount = samples;
+    h.CalConstant = cal;
+    return h;
+}
+
+PrefsRecord Settings(std::int16_t threshold) {
+    PrefsRecord p;
+    p.SpeedFactor = kSpeedFactor;
+    p.StopSpeedThreshold = threshold;
+    return p;
+}
+
+struct Case {
+    const char* name;
+    char run;  // 'S', 'N', 'E'
+    bool timeMode;
+    std::int32_t start, end;  // feet (distance mode) or seconds (time mode)
+    std::int32_t idealSet;
+    std::int16_t threshold;
+    // expected
+    std::int32_t startSecond, endSecond, contStart, contEnd;
+    std::int32_t stopDelay, meanSpot, elapsed, freeFlow, controlDelay;
+    const char* grade;
+    bool startClamped, endClamped;
+};
+
+// Hand computation per case: free-flow = distance / (1.46667 x ideal), rounded
+// halves to even; control delay = elapsed - free-flow.
+//
+//  case          | start smp (D)  | end smp (D)     | stops         | ideal      | elapsed | free-flow            | delay
+//  S dist 100-700| 3 (132)        | 25 (723)        | 9-14 = 6      | 30 (30,30) | 22      | 600/44 = 13.64 -> 14 | 8 A
+//  S thr 7       |  as above      |                 | + 15 (6.8)= 7 |            |         |                      | 8 A
+//  S thr 11      |  as above      |                 | + 8 (10.2)= 8 |            |         |                      | 8 A
+//  S ideal 40    |  as above      |                 | 6             | 40 set     | 22      | 600/58.67 = 10.23->10| 12 B
+//  S ideal 10    |  as above      |                 | 6             | 10 set     | 22      | 600/14.67 = 40.9 -> 41| -19 A
+//  S time 5-20   | 5 (220)        | 20 (503)        | 6             | 30         | 15      | 283/44 = 6.43 -> 6   | 9 A
+//  S time 0-10   | 1 (44)         | 10 (309)        | 9,10 = 2      | (30+0)/2=15| 10      | 265/22 = 12.05 -> 12 | -2 A
+//  S half-even   | 3 (132)        | 5 (220)         | 0             | 30         | 2       | 110/44 = 2.5 -> 2    | 0 A
+//  S dist 0-44   | 1 (44)         | 1 (44)          | 0             | 30         | 0       | 44/44 = 1            | -1 A
+//  S time 35-40  | clamped 30(943)| clamped 30 (943)| 0             | 30         | 0       | 0                    | 0 A
+//  N dist 200-1629| 5 (220)       | clamped 40(1620)| 0             | 30         | 35      | 1420/44 = 32.27 -> 32| 3 A
+//  N time 10-41  | 10 (440)       | clamped 40(1620)| 0             | 30         | 30      | 1180/44 = 26.82 -> 27| 3 A
+//  N dist 5000-6000| clamped 40 (1620) both       | 0             | 30         | 0       | 0                    | 0 A
+//  E dist 80-250 | 2 (88)         | 11 (261)        | 5,6,7 = 3     | 30         | 9       | 170/44 = 3.86 -> 4   | 5 A
+//  E time 2-11   | 2 (88)         | 11 (261)        | 3             | 30         | 9       | 173/44 = 3.93 -> 4   | 5 A
+//  E ideal 25    | 2              | 11              | 3             | 25 set     | 9       | 170/36.67 = 4.64 -> 5| 4 A
+//  E thr 7       | 2              | 11              | 5,6,7,8 = 4   | 30         | 9       | 4                    | 5 A
+//  S stopped 9-14| 9 (309)        | 14 (309)        | 6             | 0 -> none  | 5       | -                    | - blank
+const Case kCases[] = {
+    {"S dist 100-700", 'S', false, 100, 700, 0, 0, 3, 25, 100, 700, 6, 30, 22, 14, 8, "A", false, false},
+    {"S threshold 7", 'S', false, 100, 700, 0, 7, 3, 25, 100, 700, 7, 30, 22, 14, 8, "A", false, false},
+    {"S threshold 11", 'S', false, 100, 700, 0, 11, 3, 25, 100, 700, 8, 30, 22, 14, 8, "A", false, false},
+    {"S ideal 40", 'S', false, 100, 700, 40, 0, 3, 25, 100, 700, 6, -7, 22, 10, 12, "B", false, false},
+    {"S ideal 10", 'S', false, 100, 700, 10, 0, 3, 25, 100, 700, 6, -7, 22, 41, -19, "A", false, false},
+    {"S time 5-20", 'S', true, 5, 20, 0, 0, 5, 20, 220, 503, 6, 30, 15, 6, 9, "A", false, false},
+    {"S time 0-10", 'S', true, 0, 10, 0, 0, 0, 10, 44, 309, 2, 15, 10, 12, -2, "A", false, false},
+    {"S half to even", 'S', false, 100, 210, 0, 0, 3, 5, 100, 210, 0, 30, 2, 2, 0, "A", false, false},
+    {"S end within first", 'S', false, 0, 44, 0, 0, 1, 1, 0, 44, 0, 30, 0, 1, -1, "A", false, false},
+    {"S time beyond end", 'S', true, 35, 40, 0, 0, 30, 30, 943, 943, 0, 30, 0, 0, 0, "A", true, true},
+    {"N dist to Length", 'N', false, 200, 1629, 0, 0, 5, 40, 200, 1620, 0, 30, 35, 32, 3, "A", false, true},
+    {"N time to Duration", 'N', true, 10, 41, 0, 0, 10, 40, 440, 1620, 0, 30, 30, 27, 3, "A", false, true},
+    {"N dist beyond end", 'N', false, 5000, 6000, 0, 0, 40, 40, 1620, 1620, 0, 30, 0, 0, 0, "A", true, true},
+    {"E dist 80-250", 'E', false, 80, 250, 0, 0, 2, 11, 80, 250, 3, 30, 9, 4, 5, "A", false, false},
+    {"E time 2-11", 'E', true, 2, 11, 0, 0, 2, 11, 88, 261, 3, 30, 9, 4, 5, "A", false, false},
+    {"E ideal 25", 'E', false, 80, 250, 25, 0, 2, 11, 80, 250, 3, -7, 9, 5, 4, "A", false, false},
+    {"E threshold 7", 'E', false, 80, 250, 0, 7, 2, 11, 80, 250, 4, 30, 9, 4, 5, "A", false, false},
+};
+
+}  // namespace
+
+class ControlDelayTest : public ::testing::Test {
+protected:
+    void SetUp() override { modMain::Prefs = PrefsRecord{}; }
+    void TearDown() override { modMain::Prefs = PrefsRecord{}; }
+};
+
+TEST_F(ControlDelayTest, HandComputedSections) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int16_t> pulses;
+        RunHeader run;
+        switch (c.run) {
+            case 'S': pulses = RunSPulses(); run = Header(31, 1000); break;
+            case 'N': pulses = RunNPulses(); run = Header(41, 1234); break;
+            default: pulses = RunEPulses(); run = Header(12, 1000); break;
+        }
+        StudyRunEntry e;
+        e.MeanSpotSpeed = -7;  // stays when an ideal speed is set
+        e.IdealSpeed = c.idealSet;
+        Section s;
+        s.timeMode = c.timeMode;
+        if (c.timeMode) {
+            s.startSecond = c.start;
+            s.endSecond = c.end;
+            e.ContDelayStart = 12345;  // overwritten from the walk
+            e.ContDelayEnd = 12345;
+        } else {
+            e.ContDelayStart = c.start;
+            e.ContDelayEnd = c.end;
+            s.startSecond = 777;  // overwritten from the walk
+            s.endSecond = 777;
+        }
+        e.StopDelay = 99;
+        auto r = ControlDelay::CalcControlDelay(run, pulses, Settings(c.threshold), e, s);
+        EXPECT_EQ(r.status, Status::Computed);
+        if (!c.timeMode || c.startClamped) EXPECT_EQ(s.startSecond, c.startSecond);
+        EXPECT_EQ(s.endSecond, c.endSecond);
+        EXPECT_EQ(e.ContDelayStart, c.contStart);
+        EXPECT_EQ(e.ContDelayEnd, c.contEnd);
+        EXPECT_EQ(e.StopDelay, c.stopDelay);
+        EXPECT_EQ(e.MeanSpotSpeed, c.meanSpot);
+        EXPECT_EQ(r.elapsed, c.elapsed);
+        EXPECT_EQ(r.freeFlow, c.freeFlow);
+        EXPECT_EQ(e.ControlDelay, c.controlDelay);
+        EXPECT_EQ(e.LOSGrade.Value(), QString(c.grade));
+        EXPECT_EQ(r.startClamped, c.startClamped);
+        EXPECT_EQ(r.endClamped, c.endClamped);
+        EXPECT_EQ(e.IdealSpeed, c.idealSet);  // the box, not the computation, stores it
+    }
+}
+
+TEST_F(ControlDelayTest, TimeModeStartAtLeftEdgeCountsFromZero) {
+    // Left line at the left edge: StartSecond 0; start sample 1; elapsed from 0.
+    auto pulses = RunSPulses();
+    StudyRunEntry e;
+    Section s{true, 0, 10};
+    auto r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
+    EXPECT_EQ(s.startSecond, 0);
+    EXPECT_EQ(e.ContDelayStart, 44);
+    EXPECT_EQ(r.elapsed, 10);
+}
+
+TEST_F(ControlDelayTest, IdealSpeedOfZeroGivesNoDelay) {
+    // Stopped at both ends (seconds 9 and 14 of run S): mean spot speed 0.
+    auto pulses = RunSPulses();
+    StudyRunEntry e;
+    e.ControlDelay = 55;
+    e.LOSGrade.Assign("E");
+    Section s{true, 9, 14};
+    auto r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
+    EXPECT_EQ(r.status, Status::NoIdealSpeed);
+    EXPECT_EQ(r.ideal, 0.0f);
+    EXPECT_EQ(e.ContDelayStart, 309);
+    EXPECT_EQ(e.ContDelayEnd, 309);
+    EXPECT_EQ(e.StopDelay, 6);
+    EXPECT_EQ(e.MeanSpotSpeed, 0);
+    EXPECT_EQ(e.ControlDelay, 0);
+    EXPECT_EQ(e.LOSGrade.Value(), " ");
+    EXPECT_FALSE(ControlDelay::CountsInStudyFigures(e));
+
+    // A negative ideal speed is no better.
+    e.IdealSpeed = -5;
+    s = Section{false, 0, 0};
+    e.ContDelayStart = 100;
+    e.ContDelayEnd = 700;
+    r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
+    EXPECT_EQ(r.status, Status::NoIdealSpeed);
+    EXPECT_EQ(e.LOSGrade.Value(), " ");
+}
+
+TEST_F(ControlDelayTest, StudyFiguresIgnoreRunsWithoutDelay) {
+    std::vector<StudyRunEntry> runs(5);
+    auto set = [&](int i, int s, int e, int delay, int stop, const char* grade) {
+        runs[i].ContDelayStart = s;
+        runs[i].ContDelayEnd = e;
+        runs[i].ControlDelay = delay;
+        runs[i].StopDelay = stop;
+        if (grade) runs[i].LOSGrade.Assign(grade);
+    };
+    set(1, 100, 700, 11, 4, "B");
+    set(2, 309, 309, 0, 6, " ");   // stopped at both ends: no delay
+    set(3, 0, 700, 40, 9, "D");    // not analysed: start not set
+    set(4, 100, 700, 12, 5, "B");
+    auto f = ControlDelay::StudyDelayFigures(runs, 4);
+    EXPECT_EQ(f.n, 2);
+    EXPECT_EQ(f.avgControlDelay, 12);  // 23 / 2 = 11.5 -> 12
+    EXPECT_EQ(f.avgStopDelay, 4);      // 9 / 2 = 4.5 -> 4
+    // A count beyond the entries held reads nothing past them.
+    EXPECT_EQ(ControlDelay::StudyDelayFigures(runs, 40).n, 2);
+}
+
+TEST_F(ControlDelayTest, RunsTooShortChangeNothing) {
+    StudyRunEntry e;
+    e.ContDelayStart = 10;
+    e.ContDelayEnd = 20;
+    e.StopDelay = 3;
+    e.ControlDelay = 7;
+    const StudyRunEntry before = e;
+    Section s;
+    for (std::int32_t count : {0, 1}) {
+        std::vector<std::int16_t> pulses{0, 44};
+        auto r = ControlDelay::CalcControlDelay(Header(count, 1000), pulses, Settings(0), e, s);
+        EXPECT_EQ(r.status, Status::NoSamples);
+        EXPECT_EQ(e, before);
+    }
+    // A header announcing more seconds than the pulses held walks only those held.
+    std::vector<std::int16_t> pulses{0, 44, 44, 44};
+    s = Section{false, 0, 0};
+    e.ContDelayEnd = 10000;
+    auto r = ControlDelay::CalcControlDelay(Header(500, 1000), pulses, Settings(0), e, s);
+    EXPECT_EQ(r.lastSecond, 3);
+    EXPECT_EQ(s.endSecond, 3);
+}
+
+TEST_F(ControlDelayTest, DisplayUnits) {
+    // Feet and mph: the values themselves.
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(30.0f), 30);
+    EXPECT_EQ(ControlDelay::DisplaySpeedToMph(35), 35);
+    EXPECT_EQ(ControlDelay::DisplayDistanceToFeet(500.0), 500);
+    // Metric: 30 mph = 48.27 km/h -> box 48 -> 48 / 1.609 = 29.83 -> 30 mph.
+    modMain::Prefs.MetricUnits = -1;
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(30.0f), 48);
+    EXPECT_EQ(ControlDelay::DisplaySpeedToMph(48), 30);
+    EXPECT_EQ(ControlDelay::DisplaySpeedToMph(60), 37);      // 37.29
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(70.0f), 113);  // 112.63
+    EXPECT_EQ(ControlDelay::DisplayDistanceToFeet(125.0), 410);  // 410.1
+    // The delay label.
+    EXPECT_EQ(ControlDelay::DelayText(5), " 5");
+    EXPECT_EQ(ControlDelay::DelayText(0), " 0");
+    EXPECT_EQ(ControlDelay::DelayText(-3), "-3");
+}

@@ -1,0 +1,256 @@
+// The speed-profile window, headless: opening a run by its study entry,
+// dragging the lines (handlers take twips, 15 to a pixel), the close check.
+#include "analysis/frmPlotRunSpeedProfileHoriz.h"
+#include "platform/Prompts.h"
+#include "tests/common/TestSupport.h"
+#include "workspace/ModMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace SpeedProfile;
+
+namespace {
+
+// Run S of the computation tests: 31 seconds, a 6-second stop at 309 feet;
+// Length 943 feet, so the scale is 100 feet per division (5.2 twips a foot).
+void WriteRunS(const QString& folder, const QString& name) {
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::CurRun.SampleCount = 31;
+    modMain::CurRun.CalConstant = 1000;
+    std::vector<std::int16_t> p{0};
+    for (int i = 1; i <= 6; ++i) p.push_back(44);
+    p.push_back(30);
+    p.push_back(15);
+    for (int i = 9; i <= 14; ++i) p.push_back(0);
+    p.push_back(10);
+    p.push_back(22);
+    p.push_back(30);
+    for (int i = 18; i <= 31; ++i) p.push_back(44);
+    modMain::RunPulses = p;
+    modMain::RunSamples.assign(p.size(), RunSampleRecord{});
+    modMain::ScanRunEvents();
+    ASSERT_TRUE(modMain::WriteRunFile(folder, name));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modMain::ResetState();
+        modMain::Prefs = PrefsRecord{};
+        modMain::Prefs.SpeedFactor = static_cast<float>(3600.0 / 5280.0);
+        modMain::SpeedUnitLabel = "MPH";
+        WriteRunS(tmp.path(), "R1");
+        modMain::CurRun = modMain::EmptyRun;
+        modMain::Study.NumRuns = 2;
+        modMain::StudyRuns.assign(3, StudyRunEntry{});
+        modMain::StudyRuns[1].RunFileName.Assign("Other");
+        modMain::StudyRuns[2].RunFileName.Assign("R1");
+    }
+    void TearDown() override {
+        modMain::RunPlotModalScript = nullptr;
+        modMain::ResetState();
+        modMain::Prefs = PrefsRecord{};
+    }
+    // Opens R1 and runs `body` with the open window.
+    bool Open(const std::function<void(frmPlotRunSpeedProfileHoriz&)>& body,
+              const QString& name = "R1") {
+        modMain::RunPlotModalScript = body;
+        QString n = name;
+        return modMain::ShowRunPlot(tmp.path(), n);
+    }
+    static void Drag(frmPlotRunSpeedProfileHoriz& w, double from, double to) {
+        w.Form_MouseDown(1, 0, from, 3000);
+        w.Form_MouseMove(1, 0, to, 3000);
+        w.Form_MouseUp(1, 0, to, 3000);
+    }
+    StudyRunEntry& entry() { return modMain::StudyRuns[2]; }
+
+    TestSupport::TempFolder tmp;
+    Prompts::ScriptedPrompts prompts;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, DragBothLinesArmsAndStoresResults) {
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.plot().UnitsPerDivision, 100);
+        EXPECT_EQ(w.plot().EntryIndex, 2);
+        EXPECT_FALSE(w.BtnPlotSpeedExit->isEnabled());
+        EXPECT_TRUE(w.txtEditRunName->isReadOnly());
+        EXPECT_EQ(w.windowTitle(), "Data Plot for R1");
+        // 75 twips from Line1 (x 700) does not grab it; 74 does.
+        w.Form_MouseDown(1, 0, 775, 3000);
+        EXPECT_EQ(w.DragMode, 0);
+        EXPECT_FALSE(modMain::StudyChanged);
+        // Left line to 100 feet: x = 700 + 100 x 5.2 = 1220.
+        w.Form_MouseDown(1, 0, 774, 3000);
+        EXPECT_EQ(w.DragMode, 1);
+        EXPECT_TRUE(modMain::StudyChanged);
+        w.Form_MouseMove(1, 0, 1220, 3000);
+        w.Form_MouseUp(1, 0, 1220, 3000);
+        EXPECT_EQ(entry().ContDelayStart, 100);
+        EXPECT_EQ(w.DragCount, 1);
+        // Right line (at the trace's end, x 5604) to 700 feet: x 4340.
+        EXPECT_NEAR(w.surface().Lines()[kLine2].x1, 5604, 0.5);
+        Drag(w, 5600, 4340);
+        EXPECT_EQ(w.DragCount, 999);
+        EXPECT_TRUE(w.BtnPlotSpeedExit->isEnabled());
+        EXPECT_EQ(w.lblContDelay->text(), " 8");
+        EXPECT_EQ(w.lblLOS->text(), "A");
+        EXPECT_EQ(w.txtIdealSpeed->text(), "30");
+        EXPECT_TRUE(w.surface().Lines()[kLine3].visible);
+        EXPECT_DOUBLE_EQ(w.surface().Lines()[kLine3].y1, 4340);
+        EXPECT_TRUE(w.Form_Unload());  // armed: no question
+    }));
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+    // Hand computation (run S, 100 to 700 feet): start second 3, end second 25,
+    // elapsed 22, free-flow 600 / 44 = 13.6 -> 14, delay 8, stops 6.
+    EXPECT_EQ(entry().ContDelayStart, 100);
+    EXPECT_EQ(entry().ContDelayEnd, 700);
+    EXPECT_EQ(entry().ControlDelay, 8);
+    EXPECT_EQ(entry().StopDelay, 6);
+    EXPECT_EQ(entry().MeanSpotSpeed, 30);
+    EXPECT_EQ(entry().IdealSpeed, 30);
+    EXPECT_EQ(entry().LOSGrade.Value(), "A");
+    EXPECT_EQ(modMain::StudyRuns[1].ControlDelay, 0);  // the other run untouched
+}
+
+TEST_F(WindowTest, StoredSectionOpensArmedAndRecomputes) {
+    entry().ContDelayStart = 100;
+    entry().ContDelayEnd = 700;
+    entry().IdealSpeed = 40;
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.DragCount, 999);
+        EXPECT_TRUE(w.BtnPlotSpeedExit->isEnabled());
+        // 600 / 58.67 = 10.2 -> 10; 22 - 10 = 12, "B".
+        EXPECT_EQ(w.lblContDelay->text(), " 12");
+        EXPECT_EQ(w.lblLOS->text(), "B");
+        EXPECT_EQ(w.plot().StartSecond, 3);
+        EXPECT_EQ(w.plot().EndSecond, 25);
+        // Time mode keeps the section: seconds 3 to 25 give 132 to 723 feet.
+        w.btnToggleSpdTime_Click();
+        EXPECT_EQ(entry().ContDelayStart, 132);
+        EXPECT_EQ(entry().ContDelayEnd, 723);
+        // The right line pushed to the right edge stands for the run's end:
+        // second 31, clamped to the last second walked (30, 943 feet).
+        w.Form_MouseDown(1, 0, w.surface().Lines()[kLine2].x1, 3000);
+        w.Form_MouseMove(1, 0, 6000, 3000);
+        w.surface().Lines()[kLine2].x1 = 5900;
+        w.Form_MouseMove(1, 0, 6000, 3000);
+        w.Form_MouseUp(1, 0, 6000, 3000);
+        EXPECT_EQ(w.plot().EndSecond, 30);
+        EXPECT_EQ(entry().ContDelayEnd, 943);
+        EXPECT_TRUE(w.Form_Unload());
+    }));
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+}
+
+TEST_F(WindowTest, LeftLineAtLeftEdgeLeavesRunUnanalysed) {
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        Drag(w, 650, 600);  // grabbed at the edge; it cannot move left of it
+        EXPECT_EQ(w.surface().Lines()[kLine1].x1, 700);
+        Drag(w, 5600, 4340);
+        EXPECT_EQ(w.DragCount, 999);
+    }));
+    EXPECT_EQ(entry().ContDelayStart, 0);
+    EXPECT_EQ(entry().ContDelayEnd, 700);
+    EXPECT_FALSE(ControlDelay::CountsInStudyFigures(entry()));
+}
+
+TEST_F(WindowTest, CloseCheckRetryKeepsCancelCloses) {
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        prompts.answers = {Prompts::Answer::Retry, Prompts::Answer::Cancel};
+        EXPECT_FALSE(w.Form_Unload());
+        EXPECT_TRUE(w.Form_Unload());
+    }));
+    ASSERT_EQ(prompts.log.size(), 2u);
+    EXPECT_EQ(prompts.log[0].text, "Please Click-and-Drag both blue lines on the graph.");
+    EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::RetryCancel);
+    EXPECT_EQ(prompts.log[0].icon, Prompts::Icon::None);
+    EXPECT_EQ(prompts.log[0].title, "Korvane");
+}
+
+TEST_F(WindowTest, IdealSpeedBoxAndLine) {
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        Drag(w, 774, 1220);
+        Drag(w, 5600, 4340);
+        // The ideal-speed line dragged to y 4340 is 30 mph... to y 3820, 40 mph.
+        w.Form_MouseDown(1, 0, 3000, 4340);
+        EXPECT_EQ(w.DragMode, 3);
+        w.Form_MouseMove(1, 0, 3000, 3820);
+        w.Form_MouseUp(1, 0, 3000, 3820);
+        EXPECT_EQ(entry().IdealSpeed, 40);
+        EXPECT_EQ(entry().ControlDelay, 12);
+        EXPECT_EQ(w.txtIdealSpeed->text(), "40");
+        // Not a number: refused, nothing stored.
+        w.txtIdealSpeed->setText("4x");
+        EXPECT_EQ(entry().IdealSpeed, 40);
+        // Emptied: shows "0", the line drops to the axis, no ideal speed.
+        w.txtIdealSpeed->setText("");
+        EXPECT_EQ(w.txtIdealSpeed->text(), "0");
+        EXPECT_EQ(entry().IdealSpeed, 0);
+        EXPECT_DOUBLE_EQ(w.surface().Lines()[kLine3].y1, 5900);
+    }));
+}
+
+TEST_F(WindowTest, MetricUnits) {
+    modMain::Prefs.MetricUnits = -1;
+    modMain::SpeedUnitLabel = "KPH";
+    entry().ContDelayStart = 100;
+    entry().ContDelayEnd = 700;
+    entry().IdealSpeed = 70;
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        // 70 mph = 112.63 km/h: the box shows all three digits.
+        EXPECT_EQ(w.txtIdealSpeed->text(), "113");
+        EXPECT_EQ(entry().IdealSpeed, 70);  // 113 / 1.609 = 70.2
+        // 60 km/h on the line: y = 5900 - 60 x 26 = 4340; stored as 37 mph.
+        w.Form_MouseDown(1, 0, 3000, w.surface().Lines()[kLine3].y1);
+        w.Form_MouseMove(1, 0, 3000, 4340);
+        w.Form_MouseUp(1, 0, 3000, 4340);
+        EXPECT_EQ(entry().IdealSpeed, 37);
+        // Metres on the mouse: 943 ft = 287 m gives scale 30 m; x 2000 is 75 m.
+        EXPECT_EQ(w.plot().UnitsPerDivision, 30);
+        w.Form_MouseDown(1, 0, w.surface().Lines()[kLine1].x1, 3000);
+        w.Form_MouseMove(1, 0, 2000, 3000);
+        w.Form_MouseUp(1, 0, 2000, 3000);
+        EXPECT_EQ(entry().ContDelayStart, 246);  // 1300 / 520 x 30 = 75 m -> 246.06 ft
+        w.btnToggleSpdTime_Click();
+        w.btnToggleSpdTime_Click();
+        EXPECT_EQ(w.PlotScaleUnit->text(), "Meters");
+    }));
+}
+
+TEST_F(WindowTest, RunsThatCannotBeShownChangeNothing) {
+    // The run read before stays in memory when the next one is missing.
+    ASSERT_TRUE(Open([](frmPlotRunSpeedProfileHoriz&) {}));
+    prompts.answers = {Prompts::Answer::Cancel};
+    bool shown = false;
+    EXPECT_FALSE(Open([&](frmPlotRunSpeedProfileHoriz&) { shown = true; }, "Gone"));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(prompts.Said("Missing Run File: Gone"));
+    EXPECT_EQ(modMain::CurRun.RunName.RTrimmed(), "R1");
+
+    // A run of the folder that is not in the study: no entry is written.
+    WriteRunS(tmp.path(), "Stray");
+    const auto before = modMain::StudyRuns;
+    EXPECT_FALSE(Open([&](frmPlotRunSpeedProfileHoriz&) { shown = true; }, "Stray"));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(modMain::StudyRuns, before);
+    EXPECT_TRUE(prompts.LastText().contains("not in the open study"));
+
+    // A run of one second.
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::CurRun.SampleCount = 1;
+    modMain::CurRun.CalConstant = 1000;
+    modMain::RunPulses = {0, 44};
+    modMain::RunSamples.assign(2, RunSampleRecord{});
+    modMain::ScanRunEvents();
+    ASSERT_TRUE(modMain::WriteRunFile(tmp.path(), "R1"));
+    EXPECT_FALSE(Open([&](frmPlotRunSpeedProfileHoriz&) { shown = true; }));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(prompts.LastText().contains("fewer than 2 seconds"));
+    EXPECT_EQ(modMain::StudyRuns, before);
+}
