@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class GridModel;  // platform/Grid.h
 namespace modMain {
 
 // ---- records ---------------------------------------------------------------
@@ -112,5 +113,6 @@ bool CanCInt(const QString& value);  // SafeCInt would convert it
 QString GetLongPath(const QString& path);
 void ShowHelp(int context);
 void ExitProgram();
+void SortGrid(GridModel& grid, int key1, int key2, int key3);  // workspace/SortGrid.cpp
 
 }  // namespace modMain

@@ -1,0 +1,911 @@
+#include "platform/Grid.h"
+
+#include "platform/RecordCodec.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <deque>
+#include <unordered_map>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string_view>
+
+// ============================================================================
+// Free helpers
+// ============================================================================
+
+namespace Grid {
+
+QColor ColourFromBgr(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t BgrFromColour(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+
+QString GeneralDateTimeText(double days) {
+    if (!std::isfinite(days)) return {};
+    const double datePart = std::trunc(days);
+    const int secs = RecordCodec::DaysToSecondsOfDay(days);
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(secs % 60, 2, 10, QLatin1Char('0'));
+    if (datePart == 0) return time;
+    const QString date = RecordCodec::DaysToDate(days).toString(QStringLiteral("MM/dd/yyyy"));
+    if (secs == 0) return date;
+    return date + QLatin1Char(' ') + time;
+}
+
+QString PlainNumberText(double v, int digits) {
+    if (!std::isfinite(v)) return {};
+    if (v == 0) return QStringLiteral("0");
+    QString s = QString::number(v, 'g', digits);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return s;
+}
+
+double LeadingNumber(const QString& text) {
+    int i = 0;
+    const int n = static_cast<int>(text.size());
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    const int start = i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+    bool digits = false;
+    while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9') { ++i; digits = true; }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9') { ++i; digits = true; }
+    }
+    if (!digits) return 0;
+    // An exponent as in "1E-05".
+    if (i < n && (text[i] == QLatin1Char('E') || text[i] == QLatin1Char('e'))) {
+        int k = i + 1;
+        if (k < n && (text[k] == QLatin1Char('-') || text[k] == QLatin1Char('+'))) ++k;
+        const int expStart = k;
+        while (k < n && text[k].unicode() >= '0' && text[k].unicode() <= '9') ++k;
+        if (k > expStart) i = k;
+    }
+    bool ok = false;
+    double v = text.mid(start, i - start).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+bool IsNumberText(const QString& text, double* value) {
+    int b = 0, e = static_cast<int>(text.size());
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    int i = b;
+    if (i < e && text[i] == QLatin1Char('-')) ++i;
+    auto digit = [&](int k) { return text[k].unicode() >= '0' && text[k].unicode() <= '9'; };
+    const int intStart = i;
+    while (i < e && digit(i)) ++i;
+    if (i == intStart) return false;
+    if (i < e && text[i] == QLatin1Char('.')) {
+        const int fracStart = ++i;
+        while (i < e && digit(i)) ++i;
+        if (i == fracStart) return false;
+    }
+    if (i != e) return false;
+    if (value) *value = text.mid(b, e - b).toDouble();
+    return true;
+}
+
+namespace {
+// Windows-1252 byte of a character for ordering; characters without one come
+// after every byte, in code order.
+inline unsigned SortCode(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    unsigned char b = 0;
+    if (RecordCodec::CharToCp1252(c, &b)) return b;
+    return 0x100u + u;
+}
+
+int CompareBytes(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto* pa = a.utf16();
+    const auto* pb = b.utf16();
+    for (qsizetype i = std::mismatch(pa, pa + n, pb).first - pa; i < n; ++i) {
+        if (pa[i] == pb[i]) continue;
+        const unsigned ca = SortCode(QChar(pa[i])), cb = SortCode(QChar(pb[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+struct SortKey {
+    bool number = false;
+    bool plain = false;  // every character's byte equals its code: order by code units
+    double value = 0;
+    std::uint64_t prefix = 0;  // plain texts: the first 8 characters as bytes, for quick order
+    const QString* text = nullptr;
+};
+
+bool IsPlain(const QString& t) {
+    for (QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) return false;
+    }
+    return true;
+}
+
+SortKey MakeKey(const QString* t) {
+    SortKey k;
+    k.text = t;
+    k.number = IsNumberText(*t, &k.value);
+    if (!k.number) k.plain = IsPlain(*t);
+    if (k.plain) {
+        const qsizetype n = std::min<qsizetype>(8, t->size());
+        for (qsizetype i = 0; i < 8; ++i)
+            k.prefix = (k.prefix << 8) | (i < n ? (t->at(i).unicode() & 0xFF) : 0u);
+    }
+    return k;
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b) {
+    if (a.number != b.number) return a.number ? -1 : 1;
+    if (a.number) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+    if (a.plain && b.plain) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        const std::u16string_view va(reinterpret_cast<const char16_t*>(a.text->utf16()),
+                                     static_cast<std::size_t>(a.text->size()));
+        const std::u16string_view vb(reinterpret_cast<const char16_t*>(b.text->utf16()),
+                                     static_cast<std::size_t>(b.text->size()));
+        const int c = va.compare(vb);
+        return (c > 0) - (c < 0);
+    }
+    return CompareBytes(*a.text, *b.text);
+}
+}  // namespace
+
+int CompareKeyTexts(const QString& a, const QString& b) {
+    return CompareKeys(MakeKey(&a), MakeKey(&b));
+}
+
+}  // namespace Grid
+
+// ============================================================================
+// GridModel
+// ============================================================================
+
+using Grid::CellKind;
+using Grid::Mode;
+
+namespace {
+int DecimalsOf(CellKind k) {
+    switch (k) {
+    case CellKind::Decimal1: return 1;
+    case CellKind::Decimal2: return 2;
+    case CellKind::Decimal6: return 6;
+    default: return 0;
+    }
+}
+
+QString NumberInKind(double v, CellKind k) {
+    if (k == CellKind::Integer) return QString::number(static_cast<qlonglong>(v));
+    QString s = QString::number(v, 'f', DecimalsOf(k));
+    // A value that rounds to zero shows without a sign.
+    if (s.startsWith(QLatin1Char('-')) && s.toDouble() == 0) s.remove(0, 1);
+    return s;
+}
+}  // namespace
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+GridModel::~GridModel() = default;
+
+bool GridModel::validCell(int col, int row) const {
+    return col >= 1 && col <= MaxCols() && row >= 1 && row <= MaxRows();
+}
+
+GridModel::Cell* GridModel::cellFor(int col, int row) {
+    if (!validCell(col, row)) return nullptr;
+    RowData& r = rows_[static_cast<std::size_t>(row - 1)];
+    if (r.cells.size() < cols_.size()) r.cells.resize(cols_.size());
+    return &r.cells[static_cast<std::size_t>(col - 1)];
+}
+
+const GridModel::Cell* GridModel::findCell(int col, int row) const {
+    if (!validCell(col, row)) return nullptr;
+    const RowData& r = rows_[static_cast<std::size_t>(row - 1)];
+    if (static_cast<std::size_t>(col) > r.cells.size()) return nullptr;
+    return &r.cells[static_cast<std::size_t>(col - 1)];
+}
+
+void GridModel::structureWillChange() {
+    if (!redraw_ && !resetting_) {
+        beginResetModel();
+        resetting_ = true;
+    }
+}
+
+void GridModel::changed(int col1, int row1, int col2, int row2) {
+    if (!redraw_) {
+        dataDirty_ = true;
+        return;
+    }
+    if (MaxRows() == 0 || MaxCols() == 0) return;
+    emit dataChanged(index(row1 - 1, col1 - 1), index(row2 - 1, col2 - 1));
+}
+
+void GridModel::SetRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    if (on) {
+        if (resetting_) {
+            resetting_ = false;
+            dataDirty_ = false;
+            endResetModel();
+        } else if (dataDirty_) {
+            dataDirty_ = false;
+            if (MaxRows() > 0 && MaxCols() > 0)
+                emit dataChanged(index(0, 0), index(MaxRows() - 1, MaxCols() - 1));
+            if (MaxCols() > 0) emit headerDataChanged(Qt::Horizontal, 0, MaxCols() - 1);
+        }
+        clampTopRow();
+    }
+    emit RedrawChanged(on);
+}
+
+// ---- shape -----------------------------------------------------------------
+
+void GridModel::SetMaxRows(int n) {
+    n = std::max(0, n);
+    const int old = MaxRows();
+    if (n == old) return;
+    if (redraw_) {
+        if (n > old) beginInsertRows({}, old, n - 1);
+        else beginRemoveRows({}, n, old - 1);
+    } else {
+        structureWillChange();
+    }
+    for (int r = n; r < old; ++r)
+        if (rows_[static_cast<std::size_t>(r)].selected) --selectedCount_;
+    rows_.resize(static_cast<std::size_t>(n));
+    if (redraw_) {
+        if (n > old) endInsertRows();
+        else endRemoveRows();
+    }
+    clampTopRow();
+}
+
+void GridModel::SetMaxCols(int n) {
+    n = std::max(0, n);
+    const int old = MaxCols();
+    if (n == old) return;
+    if (redraw_) {
+        if (n > old) beginInsertColumns({}, old, n - 1);
+        else beginRemoveColumns({}, n, old - 1);
+    } else {
+        structureWillChange();
+    }
+    cols_.resize(static_cast<std::size_t>(n));
+    if (n < old) {
+        rows_.forEach([n](RowData& r) {
+            if (r.cells.size() > static_cast<std::size_t>(n)) r.cells.resize(static_cast<std::size_t>(n));
+        });
+    }
+    if (redraw_) {
+        if (n > old) endInsertColumns();
+        else endRemoveColumns();
+    }
+    emit ColumnLayoutChanged();
+}
+
+// ---- columns -----------------------------------------------------------------
+
+void GridModel::SetColWidth(int col, double chars) {
+    if (col < 1 || col > MaxCols()) return;
+    cols_[static_cast<std::size_t>(col - 1)].width = std::max(0.0, chars);
+    emit ColumnLayoutChanged();
+}
+
+double GridModel::ColWidth(int col) const {
+    if (col < 1 || col > MaxCols()) return 0;
+    return cols_[static_cast<std::size_t>(col - 1)].width;
+}
+
+void GridModel::SetColHidden(int col, bool hidden) {
+    if (col < 1 || col > MaxCols()) return;
+    cols_[static_cast<std::size_t>(col - 1)].hidden = hidden;
+    emit ColumnLayoutChanged();
+}
+
+bool GridModel::IsColHidden(int col) const {
+    if (col < 1 || col > MaxCols()) return false;
+    return cols_[static_cast<std::size_t>(col - 1)].hidden;
+}
+
+void GridModel::SetColKind(int col, CellKind kind) {
+    double hi = 99999999;
+    if (kind == CellKind::Decimal1) hi = 99999999.9;
+    else if (kind == CellKind::Decimal2) hi = 99999999.99;
+    else if (kind == CellKind::Decimal6) hi = 999.999999;
+    SetColKind(col, kind, -hi, hi);
+}
+
+void GridModel::SetColKind(int col, CellKind kind, double lo, double hi) {
+    if (col < 1 || col > MaxCols()) return;
+    ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    const ColumnInfo before = ci;
+    ci.kind = kind;
+    ci.lo = lo;
+    ci.hi = hi;
+    // Existing cells are read again in the new kind, from the texts they showed.
+    const std::size_t c = static_cast<std::size_t>(col - 1);
+    rows_.forEach([&](RowData& r) {
+        if (c >= r.cells.size()) return;
+        const QString t = cellText(r.cells[c], before);
+        if (!t.isEmpty() || r.cells[c].hasValue) putText(r.cells[c], col, t);
+    });
+    if (MaxRows() > 0) changed(col, 1, col, MaxRows());
+    emit ColumnLayoutChanged();
+}
+
+CellKind GridModel::ColKind(int col) const {
+    if (col < 1 || col > MaxCols()) return CellKind::Text;
+    return cols_[static_cast<std::size_t>(col - 1)].kind;
+}
+
+void GridModel::SetHeaderHeight(double units) {
+    headerHeight_ = std::max(0.0, units);
+    emit ColumnLayoutChanged();
+}
+
+// ---- cells -------------------------------------------------------------------
+
+void GridModel::putText(Cell& c, int col, const QString& text) {
+    const ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    if (ci.kind == CellKind::Text) {
+        c.text = text;
+        c.hasValue = false;
+        c.value = 0;
+        return;
+    }
+    bool ok = false;
+    const QString t = text.trimmed();
+    double v = t.isEmpty() ? 0 : t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        c.text.clear();
+        c.hasValue = false;
+        c.value = 0;
+        return;
+    }
+    putNumber(c, col, v, 15);
+}
+
+void GridModel::putNumber(Cell& c, int col, double v, int digits) {
+    const ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    if (ci.kind == CellKind::Text) {
+        c.text = Grid::PlainNumberText(v, digits);
+        c.hasValue = false;
+        c.value = 0;
+        return;
+    }
+    if (ci.kind == CellKind::Integer) v = std::nearbyint(v);
+    if (!std::isfinite(v) || v < ci.lo || v > ci.hi) {
+        c.text.clear();
+        c.hasValue = false;
+        c.value = 0;
+        return;
+    }
+    c.value = v;
+    c.hasValue = true;
+    c.text.clear();  // shown from the number (cellText)
+}
+
+QString GridModel::cellText(const Cell& c, const ColumnInfo& ci) {
+    if (ci.kind == CellKind::Text) return c.text;
+    return c.hasValue ? NumberInKind(c.value, ci.kind) : QString();
+}
+
+QString GridModel::Text(int col, int row) const {
+    if (row == 0) {
+        if (col >= 1 && col <= MaxCols()) return cols_[static_cast<std::size_t>(col - 1)].header;
+        return {};
+    }
+    if (col == 0) return (row >= 1 && row <= MaxRows()) ? QString::number(row) : QString();
+    const Cell* c = findCell(col, row);
+    return c ? cellText(*c, cols_[static_cast<std::size_t>(col - 1)]) : QString();
+}
+
+void GridModel::SetText(int col, int row, const QString& text) {
+    if (row == 0) {
+        if (col < 1 || col > MaxCols()) return;
+        cols_[static_cast<std::size_t>(col - 1)].header = text;
+        if (redraw_) emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+        else dataDirty_ = true;
+        return;
+    }
+    Cell* c = cellFor(col, row);
+    if (!c) return;
+    putText(*c, col, text);
+    changed(col, row, col, row);
+}
+
+void GridModel::SetNumber(int col, int row, double v, int digits) {
+    Cell* c = cellFor(col, row);
+    if (!c) return;
+    putNumber(*c, col, v, digits);
+    changed(col, row, col, row);
+}
+
+void GridModel::SetDateTime(int col, int row, double days) {
+    if (ColKind(col) != CellKind::Text) {
+        SetNumber(col, row, days);
+        return;
+    }
+    SetText(col, row, Grid::GeneralDateTimeText(days));
+}
+
+double GridModel::Value(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    if (!c) return 0;
+    if (ColKind(col) != CellKind::Text) return c->hasValue ? c->value : 0;
+    return Grid::LeadingNumber(c->text);
+}
+
+bool GridModel::HasNumber(int col, int row) const {
+    const Cell* c = findCell(col, row);
+    return c && c->hasValue;
+}
+
+// ---- colours -----------------------------------------------------------------
+
+void GridModel::SetBackColour(int col, int row, std::uint32_t bgr) {
+    bgr &= 0xFFFFFF;
+    if (col == -1) {
+        if (row < 1 || row > MaxRows() || MaxCols() == 0) return;
+        RowData& r = rows_[static_cast<std::size_t>(row - 1)];
+        if (r.cells.size() < cols_.size()) r.cells.resize(cols_.size());
+        for (Cell& c : r.cells) c.colour = bgr;
+        changed(1, row, MaxCols(), row);
+        return;
+    }
+    Cell* c = cellFor(col, row);
+    if (!c) return;
+    c->colour = bgr;
+    changed(col, row, col, row);
+}
+
+std::uint32_t GridModel::BackColour(int col, int row) const {
+    const Cell* c = findCell(col == -1 ? 1 : col, row);
+    return c ? c->colour : Grid::kWhite;
+}
+
+// ---- blocks ------------------------------------------------------------------
+
+void GridModel::ClearBlock(int col1, int row1, int col2, int row2) {
+    if (MaxRows() == 0 || MaxCols() == 0) return;
+    if (col1 == -1 || col2 == -1) { col1 = 1; col2 = MaxCols(); }
+    if (row1 == -1 || row2 == -1) { row1 = 1; row2 = MaxRows(); }
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    col1 = std::max(col1, 1); col2 = std::min(col2, MaxCols());
+    row1 = std::max(row1, 1); row2 = std::min(row2, MaxRows());
+    if (col1 > col2 || row1 > row2) return;
+    for (int r = row1; r <= row2; ++r) {
+        RowData& rd = rows_[static_cast<std::size_t>(r - 1)];
+        for (int c = col1; c <= col2 && static_cast<std::size_t>(c) <= rd.cells.size(); ++c) {
+            Cell& cell = rd.cells[static_cast<std::size_t>(c - 1)];
+            cell.text.clear();
+            cell.hasValue = false;
+            cell.value = 0;
+        }
+    }
+    changed(col1, row1, col2, row2);
+}
+
+void GridModel::SetBlockBackColour(int col1, int row1, int col2, int row2, std::uint32_t bgr) {
+    if (MaxRows() == 0 || MaxCols() == 0) return;
+    if (col1 == -1 || col2 == -1) { col1 = 1; col2 = MaxCols(); }
+    if (row1 == -1 || row2 == -1) { row1 = 1; row2 = MaxRows(); }
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    col1 = std::max(col1, 1); col2 = std::min(col2, MaxCols());
+    row1 = std::max(row1, 1); row2 = std::min(row2, MaxRows());
+    if (col1 > col2 || row1 > row2) return;
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c) cellFor(c, r)->colour = bgr & 0xFFFFFF;
+    changed(col1, row1, col2, row2);
+}
+
+// ---- rows --------------------------------------------------------------------
+
+void GridModel::InsertRow(int row) {
+    if (row < 1 || row > MaxRows() + 1) return;
+    if (redraw_) beginInsertRows({}, row - 1, row - 1);
+    else structureWillChange();
+    rows_.insert(static_cast<std::size_t>(row - 1), RowData{});
+    if (redraw_) endInsertRows();
+}
+
+void GridModel::DeleteRow(int row) {
+    if (row < 1 || row > MaxRows()) return;
+    const int last = MaxRows();
+    if (redraw_) beginRemoveRows({}, row - 1, row - 1);
+    else structureWillChange();
+    if (rows_[static_cast<std::size_t>(row - 1)].selected) --selectedCount_;
+    rows_.erase(static_cast<std::size_t>(row - 1));
+    if (redraw_) {
+        endRemoveRows();
+        beginInsertRows({}, last - 1, last - 1);
+    }
+    rows_.insert(rows_.size(), RowData{});
+    if (redraw_) endInsertRows();
+}
+
+void GridModel::RemoveRow(int row) {
+    if (row < 1 || row > MaxRows()) return;
+    if (redraw_) beginRemoveRows({}, row - 1, row - 1);
+    else structureWillChange();
+    if (rows_[static_cast<std::size_t>(row - 1)].selected) --selectedCount_;
+    rows_.erase(static_cast<std::size_t>(row - 1));
+    if (redraw_) endRemoveRows();
+    clampTopRow();
+}
+
+void GridModel::Sort(int key1, int key2, int key3) {
+    std::vector<int> keys;
+    for (int k : {key1, key2, key3})
+        if (k >= 1 && k <= MaxCols()) keys.push_back(k - 1);
+    const std::size_t n = rows_.size();
+    if (keys.empty() || n < 2) return;
+
+    if (redraw_) beginResetModel();
+    else structureWillChange();
+
+    std::vector<RowData> all = rows_.takeAll();
+    static const QString kEmpty;
+    const std::size_t nk = keys.size();
+    // Each key text becomes its rank among the column's distinct texts, so
+    // the row sort compares whole numbers and every distinct text is
+    // compared only while ranking (a date column holds few distinct texts).
+    std::vector<std::uint32_t> ranks(n * nk);
+    for (std::size_t k = 0; k < nk; ++k) {
+        const std::size_t c = static_cast<std::size_t>(keys[k]);
+        const ColumnInfo& ci = cols_[c];
+        std::vector<Grid::SortKey> distinct;
+        std::deque<QString> shown;  // texts of numeric cells, made once per value
+        auto addKey = [&](const QString* t) {
+            distinct.push_back(Grid::MakeKey(t));
+            return static_cast<std::uint32_t>(distinct.size() - 1);
+        };
+        if (ci.kind == CellKind::Text) {
+            QHash<QString, std::uint32_t> ids;
+            for (std::size_t i = 0; i < n; ++i) {
+                const QString& t = c < all[i].cells.size() ? all[i].cells[c].text : kEmpty;
+                auto it = ids.constFind(t);
+                if (it == ids.constEnd()) it = ids.insert(t, addKey(&t));
+                ranks[i * nk + k] = it.value();
+            }
+        } else {
+            std::unordered_map<double, std::uint32_t> ids;
+            const std::uint32_t emptyId = addKey(&kEmpty);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Cell* cell = c < all[i].cells.size() ? &all[i].cells[c] : nullptr;
+                if (!cell || !cell->hasValue) {
+                    ranks[i * nk + k] = emptyId;
+                    continue;
+                }
+                const double v = cell->value == 0 ? 0.0 : cell->value;  // -0 shows as 0
+                auto it = ids.find(v);
+                if (it == ids.end()) {
+                    shown.push_back(cellText(*cell, ci));
+                    it = ids.emplace(v, addKey(&shown.back())).first;
+                }
+                ranks[i * nk + k] = it->second;
+            }
+        }
+        std::vector<std::pair<Grid::SortKey, std::uint32_t>> byOrder;
+        byOrder.reserve(distinct.size());
+        for (std::size_t j = 0; j < distinct.size(); ++j)
+            byOrder.emplace_back(distinct[j], static_cast<std::uint32_t>(j));
+        std::sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) {
+            return Grid::CompareKeys(a.first, b.first) < 0;
+        });
+        std::vector<std::uint32_t> rankOf(distinct.size());
+        std::uint32_t rank = 0;
+        for (std::size_t j = 0; j < byOrder.size(); ++j) {
+            // Texts of equal order ("10" and "10.0") share a rank.
+            if (j > 0 && Grid::CompareKeys(byOrder[j - 1].first, byOrder[j].first) != 0) ++rank;
+            rankOf[byOrder[j].second] = rank;
+        }
+        for (std::size_t i = 0; i < n; ++i) ranks[i * nk + k] = rankOf[ranks[i * nk + k]];
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < nk; ++k) {
+            const std::uint32_t ra = ranks[a * nk + k], rb = ranks[b * nk + k];
+            if (ra != rb) return ra < rb;
+        }
+        return false;
+    });
+    std::vector<RowData> sorted;
+    sorted.reserve(n);
+    for (std::size_t i : order) sorted.push_back(std::move(all[i]));
+    rows_.assign(std::move(sorted));
+
+    if (redraw_) endResetModel();
+}
+
+// ---- current and active cell, top row ------------------------------------------
+
+void GridModel::SetActiveCell(int col, int row) {
+    activeCol_ = col;
+    activeRow_ = row;
+    if ((mode_ == Mode::Row || mode_ == Mode::Single) && row >= 1 && row <= MaxRows()) {
+        ClearSelection();
+        SelectRow(row, true);
+    }
+}
+
+void GridModel::SetEditMode(bool on) {
+    editMode_ = on;
+    if (on) emit EditModeRequested(activeCol_, activeRow_);
+}
+
+void GridModel::clampTopRow() {
+    const int maxTop = std::max(1, MaxRows() - visibleRows_ + 1);
+    const int t = std::clamp(topRow_, 1, maxTop);
+    if (t != topRow_) {
+        topRow_ = t;
+        emit TopRowChanged(topRow_);
+    }
+}
+
+void GridModel::SetTopRow(int row) {
+    topRow_ = row;
+    topRow_ = std::clamp(topRow_, 1, std::max(1, MaxRows() - visibleRows_ + 1));
+    emit TopRowChanged(topRow_);
+}
+
+void GridModel::SetVisibleRows(int n) {
+    visibleRows_ = std::max(1, n);
+    clampTopRow();
+}
+
+// ---- selection -----------------------------------------------------------------
+
+void GridModel::setSelected(RowData& r, bool on) {
+    if (r.selected == on) return;
+    r.selected = on;
+    selectedCount_ += on ? 1 : -1;
+}
+
+void GridModel::SetMode(Mode m) {
+    mode_ = m;
+    if (MaxRows() > 0 && MaxCols() > 0) changed(1, 1, MaxCols(), MaxRows());
+}
+
+bool GridModel::IsRowSelected(int row) const {
+    if (row < 1 || row > MaxRows()) return false;
+    return rows_[static_cast<std::size_t>(row - 1)].selected;
+}
+
+void GridModel::SelectRow(int row, bool selected) {
+    if (row < 1 || row > MaxRows()) return;
+    if (selected && selectedCount_ > 0 && (mode_ == Mode::Single || mode_ == Mode::Row)) {
+        for (int r : SelectedRows())
+            if (r != row) {
+                setSelected(rows_[static_cast<std::size_t>(r - 1)], false);
+                changed(1, r, std::max(1, MaxCols()), r);
+            }
+    }
+    setSelected(rows_[static_cast<std::size_t>(row - 1)], selected);
+    if (MaxCols() > 0) changed(1, row, MaxCols(), row);
+}
+
+void GridModel::ClearSelection() {
+    if (selectedCount_ == 0) return;
+    for (int r : SelectedRows()) {
+        setSelected(rows_[static_cast<std::size_t>(r - 1)], false);
+        if (MaxCols() > 0) changed(1, r, MaxCols(), r);
+    }
+}
+
+std::vector<int> GridModel::SelectedRows() const {
+    std::vector<int> out;
+    if (selectedCount_ == 0) return out;
+    out.reserve(static_cast<std::size_t>(selectedCount_));
+    for (int r = 1; r <= MaxRows(); ++r)
+        if (rows_[static_cast<std::size_t>(r - 1)].selected) out.push_back(r);
+    return out;
+}
+
+int GridModel::FirstSelectedRow() const {
+    if (selectedCount_ == 0) return 0;
+    for (int r = 1; r <= MaxRows(); ++r)
+        if (rows_[static_cast<std::size_t>(r - 1)].selected) return r;
+    return 0;
+}
+
+// ---- user events ---------------------------------------------------------------
+
+void GridModel::UserClick(int col, int row) {
+    if (row >= 1 && row <= MaxRows()) {
+        activeRow_ = row;
+        activeCol_ = std::max(col, 1);
+        switch (mode_) {
+        case Mode::Row:
+        case Mode::Single:
+            SelectRow(row, true);
+            break;
+        case Mode::Multi:
+            SelectRow(row, !IsRowSelected(row));
+            break;
+        default:
+            break;
+        }
+    }
+    emit Click(col, row);
+}
+
+void GridModel::UserDblClick(int col, int row) {
+    if (row >= 1 && row <= MaxRows()) {
+        activeRow_ = row;
+        activeCol_ = std::max(col, 1);
+        if (mode_ == Mode::Row || mode_ == Mode::Single) SelectRow(row, true);
+    }
+    emit DblClick(col, row);
+}
+
+// ---- QAbstractTableModel -----------------------------------------------------
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : MaxRows();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : MaxCols();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int col = index.column() + 1, row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return Text(col, row);
+    case Qt::BackgroundRole: {
+        if (IsRowSelected(row)) return QGuiApplication::palette().color(QPalette::Highlight);
+        const std::uint32_t c = BackColour(col, row);
+        if (c == Grid::kWhite) return {};
+        return Grid::ColourFromBgr(c);
+    }
+    case Qt::ForegroundRole:
+        if (IsRowSelected(row)) return QGuiApplication::palette().color(QPalette::HighlightedText);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (ColKind(col) != CellKind::Text)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    SetText(index.column() + 1, index.row() + 1, value.toString());
+    editMode_ = false;
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    if (o == Qt::Horizontal) return Text(section + 1, 0);
+    return QString::number(section + 1);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (mode_ == Mode::Normal) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+// ============================================================================
+// GridView
+// ============================================================================
+
+GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::NoSelection);  // the model keeps the selection
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSortingEnabled(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { model_->UserClick(section + 1, 0); });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { model_->UserDblClick(section + 1, 0); });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { model_->UserClick(0, section + 1); });
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { model_->UserDblClick(0, section + 1); });
+    connect(model_, &GridModel::ColumnLayoutChanged, this, &GridView::applyColumnLayout);
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridView::applyColumnLayout);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, &GridView::applyColumnLayout);
+    connect(model_, &GridModel::TopRowChanged, this, [this](int row) {
+        if (row >= 1 && row <= model_->MaxRows())
+            scrollTo(model_->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+    });
+    connect(model_, &GridModel::EditModeRequested, this, [this](int col, int row) {
+        if (!model_->validCell(col, row)) return;
+        const QModelIndex i = model_->index(row - 1, col - 1);
+        setCurrentIndex(i);
+        if (model_->flags(i) & Qt::ItemIsEditable) edit(i);
+    });
+    connect(model_, &GridModel::RedrawChanged, this, [this](bool on) {
+        setUpdatesEnabled(on);
+        if (on) updateVisibleRows();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+        const int top = rowAt(0);
+        if (top >= 0) model_->topRow_ = top + 1;
+    });
+    applyColumnLayout();
+}
+
+void GridView::applyColumnLayout() {
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 1; c <= model_->MaxCols(); ++c) {
+        setColumnWidth(c - 1, static_cast<int>(std::lround(model_->ColWidth(c) * charWidth)) + 8);
+        setColumnHidden(c - 1, model_->IsColHidden(c));
+    }
+    // Header height in points, at least enough for every line of the headers.
+    int lines = 1;
+    for (int c = 1; c <= model_->MaxCols(); ++c)
+        lines = std::max(lines, static_cast<int>(model_->Text(c, 0).count(QLatin1Char('\n'))) + 1);
+    const int byUnits = static_cast<int>(std::lround(model_->HeaderHeight() * logicalDpiY() / 72.0));
+    horizontalHeader()->setMinimumHeight(std::max(byUnits, lines * fontMetrics().height() + 6));
+}
+
+void GridView::updateVisibleRows() {
+    const int h = verticalHeader()->defaultSectionSize();
+    model_->SetVisibleRows(h > 0 ? viewport()->height() / h : 1);
+}
+
+void GridView::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    updateVisibleRows();
+}
+
+void GridView::mousePressEvent(QMouseEvent* e) {
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid()) return;
+    setFocus(Qt::MouseFocusReason);
+    setCurrentIndex(i);
+    model_->UserClick(i.column() + 1, i.row() + 1);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid()) return;
+    model_->UserDblClick(i.column() + 1, i.row() + 1);
+    if (model_->flags(i) & Qt::ItemIsEditable) edit(i);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    // Keyboard moves the active cell too; a click has set it already.
+    if (model_->ActiveRow() != current.row() + 1 || model_->ActiveCol() != current.column() + 1)
+        model_->SetActiveCell(current.column() + 1, current.row() + 1);
+}

@@ -1,0 +1,511 @@
+// The grid model, driven without a window, and its view.
+
+#include "platform/Grid.h"
+#include "platform/RecordCodec.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <functional>
+#include <random>
+#include <gtest/gtest.h>
+
+using Grid::CellKind;
+using Grid::Mode;
+
+namespace {
+
+constexpr std::uint32_t kPink = 0xC0C0FF;
+constexpr std::uint32_t kGreen = 0xC0FFC0;
+
+// cols columns, rows rows; cell text "r<row>c<col>".
+void Fill(GridModel& g, int rows, int cols) {
+    g.SetMaxCols(cols);
+    g.SetMaxRows(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) g.SetText(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
+}
+
+QStringList Column(const GridModel& g, int col) {
+    QStringList out;
+    for (int r = 1; r <= g.MaxRows(); ++r) out << g.Text(col, r);
+    return out;
+}
+
+struct OpCase {
+    const char* name;
+    std::function<void(GridModel&)> act;
+    std::function<void(const GridModel&)> check;
+};
+
+}  // namespace
+
+// Every operation the windows use, on a 5 x 3 grid of known texts.
+TEST(GridModel, Operations) {
+    const std::vector<OpCase> cases = {
+        {"row count lowered drops the rows beyond",
+         [](GridModel& g) { g.SetMaxRows(3); g.SetMaxRows(4); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.MaxRows(), 4);
+             EXPECT_EQ(g.Text(1, 3), "r3c1");
+             EXPECT_EQ(g.Text(1, 4), "");
+         }},
+        {"row count 0 empties the grid",
+         [](GridModel& g) { g.SetMaxRows(0); },
+         [](const GridModel& g) { EXPECT_EQ(g.MaxRows(), 0); EXPECT_EQ(g.Text(1, 1), ""); }},
+        {"cells outside the grid read empty and ignore writes",
+         [](GridModel& g) { g.SetText(4, 1, "x"); g.SetText(1, 6, "x"); g.SetText(-1, 1, "x"); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.Text(4, 1), "");
+             EXPECT_EQ(g.Text(1, 6), "");
+             EXPECT_EQ(g.MaxCols(), 3);
+         }},
+        {"row 0 holds the headers, two lines allowed; col 0 the row number",
+         [](GridModel& g) { g.SetText(2, 0, "Length\n(ft)"); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.Text(2, 0), "Length\n(ft)");
+             EXPECT_EQ(g.Text(0, 4), "4");
+             EXPECT_EQ(g.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Length\n(ft)");
+         }},
+        {"widths in character units and hidden columns",
+         [](GridModel& g) { g.SetColWidth(1, 6.4); g.SetColHidden(3, true); g.SetHeaderHeight(20); },
+         [](const GridModel& g) {
+             EXPECT_DOUBLE_EQ(g.ColWidth(1), 6.4);
+             EXPECT_TRUE(g.IsColHidden(3));
+             EXPECT_FALSE(g.IsColHidden(1));
+             EXPECT_EQ(g.Text(3, 2), "r2c3");  // hidden, not emptied
+             EXPECT_DOUBLE_EQ(g.HeaderHeight(), 20);
+         }},
+        {"cell and whole-row colours",
+         [](GridModel& g) { g.SetBackColour(-1, 2, kPink); g.SetBackColour(3, 2, kGreen); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.BackColour(1, 2), kPink);
+             EXPECT_EQ(g.BackColour(3, 2), kGreen);
+             EXPECT_EQ(g.BackColour(-1, 2), kPink);
+             EXPECT_EQ(g.BackColour(1, 1), Grid::kWhite);
+             EXPECT_EQ(g.data(g.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 192, 192));
+         }},
+        {"multiple selection: select, deselect, count, clear",
+         [](GridModel& g) {
+             g.SetMode(Mode::Multi);
+             g.SelectRow(2); g.SelectRow(4); g.SelectRow(5); g.SelectRow(4, false);
+         },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.SelectedCount(), 2);
+             EXPECT_TRUE(g.IsRowSelected(2));
+             EXPECT_FALSE(g.IsRowSelected(4));
+             EXPECT_EQ(g.SelectedRows(), (std::vector<int>{2, 5}));
+             EXPECT_EQ(g.FirstSelectedRow(), 2);
+         }},
+        {"clear selection",
+         [](GridModel& g) { g.SetMode(Mode::Multi); g.SelectRow(1); g.SelectRow(3); g.ClearSelection(); },
+         [](const GridModel& g) { EXPECT_EQ(g.SelectedCount(), 0); EXPECT_EQ(g.FirstSelectedRow(), 0); }},
+        {"single selection keeps one row",
+         [](GridModel& g) { g.SetMode(Mode::Single); g.SelectRow(1); g.SelectRow(3); },
+         [](const GridModel& g) { EXPECT_EQ(g.SelectedRows(), (std::vector<int>{3})); }},
+        {"row mode: the active cell's row is the selected row",
+         [](GridModel& g) { g.SetMode(Mode::Row); g.SetRow(4); g.SetCol(2); g.MakeCurrentCellActive(); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.ActiveRow(), 4);
+             EXPECT_EQ(g.ActiveCol(), 2);
+             EXPECT_EQ(g.SelectedRows(), (std::vector<int>{4}));
+         }},
+        {"rows shrunk below selected rows drop them from the count",
+         [](GridModel& g) { g.SetMode(Mode::Multi); g.SelectRow(2); g.SelectRow(5); g.SetMaxRows(3); },
+         [](const GridModel& g) { EXPECT_EQ(g.SelectedCount(), 1); }},
+        {"block clear empties texts, keeps rows and colours",
+         [](GridModel& g) { g.SetBackColour(2, 3, kPink); g.ClearBlock(2, 2, 3, 4); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.MaxRows(), 5);
+             EXPECT_EQ(Column(g, 2), (QStringList{"r1c2", "", "", "", "r5c2"}));
+             EXPECT_EQ(g.Text(1, 3), "r3c1");
+             EXPECT_EQ(g.BackColour(2, 3), kPink);
+         }},
+        {"block clear of all cells",
+         [](GridModel& g) { g.ClearBlock(-1, -1, -1, -1); },
+         [](const GridModel& g) { EXPECT_EQ(g.MaxRows(), 5); EXPECT_EQ(g.Text(3, 5), ""); }},
+        {"block colour",
+         [](GridModel& g) { g.SetBlockBackColour(1, 2, 3, 3, kGreen); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.BackColour(3, 3), kGreen);
+             EXPECT_EQ(g.BackColour(1, 2), kGreen);
+             EXPECT_EQ(g.BackColour(1, 4), Grid::kWhite);
+         }},
+        {"insert before a row grows the grid by one empty row",
+         [](GridModel& g) { g.InsertRow(2); g.InsertRow(7); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.MaxRows(), 7);
+             EXPECT_EQ(Column(g, 1), (QStringList{"r1c1", "", "r2c1", "r3c1", "r4c1", "r5c1", ""}));
+         }},
+        {"delete moves the rows below up with their colours; the count stays",
+         [](GridModel& g) { g.SetBackColour(-1, 4, kPink); g.DeleteRow(2); },
+         [](const GridModel& g) {
+             EXPECT_EQ(g.MaxRows(), 5);
+             EXPECT_EQ(Column(g, 1), (QStringList{"r1c1", "r3c1", "r4c1", "r5c1", ""}));
+             EXPECT_EQ(g.BackColour(-1, 3), kPink);
+             EXPECT_EQ(g.BackColour(-1, 5), Grid::kWhite);
+         }},
+        {"delete then lower the count; RemoveRow does both",
+         [](GridModel& g) { g.DeleteRow(5); g.SetMaxRows(4); g.RemoveRow(1); },
+         [](const GridModel& g) { EXPECT_EQ(Column(g, 1), (QStringList{"r2c1", "r3c1", "r4c1"})); }},
+        {"top row: set, clamped, read back",
+         [](GridModel& g) { g.SetMaxRows(100); g.SetTopRow(47); },
+         [](const GridModel& g) { EXPECT_EQ(g.TopRow(), 47); }},
+        {"top row below 1 and beyond the last row",
+         [](GridModel& g) { g.SetMaxRows(100); g.SetTopRow(-3); g.SetTopRow(500); },
+         [](const GridModel& g) { EXPECT_EQ(g.TopRow(), 100); }},
+        {"top row with 10 rows visible stops at the last full page",
+         [](GridModel& g) { g.SetMaxRows(100); g.SetVisibleRows(10); g.SetTopRow(95); },
+         [](const GridModel& g) { EXPECT_EQ(g.TopRow(), 91); }},
+        {"top row follows a shrinking grid",
+         [](GridModel& g) { g.SetMaxRows(100); g.SetTopRow(80); g.SetMaxRows(20); },
+         [](const GridModel& g) { EXPECT_EQ(g.TopRow(), 20); }},
+        {"edit mode on the active cell",
+         [](GridModel& g) { g.SetActiveCell(2, 3); g.SetEditMode(true); },
+         [](const GridModel& g) { EXPECT_TRUE(g.EditMode()); EXPECT_EQ(g.ActiveRow(), 3); }},
+        {"date-time into a text cell shows the general text",
+         [](GridModel& g) {
+             g.SetDateTime(1, 1, RecordCodec::TimeSerial(10, 0, 2));
+             g.SetDateTime(1, 2, RecordCodec::DateSerial(2008, 3, 7));
+             g.SetDateTime(1, 3, RecordCodec::DateSerial(2008, 3, 7) + RecordCodec::TimeSerial(23, 59, 59));
+             g.SetDateTime(1, 4, 0);
+         },
+         [](const GridModel& g) {
+             EXPECT_EQ(Column(g, 1), (QStringList{"10:00:02", "03/07/2008", "03/07/2008 23:59:59",
+                                                  "00:00:00", "r5c1"}));
+         }},
+        {"read-only modes refuse typing; normal mode allows it",
+         [](GridModel& g) { g.SetMode(Mode::Row); },
+         [](const GridModel& g) {
+             EXPECT_FALSE(g.flags(g.index(0, 0)) & Qt::ItemIsEditable);
+         }},
+    };
+    for (const OpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridModel g;
+        Fill(g, 5, 3);
+        c.act(g);
+        c.check(g);
+    }
+}
+
+// Cells of the numeric kinds keep their number and show it in their form;
+// text cells keep what they were given.
+TEST(GridModel, NumericCells) {
+    GridModel g;
+    g.SetMaxCols(5);
+    g.SetMaxRows(8);
+    g.SetColKind(1, CellKind::Integer);
+    g.SetColKind(2, CellKind::Decimal1);
+    g.SetColKind(3, CellKind::Decimal2);
+    g.SetColKind(4, CellKind::Decimal6);
+
+    struct Case { int col; std::function<void(int row)> write; QString text; double value; bool has; };
+    const std::vector<Case> cases = {
+        {1, [&](int r) { g.SetNumber(1, r, 12.5); }, "12", 12, true},       // halves to even
+        {1, [&](int r) { g.SetNumber(1, r, 13.5); }, "14", 14, true},
+        {1, [&](int r) { g.SetText(1, r, " -1 "); }, "-1", -1, true},
+        {1, [&](int r) { g.SetText(1, r, "abc"); }, "", 0, false},          // not a number
+        {1, [&](int r) { g.SetNumber(1, r, 123456789); }, "", 0, false},    // beyond the range
+        {2, [&](int r) { g.SetNumber(2, r, 27.04f); }, "27.0", 27.04f, true},
+        {2, [&](int r) { g.SetText(2, r, "-1"); }, "-1.0", -1, true},
+        {2, [&](int r) { g.SetNumber(2, r, -0.04); }, "0.0", -0.04, true},
+        {3, [&](int r) { g.SetText(3, r, "1.456"); }, "1.46", 1.456, true},
+        {4, [&](int r) { g.SetNumber(4, r, 45.12345678); }, "45.123457", 45.12345678, true},
+        {4, [&](int r) { g.SetNumber(4, r, 1000.5); }, "", 0, false},       // +-999.999999
+        {5, [&](int r) { g.SetSingle(5, r, 12.3f); }, "12.3", 12.3, false},
+        {5, [&](int r) { g.SetNumber(5, r, 0.00001); }, "1E-05", 0.00001, false},
+        {5, [&](int r) { g.SetText(5, r, "-1.0 mph"); }, "-1.0 mph", -1, false},
+        {5, [&](int r) { g.SetText(5, r, "SB"); }, "SB", 0, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        row = row % g.MaxRows() + 1;
+        SCOPED_TRACE(c.text.toStdString() + " col " + std::to_string(c.col));
+        c.write(row);
+        EXPECT_EQ(g.Text(c.col, row), c.text);
+        EXPECT_NEAR(g.Value(c.col, row), c.value, 1e-6);
+        EXPECT_EQ(g.HasNumber(c.col, row), c.has);
+    }
+
+    // Changing a column's kind reads its cells again.
+    g.SetText(5, 1, "3.14159");
+    g.SetColKind(5, CellKind::Decimal2);
+    EXPECT_EQ(g.Text(5, 1), "3.14");
+    EXPECT_NEAR(g.Value(5, 1), 3.14159, 1e-9);
+    EXPECT_EQ(g.data(g.index(0, 4), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+}
+
+TEST(GridSort, KeyTextOrder) {
+    // Number texts first, by value; then other texts by their Windows-1252
+    // bytes, case-sensitive.
+    struct Case { QString a, b; int sign; };
+    const std::vector<Case> cases = {
+        {"9", "10", -1},  {"-1", " 2", -1}, {"10", "10a", -1}, {"10", "", -1},
+        {"", "10a", -1},  {"2.5", "10", -1}, {"10", "10.0", 0}, {"B", "a", -1},
+        {"\u20AC", "\u00E9", -1},  // byte 0x80 before 0xE9
+        {"12/01/07", "01/15/08", 1},  // dates are texts: month first
+        {".5", "0.4", 1},  // no digit before the point: not a number text
+        {"abcdefgh1", "abcdefgh2", -1}, {"a", QString("a") + QChar(1), -1}, {"ab", "a", 1},
+        {"abcdefgh\u20AC", "abcdefgh\u00E9", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.a + " vs " + c.b).toStdString());
+        const int r = Grid::CompareKeyTexts(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+        const int back = Grid::CompareKeyTexts(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+    }
+}
+
+TEST(GridSort, MixedColumnTakesTheTotalOrder) {
+    GridModel g;
+    g.SetMaxCols(2);
+    const QStringList texts{"9", "10", "10a", "-1", "", " 2"};
+    g.SetMaxRows(static_cast<int>(texts.size()));
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        g.SetText(1, r, texts[r - 1]);
+        g.SetText(2, r, QString::number(r));
+    }
+    g.SetText(1, 0, "Key");
+    g.Sort(1, 0, 0);
+    EXPECT_EQ(Column(g, 1), (QStringList{"-1", " 2", "9", "10", "", "10a"}));
+    EXPECT_EQ(Column(g, 2), (QStringList{"4", "6", "1", "2", "5", "3"}));
+    EXPECT_EQ(g.Text(1, 0), "Key");  // the header row stays
+}
+
+// Numeric cells sort by the numbers they show; empty ones after them.
+TEST(GridSort, NumericColumns) {
+    GridModel g;
+    g.SetMaxCols(3);
+    g.SetColKind(1, CellKind::Integer);
+    g.SetColKind(2, CellKind::Decimal1);
+    g.SetMaxRows(6);
+    const double runs[] = {10, 9, 0, -1, 9, 2};
+    const double speeds[] = {1.04, 5, 0, 0, 1.0, 0};
+    for (int r = 1; r <= 6; ++r) {
+        if (r != 3) g.SetNumber(1, r, runs[r - 1]);
+        g.SetNumber(2, r, speeds[r - 1]);
+        g.SetText(3, r, QString::number(r));
+    }
+    g.Sort(1, 2, 3);
+    EXPECT_EQ(Column(g, 3), (QStringList{"4", "6", "5", "2", "1", "3"}));
+    // 1.04 shows "1.0", equal to 1.0: the third key decides.
+    g.Sort(2, 3, 0);
+    EXPECT_EQ(Column(g, 2), (QStringList{"0.0", "0.0", "0.0", "1.0", "1.0", "5.0"}));
+    EXPECT_EQ(Column(g, 3), (QStringList{"3", "4", "6", "1", "5", "2"}));
+}
+
+TEST(GridSort, ThreeKeysStableWithRowsMovingWhole) {
+    // Columns: name, date, time, tag (original row).
+    const std::vector<QStringList> rows = {
+        {" B", "03/07/08", "10:15"}, {" A", "03/07/08", "09:00"}, {" C", "03/06/08", "11:00"},
+        {" A", "03/07/08", "09:00"}, {" A", "03/06/08", "09:00"}, {" B", "03/07/08", "08:00"},
+    };
+    GridModel g;
+    g.SetMaxCols(4);
+    g.SetMaxRows(static_cast<int>(rows.size()));
+    g.SetMode(Mode::Multi);
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        for (int c = 1; c <= 3; ++c) g.SetText(c, r, rows[r - 1][c - 1]);
+        g.SetText(4, r, QString::number(r));
+    }
+    g.SetBackColour(-1, 3, kPink);
+    g.SelectRow(6);
+
+    g.Sort(1, 2, 3);
+    EXPECT_EQ(Column(g, 4), (QStringList{"5", "2", "4", "6", "1", "3"}));  // 2 before 4: stable
+    // Colour and selection went with their rows.
+    EXPECT_EQ(g.BackColour(-1, 6), kPink);
+    EXPECT_EQ(g.BackColour(4, 6), kPink);
+    EXPECT_EQ(g.SelectedRows(), (std::vector<int>{4}));
+
+    // Keys 2, 3, 1: equal dates by time, then by name.
+    g.Sort(2, 3, 1);
+    EXPECT_EQ(Column(g, 4), (QStringList{"5", "3", "6", "2", "4", "1"}));
+
+    // Keys outside the grid are not used; the order stays.
+    g.Sort(9, 0, -1);
+    EXPECT_EQ(Column(g, 4), (QStringList{"5", "3", "6", "2", "4", "1"}));
+}
+
+// Clicks and double-clicks carry (col, row) with row 0 for the header; a
+// header click changes no selection, a data click selects as the mode says.
+TEST(GridModel, ClickEvents) {
+    GridModel g;
+    Fill(g, 4, 3);
+    std::vector<std::tuple<char, int, int>> events;
+    QObject::connect(&g, &GridModel::Click, [&](int c, int r) { events.emplace_back('c', c, r); });
+    QObject::connect(&g, &GridModel::DblClick, [&](int c, int r) { events.emplace_back('d', c, r); });
+
+    g.SetMode(Mode::Multi);
+    g.UserClick(2, 3);
+    g.UserClick(1, 4);
+    g.UserClick(2, 0);  // header
+    EXPECT_EQ(g.SelectedRows(), (std::vector<int>{3, 4}));
+    g.UserClick(3, 3);  // toggles off
+    EXPECT_EQ(g.SelectedRows(), (std::vector<int>{4}));
+    EXPECT_EQ(g.ActiveRow(), 3);
+    g.UserDblClick(1, 0);
+
+    g.SetMode(Mode::Row);
+    g.UserClick(1, 2);
+    EXPECT_EQ(g.SelectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(g.ActiveRow(), 2);
+    g.UserDblClick(5, 1);  // a column beyond the grid's reach still reports
+    EXPECT_EQ(g.ActiveRow(), 1);
+
+    const std::vector<std::tuple<char, int, int>> want = {
+        {'c', 2, 3}, {'c', 1, 4}, {'c', 2, 0}, {'c', 3, 3}, {'d', 1, 0}, {'c', 1, 2}, {'d', 5, 1}};
+    EXPECT_EQ(events, want);
+}
+
+// With redraw off, inserts and deletes tell the view nothing until redraw
+// comes back on, which resets it once; colours and selection stay with
+// their rows through every edit.
+TEST(GridModel, RedrawOffEditsKeepColoursAndSelectionInStep) {
+    GridModel g;
+    Fill(g, 2000, 2);
+    g.SetMode(Mode::Multi);
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (r % 7 == 0) g.SetBackColour(-1, r, kPink);
+        if (r % 5 == 0) g.SelectRow(r);
+    }
+    int resets = 0, rowSignals = 0, dataSignals = 0;
+    QObject::connect(&g, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&g, &QAbstractItemModel::rowsInserted, [&] { ++rowSignals; });
+    QObject::connect(&g, &QAbstractItemModel::rowsRemoved, [&] { ++rowSignals; });
+    QObject::connect(&g, &QAbstractItemModel::dataChanged, [&] { ++dataSignals; });
+
+    g.SetRedraw(false);
+    // Walk down the grid as the repair passes do: insert a row before every
+    // 10th row and delete every 13th, crossing many blocks.
+    int inserted = 0;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (r % 13 == 0 && !g.Text(1, r).isEmpty()) {
+            g.RemoveRow(r);
+        } else if (r % 10 == 0 && !g.Text(1, r).isEmpty()) {
+            g.InsertRow(r);
+            g.SetText(1, r, "new");
+            g.SetNumber(2, r, -1);
+            ++inserted;
+            ++r;
+        }
+    }
+    EXPECT_GT(inserted, 100);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(rowSignals, 0);
+    EXPECT_EQ(dataSignals, 0);
+    g.SetRedraw(true);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rowSignals, 0);
+
+    int selected = 0;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        const QString t = g.Text(1, r);
+        if (t == "new") {
+            EXPECT_EQ(g.BackColour(-1, r), Grid::kWhite) << r;
+            EXPECT_FALSE(g.IsRowSelected(r)) << r;
+            continue;
+        }
+        ASSERT_TRUE(t.startsWith('r')) << r;
+        const int orig = t.mid(1, t.indexOf('c') - 1).toInt();
+        EXPECT_EQ(g.BackColour(-1, r), orig % 7 == 0 ? kPink : Grid::kWhite) << t.toStdString();
+        EXPECT_EQ(g.IsRowSelected(r), orig % 5 == 0) << t.toStdString();
+        selected += g.IsRowSelected(r);
+    }
+    EXPECT_EQ(g.SelectedCount(), selected);
+
+    // With redraw on, each edit tells the view itself.
+    g.InsertRow(1);
+    g.DeleteRow(1);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rowSignals, 3);  // insert; delete = remove + the empty row at the end
+}
+
+// The view over the model: widths in characters, hidden columns, header
+// clicks as row 0, cell clicks through the model's selection.
+TEST(GridView, ShowsTheModelAndForwardsClicks) {
+    GridView v;
+    v.resize(600, 300);
+    GridModel& g = v.Model();
+    Fill(g, 30, 3);
+    g.SetColWidth(1, 22);
+    g.SetColWidth(2, 6);
+    g.SetColHidden(3, true);
+    g.SetText(2, 0, "Length\n(ft)");
+    g.SetMode(Mode::Multi);
+    v.show();
+    QApplication::processEvents();
+
+    EXPECT_GT(v.columnWidth(0), 3 * v.columnWidth(1) - 30);
+    EXPECT_TRUE(v.isColumnHidden(2));
+    EXPECT_GE(v.horizontalHeader()->minimumHeight(), 2 * v.fontMetrics().height());
+
+    std::vector<std::pair<int, int>> clicks;
+    QObject::connect(&g, &GridModel::Click, [&](int c, int r) { clicks.emplace_back(c, r); });
+    emit v.horizontalHeader()->sectionClicked(1);
+    const QRect cell = v.visualRect(g.index(1, 0));
+    QMouseEvent press(QEvent::MouseButtonPress, cell.center(), v.viewport()->mapToGlobal(cell.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &press);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 0}, {1, 2}}));
+    EXPECT_TRUE(g.IsRowSelected(2));
+
+    // Top row scrolls the view and reads back within what it can show.
+    g.SetTopRow(25);
+    EXPECT_LE(g.TopRow(), 30 - g.VisibleRows() + 1);
+    EXPECT_GT(g.VisibleRows(), 1);
+
+    // Bulk changes with redraw off keep the view consistent.
+    g.SetRedraw(false);
+    for (int i = 0; i < 50; ++i) g.InsertRow(5);
+    g.Sort(1, 0, 0);
+    g.SetMaxRows(10);
+    g.SetRedraw(true);
+    QApplication::processEvents();
+    EXPECT_EQ(v.model()->rowCount(), 10);
+}
+
+// The row store against a plain vector, through block splits, emptied
+// blocks, resizes and a rebuild.
+TEST(RowBlocks, MatchesAPlainSequence) {
+    RowBlocks<int> b;
+    std::vector<int> ref;
+    std::mt19937 rng(11);
+    b.resize(3000);
+    ref.resize(3000);
+    for (int i = 0; i < 3000; ++i) b[static_cast<std::size_t>(i)] = ref[static_cast<std::size_t>(i)] = i;
+    int next = 100000;
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t at = ref.empty() ? 0 : rng() % (ref.size() + 1);
+        const unsigned op = rng() % 10;
+        if (op < 5 || ref.empty()) {  // inserts cluster in one place to force splits
+            const std::size_t where = step < 4000 ? std::min<std::size_t>(ref.size(), 700) : at;
+            b.insert(where, next);
+            ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(where), next++);
+        } else if (op < 9) {
+            const std::size_t where = std::min(at, ref.size() - 1);
+            b.erase(where);
+            ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(where));
+        } else if (step % 1000 == 999) {
+            b.resize(ref.size() / 2);
+            ref.resize(ref.size() / 2);
+        }
+    }
+    // Empty whole blocks from the front.
+    for (int k = 0; k < 1500 && !ref.empty(); ++k) {
+        b.erase(0);
+        ref.erase(ref.begin());
+    }
+    b.insert(0, -5);
+    ref.insert(ref.begin(), -5);
+    ASSERT_EQ(b.size(), ref.size());
+    for (std::size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(b[i], ref[i]) << i;
+    std::vector<int> all = b.takeAll();
+    EXPECT_EQ(all, ref);
+    EXPECT_EQ(b.size(), 0u);
+    b.assign(std::move(all));
+    for (std::size_t i = 0; i < ref.size(); i += 97) ASSERT_EQ(b[i], ref[i]);
+}
