@@ -1,0 +1,7 @@
+#include "intake/frmUploadData.h"
+
+namespace Filing {
+
+void ExtractCounterRuns() {}
+
+}  // namespace Filing
