@@ -1,5 +1,6 @@
 #include "intake/frmUploadData.h"
 
+#include "intake/ZkdExtract.h"
 #include "intake/frmUploadRunList.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
@@ -133,7 +134,9 @@ void frmUploadData::Form_Load() {
     btnStudyGroupDetails->setText(QStringLiteral("Details"));
     btnMoveRuns->setText(QStringLiteral("(4)\nMove\nRuns"));
 
-    if (!modMain::TempRunsOnly) Filing::ExtractCounterRuns();
+    // The chosen counter data file first becomes run files (the extraction
+    // tells the user itself what went wrong).
+    if (!modMain::TempRunsOnly) ZkdExtract::ExtractZKDRuns();
 
     Filing::SetUpRunGrid(Runs(), kRunWidths);
     Runs().SetMode(Grid::Mode::Multi);

@@ -83,9 +83,3 @@ private:
     void ShowRenameState();
     bool okPressed_ = false;
 };
-
-namespace Filing {
-// Extracts the chosen counter data file's runs into the temporary runs
-// folder; the filing screen calls it on opening unless TempRunsOnly.
-void ExtractCounterRuns();
-}  // namespace Filing

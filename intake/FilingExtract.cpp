@@ -1,7 +1,0 @@
-#include "intake/frmUploadData.h"
-
-namespace Filing {
-
-void ExtractCounterRuns() {}
-
-}  // namespace Filing
