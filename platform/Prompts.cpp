@@ -112,9 +112,9 @@ QString GetExistingDirectory(const QString& caption, const QString& dir,
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-ScriptedPrompts::ScriptedPrompts() { g_script = this; }
+ScriptedPrompts::ScriptedPrompts() : previous_(g_script) { g_script = this; }
 ScriptedPrompts::~ScriptedPrompts() {
-    if (g_script == this) g_script = nullptr;
+    if (g_script == this) g_script = previous_;
 }
 
 QStringList ScriptedPrompts::Texts() const {

@@ -57,7 +57,9 @@ struct Record {
 class ScriptedPrompts {
 public:
     ScriptedPrompts();   // installs itself
-    ~ScriptedPrompts();  // uninstalls itself
+    ~ScriptedPrompts();  // puts back the script that was active before
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     std::deque<Answer> answers;
     std::deque<QString> files;
@@ -70,6 +72,9 @@ public:
     int Beeps() const { return Count(Kind::Beep); }
     bool Said(const QString& text) const;  // a message box showed exactly this
     QString LastText() const;
+
+private:
+    ScriptedPrompts* previous_ = nullptr;
 };
 
 ScriptedPrompts* ActiveScript();

@@ -53,3 +53,15 @@ TEST(Environment, OverridesAndCommandLine) {
     Environment::ResetOverrides();
     Environment::SetArguments({});
 }
+
+TEST(Prompts, InnerScriptGivesBackTheOuterOne) {
+    ScriptedPrompts outer;
+    {
+        ScriptedPrompts inner;
+        MsgBox("inner");
+        EXPECT_EQ(inner.log.size(), 1u);
+    }
+    EXPECT_EQ(ActiveScript(), &outer);
+    MsgBox("outer");
+    EXPECT_EQ(outer.Texts(), QStringList{"outer"});
+}

@@ -1,0 +1,200 @@
+// The settings file "Korvane.bin": one 878-byte PrefsRecord, plus whatever
+// the file holds after it, which is kept on every save.
+
+#include "workspace/Settings.h"
+
+#include "platform/Environment.h"
+#include "platform/FilePaths.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModAPICode.h"
+#include "workspace/ModMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace modMain {
+
+namespace {
+
+constexpr int kFolderField = 80;
+
+QString ProgramSettingsFile() { return Environment::ProgramFolder() + kSettingsFileName; }
+QString ConfigSettingsFile() { return Environment::ConfigFolder() + kSettingsFileName; }
+
+// Moves a settings file that could not be read out of the way, to
+// "Korvane.bin.bad" (or "Korvane.bin.bad.2", ... when that name is taken).
+// Returns the name it was kept under, or "" when it had to stay where it is.
+QString KeepBadFile(const QString& path) {
+    for (int n = 1; n < 100; ++n) {
+        const QString target =
+            path + QStringLiteral(".bad") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
+        if (QFile::rename(path, target)) return target;
+        if (QFile::copy(path, target)) return target;
+        return QString();
+    }
+    return QString();
+}
+
+// First-run folder: base & "/" & sub & "/" when that sub-folder exists,
+// otherwise base & "/". A folder the field cannot hold is left empty and
+// the user is told.
+void AssignDefaultFolder(FixedText<80>& field, const QString& base, const QString& sub) {
+    const QString withSub = base + QLatin1Char('/') + sub;
+    const QString folder =
+        DirExists(withSub) ? withSub + QLatin1Char('/') : base + QLatin1Char('/');
+    const FilePaths::NameCheck check = FilePaths::CheckFolderField(folder, kFolderField);
+    if (check.ok()) {
+        field.Assign(folder);
+        return;
+    }
+    field.Assign(QString());
+    Prompts::MsgBox(check.message +
+                        QStringLiteral(" The setting is left empty; please choose a folder in the "
+                                       "Preferences screen."),
+                    Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+void PutDefaults(PrefsRecord& p) {
+    const QString base = GetLongPath(Environment::WorkingFolder());
+    AssignDefaultFolder(p.TempRunsPath, base, QStringLiteral("Temp"));
+    AssignDefaultFolder(p.StudyGroupRootPath, base, QStringLiteral("Study Groups"));
+    AssignDefaultFolder(p.FieldDataPath, base, QStringLiteral("Field Data Files"));
+    p.CurrentStudyGroupPath = p.StudyGroupRootPath;
+    p.LastStudyGroupPath.Assign(QString());
+    p.LastStudyName.Assign(QString());
+    p.UseStartUpWizard = RecordCodec::kTrue;
+    p.SpeedFactor = static_cast<float>(3600.0 / 5280.0);
+    p.EnableStopDelay = RecordCodec::kFalse;
+    p.StopSpeedThreshold = 0;
+    p.CommPortNumber = 1;
+    p.BaudRate = 9600;
+    p.MetricUnits = RecordCodec::kFalse;
+    p.ConvertVer1Automatically = RecordCodec::kTrue;
+    p.Reserved1.Assign(QString());
+    p.ShowRunNames = RecordCodec::kTrue;
+    p.ShowPageNumbers = RecordCodec::kTrue;
+    p.Reserved3.Assign(QString());
+    p.ReportHeading[1].Assign(QStringLiteral("Organization Title Goes Here"));
+    p.ReportHeading[2].Assign(QStringLiteral("Heading Second Line"));
+    p.ReportHeading[3].Assign(QStringLiteral("Heading Third Line"));
+}
+
+}  // namespace
+
+QString SettingsFileToWrite() {
+    return Environment::ProgramFolderWritable() ? ProgramSettingsFile() : ConfigSettingsFile();
+}
+
+QString SettingsFileToRead() {
+    // The program's folder first; but where that folder is not writable the
+    // saves go to the configuration folder, and a file there is the newer.
+    QString first = ProgramSettingsFile();
+    QString second = ConfigSettingsFile();
+    if (!Environment::ProgramFolderWritable()) std::swap(first, second);
+    if (FileExists(first)) return first;
+    if (FileExists(second)) return second;
+    return QString();
+}
+
+bool CheckSettingsFolder(const QString& folder) {
+    const FilePaths::NameCheck check =
+        FilePaths::CheckFolderField(FilePaths::WithSlash(folder), kFolderField);
+    if (!check.ok())
+        Prompts::MsgBox(check.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    return check.ok();
+}
+
+bool LoadPreferences() {
+    bool fileGood = true;
+    bool haveFile = false;
+    PrefsRecord rec = Prefs;  // fields the defaults do not name keep their value
+    const QString path = SettingsFileToRead();
+    if (!path.isEmpty()) {
+        QByteArray bytes;
+        {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) bytes = f.read(PrefsRecord::kSize);
+        }
+        if (bytes.size() == static_cast<int>(PrefsRecord::kSize)) {
+            rec.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
+            haveFile = true;
+        } else {
+            fileGood = false;
+            const QString kept = KeepBadFile(path);
+            QString text = QStringLiteral("The settings file \"%1\" could not be read, so the "
+                                          "default settings are used.")
+                               .arg(path);
+            if (!kept.isEmpty())
+                text += QStringLiteral(" The damaged file was kept as \"%1\".").arg(kept);
+            Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        }
+    }
+    if (!haveFile) PutDefaults(rec);
+    Prefs = rec;
+    FirstRun = !haveFile;
+
+    modAPICode::GetScreenWidth();
+
+    TempRunsPath = Prefs.TempRunsPath.Trimmed();
+    StudyGroupRootPath = Prefs.StudyGroupRootPath.Trimmed();
+    FieldDataPath = Prefs.FieldDataPath.Trimmed();
+    ZKDFileName = Prefs.ZKDFileName.Trimmed();
+    LastStudyGroupPath = Prefs.LastStudyGroupPath.Trimmed();
+    LastStudyName = Prefs.LastStudyName.Trimmed();
+    CurrentStudyGroupPath = Prefs.CurrentStudyGroupPath.Trimmed();
+    CurrentStudyName = Prefs.CurrentStudyName.Trimmed();
+
+    const bool metric = Prefs.MetricUnits != 0;
+    SpeedUnitLabel = metric ? QStringLiteral("KPH") : QStringLiteral("MPH");
+    LengthUnitLabel = metric ? QStringLiteral("m") : QStringLiteral("ft");
+    return fileGood;
+}
+
+bool SavePreferences() {
+    Prefs.TempRunsPath.Assign(TempRunsPath);
+    Prefs.FieldDataPath.Assign(FieldDataPath);
+    Prefs.ZKDFileName.Assign(ZKDFileName);
+    Prefs.LastStudyGroupPath.Assign(LastStudyGroupPath);
+    Prefs.LastStudyName.Assign(LastStudyName);
+    Prefs.CurrentStudyGroupPath.Assign(CurrentStudyGroupPath);
+    Prefs.CurrentStudyName.Assign(CurrentStudyName);
+
+    const QString target = SettingsFileToWrite();
+
+    // Whatever the file holds after the record is written back unchanged.
+    // When the file to write is new, the tail comes from the file the
+    // settings were read from.
+    QByteArray tail;
+    const bool targetExists = FileExists(target);
+    const QString source = targetExists ? target : SettingsFileToRead();
+    if (!source.isEmpty()) {
+        QFile f(source);
+        if (f.open(QIODevice::ReadOnly)) {
+            if (f.size() > static_cast<qint64>(PrefsRecord::kSize) &&
+                f.seek(static_cast<qint64>(PrefsRecord::kSize)))
+                tail = f.readAll();
+        } else if (targetExists) {
+            return false;  // its tail cannot be kept: leave the file as it is
+        }
+    }
+
+    QByteArray bytes(static_cast<int>(PrefsRecord::kSize), '\0');
+    Prefs.Write(reinterpret_cast<unsigned char*>(bytes.data()));
+    bytes += tail;
+
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        f.commit();
+        return false;
+    }
+    return f.commit();
+}
+
+}  // namespace modMain
