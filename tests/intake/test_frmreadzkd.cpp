@@ -390,3 +390,20 @@ TEST_F(ReadZKDTest, PortAndFolderFailuresSayWhyAndLeaveNoFile) {
     EXPECT_EQ(FieldFiles(), QStringList{"plain"});
     EXPECT_FALSE(modMain::ZKDFileReady);
 }
+
+TEST_F(ReadZKDTest, QuitAfterTheEndMarkKeepsTheCompleteFile) {
+    Run([&](frmReadZKD& w) {
+        w.cmdBegin->click();
+        ASSERT_TRUE(Feed(w, kCleanDump));
+        w.tmrUpdate->stop();  // the window's next look has not come yet
+        ASSERT_TRUE(Feed(w, QByteArray(20, ':')));
+        EXPECT_TRUE(w.EndMarkSeen());
+        w.CmdQuit->click();
+    });
+    // Quit still means no hand-over, but a complete dump is never deleted:
+    // the counter-file chooser can pick it up later.
+    EXPECT_FALSE(modMain::ZKDFileReady);
+    EXPECT_EQ(modMain::Prefs.CommPortNumber, 2);
+    EXPECT_EQ(TestSupport::ReadAll(fieldData.file(kFirstName + ".zkd")),
+              kCleanDump + QByteArray(20, ':'));
+}

@@ -6,6 +6,10 @@
 #include "tests/common/SerialTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
 using SerialTestSupport::PseudoTerminal;
 using SerialTestSupport::WaitFor;
 
@@ -23,6 +27,16 @@ protected:
     TestSupport::TempFolder devices;
     PseudoTerminal pty;
 };
+
+// The input speed the line is set to, read from the device itself.
+long LineSpeed(const QString& device) {
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct termios2 t {};
+    const long speed = ::ioctl(fd, TCGETS2, &t) == 0 ? static_cast<long>(t.c_ispeed) : -1;
+    ::close(fd);
+    return speed;
+}
 
 QByteArray AllBytes() {
     QByteArray all;
@@ -67,6 +81,7 @@ TEST_F(SerialReceiverTest, EveryListedSpeedOpens) {
         SerialPorts::Receiver rx;
         EXPECT_TRUE(rx.Open(3, baud)) << baud << ": " << rx.ErrorText().toStdString();
         EXPECT_EQ(rx.BaudRate(), baud);
+        EXPECT_EQ(LineSpeed(pty.slave), baud);  // 14400 and 28800 too, as custom rates
         QByteArray got;
         QObject::connect(&rx, &SerialPorts::Receiver::Received, [&](const QByteArray& b) { got += b; });
         ASSERT_TRUE(pty.Send("abc"));
