@@ -187,8 +187,8 @@ void Surface::Paint(QPainter& p) const {
     p.setPen(Qt::black);
     for (const Label& l : labels_) {
         if (!l.visible || l.caption.isEmpty()) continue;
-        p.drawText(QRectF(Px(l.left, l.top), Px(l.left + l.width, l.top + l.height)),
-                   Qt::AlignLeft | Qt::AlignTop, l.caption);
+        p.drawText(QRectF(Px(l.left, l.top), Px(l.left + l.width, l.top + l.height)), l.flags,
+                   l.caption);
     }
     for (const LineControl& l : lines_) {
         if (!l.visible) continue;

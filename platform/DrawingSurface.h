@@ -39,6 +39,8 @@ struct Label {
     double left = 0, top = 0, width = 0, height = 0;
     QString caption;
     bool visible = true;
+    // Qt::Alignment and Qt::TextWordWrap flags of the caption in its box.
+    int flags = Qt::AlignLeft | Qt::AlignTop;
 };
 
 class Surface {

@@ -1,0 +1,272 @@
+#include "intake/ZkdExtract.h"
+
+#include "intake/ModUpload.h"
+#include "platform/FilePaths.h"
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+#include "workspace/RunFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using ZkdFile::ZKDPoint;
+using ZkdFile::ZKDRecord;
+
+namespace ZkdExtract {
+
+namespace {
+constexpr qint64 kLargestCounterFile = qint64(256) * 1024 * 1024;
+
+QString Names(const QStringList& names) {
+    const int shown = 5;
+    QStringList list = names.mid(0, shown);
+    for (QString& n : list) n = QLatin1Char('"') + n + QLatin1Char('"');
+    QString s = list.join(QStringLiteral(", "));
+    if (names.size() > shown) s += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return s;
+}
+
+QString Plural(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// Any entry of the name counts as taken: a folder or a broken link of
+// that name would make the write fail or go elsewhere.
+bool NameTaken(const QString& path) {
+    const QFileInfo fi(path);
+    return modMain::FileExists(path) || fi.exists() || fi.isSymLink();
+}
+// A counter file copied from elsewhere may carry its extension in another
+// case ("DUMP.ZKD"): the file is opened by the name found on disk.
+QString FindWithAnyCaseExtension(const QString& path) {
+    const QFileInfo fi(path);
+    const QString base = fi.completeBaseName();
+    const QString ext = fi.suffix();
+    const QStringList entries = fi.dir().entryList(QDir::Files, QDir::Name);
+    for (const QString& e : entries)
+        if (e.size() == base.size() + 1 + ext.size() && e.startsWith(base + QLatin1Char('.')) &&
+            e.endsWith(ext, Qt::CaseInsensitive))
+            return fi.dir().filePath(e);
+    return path;
+}
+}  // namespace
+
+bool Adjustments::Any() const {
+    return pulsesOutOfRange || negativeEvents || !tooLong.isEmpty() || !badDates.isEmpty() ||
+           !badTimes.isEmpty() || !badCal.isEmpty() || !badNumbers.isEmpty();
+}
+
+QString Adjustments::Describe() const {
+    QStringList lines;
+    if (pulsesOutOfRange)
+        lines << QStringLiteral("%1 had a pulse count outside 0 to 255; the nearest of 0 and 255 was stored.")
+                     .arg(Plural(pulsesOutOfRange, "second", "seconds"));
+    if (negativeEvents)
+        lines << QStringLiteral("%1 had a negative event code; no event was stored for them.")
+                     .arg(Plural(negativeEvents, "second", "seconds"));
+    if (!tooLong.isEmpty())
+        lines << QStringLiteral("Runs longer than %1 seconds were cut to their first %1 seconds: %2.")
+                     .arg(ZkdFile::kMaxPoints)
+                     .arg(Names(tooLong));
+    if (!badDates.isEmpty())
+        lines << QStringLiteral("Runs without a valid date (MMDDYY) were given no date: %1.").arg(Names(badDates));
+    if (!badTimes.isEmpty())
+        lines << QStringLiteral("Runs without a valid start time (HHMM) were given no time: %1.")
+                     .arg(Names(badTimes));
+    if (!badCal.isEmpty())
+        lines << QStringLiteral("Runs with a negative calibration constant were given 0: %1.").arg(Names(badCal));
+    if (!badNumbers.isEmpty())
+        lines << QStringLiteral("Runs whose study or run number is not a whole number were numbered by "
+                                "its leading digits (0 when none): %1.")
+                     .arg(Names(badNumbers));
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::int16_t PulseWord(const ZKDPoint& point, Adjustments& adj) {
+    int pulses = point.Pulses;
+    if (pulses < 0 || pulses > 255) {
+        ++adj.pulsesOutOfRange;
+        pulses = std::clamp(pulses, 0, 255);
+    }
+    int event = point.EventCode;
+    if (event < 0) {
+        ++adj.negativeEvents;
+        event = 0;
+    }
+    std::uint16_t word;
+    if (event == 0)
+        word = static_cast<std::uint16_t>(pulses);
+    else if (event < 128)
+        word = static_cast<std::uint16_t>(pulses + 256 * event);
+    else
+        word = static_cast<std::uint16_t>(pulses | 0x8000);
+    return static_cast<std::int16_t>(word);
+}
+
+QString ZKDRunName(const ZKDRecord& rec) {
+    const QString raw = QStringLiteral("S") + rec.StudyNumber + QStringLiteral("R") + rec.RunNumber +
+                        QStringLiteral("-") + rec.SiteCode + QStringLiteral("-1");
+    return FilePaths::SanitizeName(raw);
+}
+
+bool MakeUniqueRunName(QString& name) {
+    QString candidate = name;
+    for (;;) {
+        if (candidate.isEmpty() || candidate.size() > modMain::kRunNameCapacity) return false;
+        if (!FilePaths::CheckName(candidate).ok()) return false;
+        if (!NameTaken(modMain::TempRunsPath + candidate + modMain::kRunFileExt)) break;
+        const QChar last = candidate.back();
+        const int value = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
+        candidate.chop(1);
+        candidate += QString::number(value + 1);
+    }
+    name = candidate;
+    return true;
+}
+
+void FillZKDHeader(const ZKDRecord& rec, const QString& name, RunHeader& h, Adjustments& adj) {
+    h = modMain::EmptyRun;
+    h.RunName.Assign(name);
+
+    double date = 0;
+    if (!modUpload::FormatMMDDYY(rec.RunDate, date)) {
+        date = 0;
+        adj.badDates << name;
+    }
+    h.RunDate = date;
+    double time = 0;
+    if (!modUpload::FormatHHMM(rec.RunTime, time)) {
+        time = 0;
+        adj.badTimes << name;
+    }
+    h.RunTime = time;
+
+    const QByteArray study = RecordCodec::ToCp1252(rec.StudyNumber);
+    const QByteArray run = RecordCodec::ToCp1252(rec.RunNumber);
+    if (!ZkdFile::IsPlainWhole(std::string_view(study.constData(), std::size_t(study.size()))) ||
+        !ZkdFile::IsPlainWhole(std::string_view(run.constData(), std::size_t(run.size()))))
+        adj.badNumbers << name;
+    h.CountNumber = ZkdFile::StudyValue(rec.StudyNumber);
+    h.RunNumber = ZkdFile::StudyValue(rec.RunNumber);
+
+    h.SiteCode.Assign(rec.SiteCode);
+
+    std::int32_t cal = rec.CalConstant;
+    if (cal > 10000) {
+        cal = 0;
+    } else if (cal < 0) {
+        cal = 0;
+        adj.badCal << name;
+    }
+    h.CalConstant = static_cast<std::int16_t>(cal);
+
+    if (rec.TooManyPoints()) adj.tooLong << name;
+    h.SampleCount = static_cast<std::int32_t>(std::min<std::int64_t>(rec.PointCount, ZkdFile::kMaxPoints));
+}
+
+void FillZKDPulses(const ZKDRecord& rec, std::vector<std::int16_t>& pulses, Adjustments& adj) {
+    const std::size_t count = std::min(rec.Points.size(), static_cast<std::size_t>(ZkdFile::kMaxPoints));
+    // Room for the closing token's place too, grown in steps of 1000.
+    const std::size_t upper = ((count + 1 + 999) / 1000) * 1000;
+    pulses.assign(upper + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) pulses[i + 1] = PulseWord(rec.Points[i], adj);
+}
+
+void BuildZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
+    using namespace modMain;
+    FillZKDHeader(rec, name, CurRun, adj);
+    FillZKDPulses(rec, RunPulses, adj);
+    // Points beyond those kept (never more than kMaxPoints) count as none.
+    CurRun.SampleCount = std::min<std::int32_t>(CurRun.SampleCount,
+                                                static_cast<std::int32_t>(rec.Points.size()));
+    RunSamples.assign(static_cast<std::size_t>(CurRun.SampleCount) + 1, RunSampleRecord{});
+    ScanRunEvents();
+    CurRun.RunType = RecordCodec::ToBool16(CurRun.NumberOfSections >= 3);
+    CurRun.BeforeOrAfter = RecordCodec::kTrue;
+}
+
+bool SaveZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
+    BuildZKDRun(rec, name, adj);
+    return modMain::WriteRunFile(modMain::TempRunsPath, name);
+}
+
+Result ExtractZKDRuns() {
+    Result res;
+    const QString shownPath = modMain::FieldDataPath + modMain::ZKDFileName + QStringLiteral(".zkd");
+    auto finish = [&](const QString& text) {
+        res.message = text;
+        if (!text.isEmpty()) Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        return res;
+    };
+
+    auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, QStringLiteral(".zkd"));
+    if (!path)
+        return finish(QStringLiteral("The counter data file \"%1\" cannot be opened: its name is not a valid file name. No runs were extracted.")
+                          .arg(shownPath));
+    if (modMain::TempRunsPath.isEmpty())
+        return finish(QStringLiteral("No temporary runs folder is set, so the runs of \"%1\" cannot be extracted.")
+                          .arg(*path));
+    if (!QFileInfo(*path).isFile()) *path = FindWithAnyCaseExtension(*path);
+    QFile file(*path);
+    if (!QFileInfo(*path).isFile())
+        return finish(QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(*path));
+    if (file.size() > kLargestCounterFile)
+        return finish(QStringLiteral("The file \"%1\" is too large to be a counter data file. No runs were extracted.")
+                          .arg(*path));
+    if (!file.open(QIODevice::ReadOnly))
+        return finish(QStringLiteral("The counter data file \"%1\" could not be read (%2). No runs were extracted.")
+                          .arg(*path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return finish(QStringLiteral("The counter data file \"%1\" could not be read (%2). No runs were extracted.")
+                          .arg(*path, file.errorString()));
+    file.close();
+
+    ZkdFile::Reader reader(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ZKDRecord rec;
+    ZkdFile::ReadResult r;
+    while ((r = reader.ReadRecord(rec)) == ZkdFile::ReadResult::Record) {
+        QString name = ZKDRunName(rec);
+        if (!MakeUniqueRunName(name)) {
+            QString text = QStringLiteral("No free name was found for the run \"%1\" in the temporary runs folder \"%2\". "
+                                          "The extraction of \"%3\" stopped after %4.")
+                               .arg(name, modMain::TempRunsPath, *path,
+                                    Plural(int(res.runNames.size()), "run", "runs"));
+            if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
+            return finish(text);
+        }
+        if (!SaveZKDRun(rec, name, res.adjusted)) {
+            QString why = modMain::RunFileError();
+            if (why.isEmpty())
+                why = QStringLiteral("The run file \"%1\" could not be written.")
+                          .arg(modMain::TempRunsPath + name + modMain::kRunFileExt);
+            QString text = QStringLiteral("%1\nThe extraction of \"%2\" stopped after %3.")
+                               .arg(why, *path, Plural(int(res.runNames.size()), "run", "runs"));
+            if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
+            return finish(text);
+        }
+        res.runNames << name;
+    }
+
+    res.ok = true;
+    QStringList lines;
+    if (r == ZkdFile::ReadResult::EndOfText) {
+        res.endedEarly = true;
+        QString line = QStringLiteral("The counter data file \"%1\" ended before its end mark. %2 read before that point %3 extracted")
+                           .arg(*path, Plural(int(res.runNames.size()), "whole run", "whole runs"),
+                                QLatin1String(res.runNames.size() == 1 ? "was" : "were"));
+        line += reader.CutInsideRecord() ? QStringLiteral("; the incomplete run at its end was left out.")
+                                         : QStringLiteral(".");
+        lines << line;
+    }
+    if (res.adjusted.Any()) {
+        lines << QStringLiteral("Some values in \"%1\" could not be stored as read:").arg(*path);
+        lines << res.adjusted.Describe();
+    }
+    return finish(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace ZkdExtract

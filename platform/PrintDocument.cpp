@@ -1,0 +1,331 @@
+#include "platform/PrintDocument.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PrintDoc {
+
+namespace {
+
+// Room between a cell's border and its text.
+constexpr int kCellPadX = 60;
+constexpr int kCellPadY = 30;
+constexpr double kRuleWidth = 10;  // half a point
+
+QString NormaliseBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+int AlignFlags(HAlign a) {
+    switch (a) {
+        case HAlign::Left: return Qt::AlignLeft;
+        case HAlign::Center: return Qt::AlignHCenter;
+        case HAlign::Right: return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+QFont ToQFont(const Font& f) {
+    QFont q(f.name);
+    q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * kTwipsPerPoint))));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setKerning(false);
+    return q;
+}
+
+// ---- Table ----------------------------------------------------------------
+
+Table::Table(int columns, int rows)
+    : colWidth(static_cast<std::size_t>(std::max(columns, 0)), 1000),
+      rowHeight(static_cast<std::size_t>(std::max(rows, 0)), 300),
+      cells_(static_cast<std::size_t>(std::max(columns, 0)) * std::max(rows, 0)) {}
+
+Cell& Table::At(int row, int column) {
+    return cells_.at(static_cast<std::size_t>(row - 1) * colWidth.size() + (column - 1));
+}
+const Cell& Table::At(int row, int column) const {
+    return cells_.at(static_cast<std::size_t>(row - 1) * colWidth.size() + (column - 1));
+}
+int Table::TotalWidth() const {
+    int w = 0;
+    for (int c : colWidth) w += c;
+    return w;
+}
+
+// ---- Document -------------------------------------------------------------
+
+Document::Document() { StartDoc(); finished_ = false; }
+
+void Document::StartDoc() {
+    pages_.assign(1, Page{});
+    finished_ = false;
+    x_ = left_;
+    y_ = top_;
+}
+
+void Document::SetMargins(int left, int top, int right, int bottom) {
+    left_ = left;
+    top_ = top;
+    right_ = right;
+    bottom_ = bottom;
+}
+
+int Document::TextWidth(const QString& text) const {
+    const QFontMetricsF fm(ToQFont(font_));
+    double w = 0;
+    for (const QString& line : NormaliseBreaks(text).split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return static_cast<int>(std::ceil(w));
+}
+
+int Document::LineHeight() const {
+    return static_cast<int>(std::ceil(QFontMetricsF(ToQFont(font_)).lineSpacing()));
+}
+
+void Document::NewPage() {
+    pages_.emplace_back();
+    x_ = left_;
+    y_ = top_;
+}
+
+void Document::EnsureRoom(int height) {
+    if (y_ + height > PageBottom() && y_ > top_) {
+        const int x = x_;
+        NewPage();
+        x_ = x;
+    }
+}
+
+void Document::PlaceLine(const QString& line) {
+    const int h = LineHeight();
+    EnsureRoom(h);
+    if (line.isEmpty()) return;
+    const int w = TextWidth(line);
+    QRectF rect;
+    switch (align_) {
+        case HAlign::Left: rect = QRectF(x_, y_, w, h); break;
+        case HAlign::Center:
+        case HAlign::Right:
+            rect = QRectF(left_, y_, kLetterWidth - right_ - left_, h);
+            break;
+    }
+    Current().items.push_back(TextItem{rect, line, font_, AlignFlags(align_) | Qt::AlignTop});
+    if (align_ == HAlign::Left) x_ += w;
+    else x_ = static_cast<int>(rect.right());
+}
+
+void Document::LineBreak() {
+    y_ += LineHeight();
+    x_ = left_;
+}
+
+void Document::Text(const QString& text) {
+    const QStringList lines = NormaliseBreaks(text).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) LineBreak();
+        PlaceLine(lines[i]);
+    }
+}
+
+void Document::Paragraph(const QString& text) {
+    Text(text);
+    LineBreak();
+}
+
+void Document::TextBox(const QString& text, int x, int y, int width) {
+    const QFontMetricsF fm(ToQFont(font_));
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QString t = NormaliseBreaks(text);
+    const int h = std::max(static_cast<int>(std::ceil(
+                               fm.boundingRect(QRectF(0, 0, width, 1e7), flags, t).height())),
+                           LineHeight());
+    x_ = x;
+    y_ = y;
+    EnsureRoom(h);
+    if (!t.isEmpty()) Current().items.push_back(TextItem{QRectF(x, y_, width, h), t, font_, flags});
+    y_ += h;
+    x_ = left_;
+}
+
+int Document::RowHeightNeeded(const Table& t, int row) const {
+    int need = t.rowHeight.at(row - 1);
+    for (int c = 1; c <= t.Columns(); ++c) {
+        const Cell& cell = t.At(row, c);
+        if (cell.text.isEmpty()) continue;
+        const QFontMetricsF fm(ToQFont(cell.font));
+        const double inner = std::max(1, t.colWidth[c - 1] - 2 * kCellPadX);
+        const double h = fm.boundingRect(QRectF(0, 0, inner, 1e7), Qt::TextWordWrap,
+                                         NormaliseBreaks(cell.text))
+                             .height();
+        need = std::max(need, static_cast<int>(std::ceil(h)) + 2 * kCellPadY);
+    }
+    return need;
+}
+
+int Document::DrawRow(const Table& t, int row, int y, int height) {
+    Page& page = Current();
+    int x = left_;
+    for (int c = 1; c <= t.Columns(); ++c) {
+        const Cell& cell = t.At(row, c);
+        const int w = t.colWidth[c - 1];
+        const QRectF box(x, y, w, height);
+        if (cell.background) page.items.push_back(RectItem{box, *cell.background});
+        if (!cell.text.isEmpty())
+            page.items.push_back(TextItem{box.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY),
+                                          NormaliseBreaks(cell.text), cell.font,
+                                          AlignFlags(cell.align) | Qt::AlignVCenter |
+                                              Qt::TextWordWrap});
+        if (cell.ruled) {
+            page.items.push_back(LineItem{QLineF(box.topLeft(), box.topRight()), kRuleWidth});
+            page.items.push_back(LineItem{QLineF(box.bottomLeft(), box.bottomRight()), kRuleWidth});
+            page.items.push_back(LineItem{QLineF(box.topLeft(), box.bottomLeft()), kRuleWidth});
+            page.items.push_back(LineItem{QLineF(box.topRight(), box.bottomRight()), kRuleWidth});
+        }
+        x += w;
+    }
+    return y + height;
+}
+
+void Document::AddTable(const Table& t) {
+    int y = y_;
+    for (int r = 1; r <= t.Rows(); ++r) {
+        const int h = RowHeightNeeded(t, r);
+        if (y + h > PageBottom() && y > top_) {
+            NewPage();
+            y = top_;
+            if (r > t.repeatRows)
+                for (int hr = 1; hr <= t.repeatRows; ++hr) y = DrawRow(t, hr, y, RowHeightNeeded(t, hr));
+        }
+        y = DrawRow(t, r, y, h);
+    }
+    y_ = y;
+    x_ = left_;
+}
+
+void Document::DrawLine(double x1, double y1, double x2, double y2, double widthTwips,
+                        QColor colour) {
+    Current().items.push_back(LineItem{QLineF(x1, y1, x2, y2), widthTwips, colour});
+}
+
+// ---- drawing -------------------------------------------------------------
+
+void Document::RenderPage(QPainter& p, int page, double scale) const {
+    if (page < 1 || page > PageCount()) return;
+    p.save();
+    p.scale(scale, scale);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const Item& item : pages_[page - 1].items) {
+        if (const auto* r = std::get_if<RectItem>(&item)) {
+            p.fillRect(r->rect, r->fill);
+        } else if (const auto* l = std::get_if<LineItem>(&item)) {
+            QPen pen(l->colour, l->width);
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+            p.drawLine(l->line);
+        } else if (const auto* t = std::get_if<TextItem>(&item)) {
+            p.setFont(ToQFont(t->font));
+            p.setPen(Qt::black);
+            p.drawText(t->rect, t->flags | Qt::TextDontClip, t->text);
+        }
+    }
+    p.restore();
+}
+
+QImage Document::PageImage(int page, int dpi) const {
+    const double scale = static_cast<double>(dpi) / kTwipsPerInch;
+    QImage img(static_cast<int>(std::ceil(kLetterWidth * scale)),
+               static_cast<int>(std::ceil(kLetterHeight * scale)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    QPainter p(&img);
+    RenderPage(p, page, scale);
+    return img;
+}
+
+bool Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale,
+                         QString* error) const {
+    for (int page = 1; page <= PageCount(); ++page) {
+        if (page > 1 && !device.newPage()) {
+            if (error) *error = QStringLiteral("a new page could not be started");
+            p.end();
+            return false;
+        }
+        RenderPage(p, page, scale);
+    }
+    if (!p.end()) {
+        if (error) *error = QStringLiteral("the document could not be finished");
+        return false;
+    }
+    return true;
+}
+
+bool Document::Print(QPrinter& printer, QString* error) const {
+    if (PageCount() == 0) {
+        if (error) *error = QStringLiteral("the document has no pages");
+        return false;
+    }
+    printer.setDocName(docName_);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (error) *error = QStringLiteral("the printer could not be opened");
+        return false;
+    }
+    return RenderAll(printer, p, printer.resolution() / double(kTwipsPerInch), error);
+}
+
+bool Document::WritePdf(const QString& path, QString* error) const {
+    if (PageCount() == 0) {
+        if (error) *error = QStringLiteral("the document has no pages");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    bool drawn = false;
+    QString why;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(kTwipsPerInch);
+        writer.setTitle(docName_);
+        writer.setCreator(QStringLiteral("Korvane"));
+        QPainter p;
+        if (p.begin(&writer)) drawn = RenderAll(writer, p, 1.0, &why);
+        else why = QStringLiteral("the PDF writer could not start");
+    }
+    if (!drawn) {
+        file.cancelWriting();
+        if (error) *error = why;
+        return false;
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace PrintDoc

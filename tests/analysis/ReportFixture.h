@@ -1,0 +1,99 @@
+#pragma once
+// A small study in the shared state, with run files on disk, for the report
+// and print-preview tests; and reading a PDF back through pdftotext.
+
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace ReportFixture {
+
+struct RunSpec {
+    QString name;
+    int month, day, hour, minute;
+    std::int32_t lengthFeet;
+    std::int32_t controlDelay;
+    QString grade;
+    std::int32_t stopDelay;
+    bool analysed = true;
+    bool writeFile = true;
+};
+
+// Writes each run's file into `folder` and makes the open study hold them in
+// this order.
+inline void MakeStudy(const QString& folder, const QString& studyName,
+                      const std::vector<RunSpec>& runs) {
+    using namespace modMain;
+    Study = StudyHeader{};
+    Study.StudyName.Assign(studyName);
+    Study.CreatedDate = RecordCodec::DateSerial(2026, 3, 5);
+    Study.NumRuns = static_cast<std::int16_t>(runs.size());
+    StudyRuns.assign(runs.size() + 1, StudyRunEntry{});
+    StudyRunNames.assign(runs.size() + 1, QString());
+    CurrentStudyGroupPath = folder;
+    CurrentStudyName = studyName;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RunSpec& r = runs[i];
+        if (r.writeFile) {
+            CurRun = EmptyRun;
+            CurRun.SampleCount = 0;
+            CurRun.RunDate = RecordCodec::DateSerial(2026, r.month, r.day);
+            CurRun.RunTime = RecordCodec::TimeSerial(r.hour, r.minute, 0);
+            CurRun.Length = r.lengthFeet;
+            RunPulses.assign(1, 0);
+            RunSamples.assign(1, RunSampleRecord{});
+            EXPECT_TRUE(WriteRunFile(folder, r.name));
+        }
+        StudyRunEntry& e = StudyRuns[i + 1];
+        e.RunFileName.Assign(r.name);
+        e.ContDelayStart = r.analysed ? 100 : 0;
+        e.ContDelayEnd = r.analysed ? 900 : 0;
+        e.ControlDelay = r.controlDelay;
+        e.LOSGrade.Assign(r.grade);
+        e.StopDelay = r.stopDelay;
+        StudyRunNames[i + 1] = r.name;
+    }
+}
+
+inline void SetHeadings(const QString& a, const QString& b, const QString& c) {
+    modMain::Prefs.ReportHeading[1].Assign(a);
+    modMain::Prefs.ReportHeading[2].Assign(b);
+    modMain::Prefs.ReportHeading[3].Assign(c);
+}
+
+// The PDF's text, page by page, laid out as on the page.
+inline QStringList PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << pdf.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// The lines of a page with their blanks collapsed.
+inline QStringList Lines(const QString& page) {
+    QStringList out;
+    for (const QString& l : page.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty()) out << l.simplified();
+    return out;
+}
+
+// Where the tests leave their pictures to look at after a failure.
+inline QString PictureFolder() {
+    const QString dir = QDir::tempPath() + QStringLiteral("/korvane-test-pictures/");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+}  // namespace ReportFixture

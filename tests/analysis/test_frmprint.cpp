@@ -1,0 +1,276 @@
+// The print-preview window: buttons and their states while paging, the zoom
+// button and menu, printing through a printer that writes PDF, and saving the
+// report as a PDF file named after the study.
+
+#include "analysis/frmPrint.h"
+
+#include "analysis/ModReports.h"
+#include "platform/Help.h"
+#include "platform/Prompts.h"
+#include "platform/WindowRegistry.h"
+#include "tests/analysis/ReportFixture.h"
+#include "tests/common/TestSupport.h"
+#include "workspace/ModMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPrintPreviewWidget>
+
+using namespace ReportFixture;
+using TestSupport::TempFolder;
+
+namespace {
+
+std::vector<RunSpec> Runs(int n) {
+    std::vector<RunSpec> runs;
+    for (int i = 1; i <= n; ++i)
+        runs.push_back({QStringLiteral("Run %1").arg(i, 3, 10, QLatin1Char('0')), 5, 1 + i % 28,
+                        7 + i % 10, i % 60, 900 + i, 10 + i % 30, QStringLiteral("B"), i % 9});
+    return runs;
+}
+
+class PrintPreview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modMain::ResetState();
+        modReports::SetFiguresSource({});
+        frmPrint::SetPrinterDialog({});
+        modMain::Prefs.EnableStopDelay = -1;
+        SetHeadings(QStringLiteral("Heading one"), QString(), QString());
+    }
+    void TearDown() override { frmPrint::SetPrinterDialog({}); }
+
+    // Opens the window on a study of n runs.
+    void Open(int runs, const QString& name = QStringLiteral("Main NB AM")) {
+        MakeStudy(dir.path(), name, Runs(runs));
+        win.show();
+        win.Form_Load();
+    }
+    void Click(int index) { win.ButtonAction(index)->trigger(); }
+    bool Enabled(int index) const { return win.ButtonEnabled(index); }
+
+    TempFolder dir;
+    Prompts::ScriptedPrompts prompts;
+    frmPrint win;
+};
+
+}  // namespace
+
+TEST_F(PrintPreview, OpensWithCaptionsPageWidthAndButtonStates) {
+    Open(3);
+    EXPECT_EQ(win.windowTitle(), QStringLiteral("Print Preview"));
+    const char* captions[] = {"Previous", "Next", "Zoom", "Printer", "Print", "PDF", "Close", "Help"};
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(win.ButtonCaption(i), QString::fromLatin1(captions[i - 1]));
+    EXPECT_EQ(win.ZoomMenuEntries(),
+              (QStringList{"Thumbnail", "Two Pages", "Whole Page", "Page Width", "Fill Screen"}));
+    EXPECT_EQ(win.CurrentZoomMode(), frmPrint::PageWidth);
+    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(win.PageCount(), 1);
+    EXPECT_EQ(win.Preview()->pageCount(), 1);
+    // A one-page report: both paging buttons stay disabled.
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+    EXPECT_FALSE(Enabled(frmPrint::Next));
+    Click(frmPrint::Next);
+    Click(frmPrint::Previous);
+    EXPECT_EQ(win.CurrentPage(), 1);
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+    EXPECT_FALSE(Enabled(frmPrint::Next));
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+
+    // The preview shows the report's page (its caption cells' light yellow).
+    win.resize(900, 700);
+    const QImage shot = win.Preview()->grab().toImage();
+    shot.save(PictureFolder() + QStringLiteral("print_preview.png"));
+    bool yellow = false;
+    for (int y = 0; y < shot.height() && !yellow; ++y)
+        for (int x = 0; x < shot.width() && !yellow; ++x)
+            yellow = shot.pixelColor(x, y) == QColor(255, 255, 192);
+    EXPECT_TRUE(yellow);
+}
+
+TEST_F(PrintPreview, PagingEnablesAndDisablesPreviousAndNext) {
+    Open(150);
+    ASSERT_GE(win.PageCount(), 3);
+    const int last = win.PageCount();
+    EXPECT_EQ(win.Preview()->pageCount(), last);
+    EXPECT_TRUE(Enabled(frmPrint::Next));
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+
+    Click(frmPrint::Next);
+    EXPECT_EQ(win.CurrentPage(), 2);
+    EXPECT_TRUE(Enabled(frmPrint::Previous));
+    while (win.CurrentPage() < last) Click(frmPrint::Next);
+    EXPECT_FALSE(Enabled(frmPrint::Next));
+    EXPECT_EQ(win.Preview()->currentPage(), last);
+
+    // A zoom entry shows page 1 and leaves the buttons as they were.
+    win.tbrPrint_ButtonMenuClick(frmPrint::WholePage);
+    EXPECT_EQ(win.CurrentPage(), 1);
+    EXPECT_TRUE(Enabled(frmPrint::Previous));
+    EXPECT_FALSE(Enabled(frmPrint::Next));
+    Click(frmPrint::Previous);
+    EXPECT_EQ(win.CurrentPage(), 1);
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+    EXPECT_TRUE(Enabled(frmPrint::Next));
+}
+
+TEST_F(PrintPreview, ZoomButtonTogglesPageWidthAndWholePage) {
+    Open(150);
+    struct {
+        int menu;
+        int afterButton;
+        QPrintPreviewWidget::ViewMode view;
+    } cases[] = {
+        {frmPrint::Thumbnail, frmPrint::PageWidth, QPrintPreviewWidget::AllPagesView},
+        {frmPrint::TwoPages, frmPrint::PageWidth, QPrintPreviewWidget::FacingPagesView},
+        {frmPrint::WholePage, frmPrint::PageWidth, QPrintPreviewWidget::SinglePageView},
+        {frmPrint::PageWidth, frmPrint::WholePage, QPrintPreviewWidget::SinglePageView},
+        {frmPrint::FillScreen, frmPrint::PageWidth, QPrintPreviewWidget::SinglePageView},
+    };
+    for (const auto& c : cases) {
+        win.tbrPrint_ButtonMenuClick(c.menu);
+        EXPECT_EQ(win.CurrentZoomMode(), c.menu);
+        EXPECT_EQ(win.Preview()->viewMode(), c.view) << c.menu;
+        Click(frmPrint::Next);  // the zoom button keeps the page shown
+        Click(frmPrint::Zoom);
+        EXPECT_EQ(win.CurrentZoomMode(), c.afterButton) << c.menu;
+        EXPECT_EQ(win.CurrentPage(), 2);
+    }
+    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    Click(frmPrint::Zoom);
+    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+}
+
+TEST_F(PrintPreview, PdfIsNamedAfterTheStudyAndClosesTheWindow) {
+    Open(3);
+    const QString pdf = dir.file(QStringLiteral("Main NB AM.pdf"));
+    ASSERT_TRUE(TestSupport::WriteAll(pdf, "an older report"));
+    Click(frmPrint::PDF);
+    ASSERT_EQ(prompts.log.size(), 1u);
+    EXPECT_EQ(prompts.log[0].text,
+              QStringLiteral("PDF File Main NB AM.pdf created in folder ") + dir.path());
+    EXPECT_EQ(prompts.log[0].title, QStringLiteral("PDF Created"));
+    EXPECT_EQ(prompts.log[0].icon, Prompts::Icon::None);
+    EXPECT_FALSE(win.isVisible());
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(Lines(pages[0]).contains(QStringLiteral("Study Name : Main NB AM")));
+    EXPECT_TRUE(Lines(pages[0]).contains(QStringLiteral("Run 002 05/03/26 09:02 902 12 B 2")));
+}
+
+TEST_F(PrintPreview, UnsavedStudyNamedBlankGivesBlankPdf) {
+    Open(1, QStringLiteral("blank"));
+    Click(frmPrint::PDF);
+    EXPECT_TRUE(prompts.Said(QStringLiteral("PDF File blank.pdf created in folder ") + dir.path()));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("blank.pdf"))));
+}
+
+TEST_F(PrintPreview, PdfFailuresAreReportedAndTheWindowStaysOpen) {
+    struct {
+        QString folder;
+        QString name;
+        const char* says;
+    } cases[] = {
+        {QString(), QStringLiteral("   "), "has no name"},
+        {QString(), QStringLiteral("../escape"), "cannot be saved as a PDF file"},
+        {QStringLiteral("plain/"), QStringLiteral("Main"), "could not be written"},
+    };
+    ASSERT_TRUE(TestSupport::WriteAll(dir.file(QStringLiteral("plain")), "a file, not a folder"));
+    Open(1);
+    for (const auto& c : cases) {
+        prompts.log.clear();
+        modMain::CurrentStudyGroupPath = dir.path() + c.folder;
+        modMain::CurrentStudyName = c.name;
+        Click(frmPrint::PDF);
+        ASSERT_EQ(prompts.log.size(), 1u) << c.says;
+        EXPECT_TRUE(prompts.log[0].text.contains(QString::fromLatin1(c.says)))
+            << prompts.log[0].text.toStdString();
+        EXPECT_NE(prompts.log[0].title, QStringLiteral("PDF Created"));
+        EXPECT_TRUE(win.isVisible());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("../escape.pdf")));
+}
+
+TEST_F(PrintPreview, PrintsThroughTheChosenPrinter) {
+    const QString out = dir.file(QStringLiteral("printed.pdf"));
+    int dialogs = 0;
+    frmPrint::SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    });
+    Open(60);
+    Click(frmPrint::Printer);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(out));  // choosing a printer prints nothing
+    Click(frmPrint::Print);
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join('|').toStdString();
+    EXPECT_TRUE(win.isVisible());  // printing does not close the window
+    const QStringList pages = PdfPages(out);
+    ASSERT_EQ(pages.size(), win.PageCount());
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Korvane Study Summary")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Run 060")));
+}
+
+TEST_F(PrintPreview, APrinterThatCannotStartIsReported) {
+    frmPrint::SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.file(QStringLiteral("no such folder/out.pdf")));
+        return true;
+    });
+    Open(1);
+    Click(frmPrint::Printer);
+    Click(frmPrint::Print);
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("The report could not be printed")));
+}
+
+TEST_F(PrintPreview, CloseClosesAndReopeningBuildsTheCurrentStudy) {
+    Open(1);
+    Click(frmPrint::Close);
+    EXPECT_FALSE(win.isVisible());
+    MakeStudy(dir.path(), QStringLiteral("Second"), Runs(150));
+    win.show();
+    win.Form_Load();
+    EXPECT_GE(win.PageCount(), 3);
+    EXPECT_TRUE(Enabled(frmPrint::Next));
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+    EXPECT_EQ(win.CurrentPage(), 1);
+}
+
+// Opened the way the main window opens it: modally through the window
+// registry, with a script in place of the user.
+TEST(PrintPreviewWindow, OpensModallyThroughTheRegistryAndSavesThePdf) {
+    modMain::ResetState();
+    modReports::SetFiguresSource([] {
+        return modReports::ShownFigures{QStringLiteral("4"), QStringLiteral(" 9"), QStringLiteral("3.")};
+    });
+    modMain::Prefs.EnableStopDelay = -1;
+    TempFolder dir;
+    Prompts::ScriptedPrompts prompts;
+    MakeStudy(dir.path(), QStringLiteral("Registry"), Runs(2));
+    {
+        WindowRegistry::ScriptedWindows windows;
+        bool helped = false;
+        windows.On<frmPrint>([&](frmPrint& w) {
+            EXPECT_EQ(w.PageCount(), 1);
+            w.tbrPrint_ButtonClick(frmPrint::Help);
+            helped = Help::CurrentPage().endsWith(Help::TopicFile(61));
+            w.tbrPrint_ButtonClick(frmPrint::PDF);
+        });
+        WindowRegistry::ShowModal<frmPrint>();
+        EXPECT_TRUE(helped);
+        EXPECT_EQ(windows.shown, QStringList{QStringLiteral("frmPrint")});
+        EXPECT_FALSE(WindowRegistry::IsOpen<frmPrint>());
+    }
+    EXPECT_TRUE(prompts.Said(QStringLiteral("PDF File Registry.pdf created in folder ") + dir.path()));
+    const QStringList pages = PdfPages(dir.file(QStringLiteral("Registry.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    // The stop-delay figures are the ones the main window gave.
+    EXPECT_TRUE(Lines(pages[0]).join('\n').contains(QStringLiteral("Stop Spd Threshold 4 Avg Stop Delay 9")));
+    EXPECT_TRUE(Lines(pages[0]).join('\n').contains(QStringLiteral("3.")));
+    modReports::SetFiguresSource({});
+    WindowRegistry::DestroyAll();
+}

@@ -1,0 +1,263 @@
+// Version-1 run files: the header read at its own offsets, and the
+// conversion into an ordinary run file, checked byte for byte against a
+// hand-made file; conversions that would write over a file are refused.
+
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "tests/common/TestSupport.h"
+#include "workspace/ModMain.h"
+#include "workspace/OldRunFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cstring>
+#include <functional>
+
+using namespace modMain;
+using namespace TestSupport;
+using RecordCodec::PutI16;
+using RecordCodec::PutI32;
+
+namespace {
+
+const QString kName = QStringLiteral("Old Run");
+const std::int16_t kPulses[] = {0x0011, static_cast<std::int16_t>(0x8022), 0x0033};
+
+QByteArray V1Header() { return HexFixture(DataFolder() + "records/RunHeaderV1.hex", 3840); }
+
+// The hand-made header followed by its three pulse words.
+QByteArray V1File() {
+    QByteArray b = V1Header();
+    for (std::int16_t w : kPulses) {
+        unsigned char p[2];
+        PutI16(p, w);
+        b.append(reinterpret_cast<const char*>(p), 2);
+    }
+    return b;
+}
+
+// A run in memory whose every byte differs from what a conversion builds.
+void FillCurRun() {
+    CurRun = EmptyRun;
+    CurRun.Reserved1.Assign(QStringLiteral("LEFTOVER"));
+    CurRun.Reserved6.Assign(QStringLiteral("LO"));
+    CurRun.NodeName[0].Assign(QStringLiteral("node zero"));
+    CurRun.NodeName[65].Assign(QStringLiteral("node 65"));
+    CurRun.NodeDist[0] = 11;
+    CurRun.NodeDist[191] = 191;
+    CurRun.SampleCount = 2;
+    RunPulses = {0, 5, 6};
+    RunSamples.assign(3, RunSampleRecord{});
+    RunSamples[1].Speed = 30;
+}
+
+class OldRunFile : public ::testing::Test {
+protected:
+    void SetUp() override { ResetState(); }
+    QString Path(const QString& ext) const { return dir.path() + kName + ext; }
+    void Put(const QByteArray& bytes) { ASSERT_TRUE(WriteAll(Path(".rdf"), bytes)); }
+    TempFolder dir;
+    Prompts::ScriptedPrompts prompts;
+};
+
+TEST_F(OldRunFile, ReadsEveryFieldIntoItsRunHeaderField) {
+    Put(V1File());
+    FillCurRun();
+    ASSERT_TRUE(ReadOldRunFile(CurRun, dir.path(), kName, false));
+    EXPECT_EQ(prompts.log.size(), 0u);
+
+    EXPECT_EQ(CurRun.Version, 2);
+    EXPECT_EQ(CurRun.RunName.Value(), kName.leftJustified(32, ' '));
+    EXPECT_EQ(CurRun.RunDate, 36526.0);
+    EXPECT_EQ(CurRun.RunTime, 0.75);
+    EXPECT_EQ(CurRun.SampleCount, 3);
+    EXPECT_EQ(CurRun.CountNumber, 5);
+    EXPECT_EQ(CurRun.RunNumber, 9);
+    EXPECT_EQ(CurRun.SiteCode.Trimmed(), QStringLiteral("SITE7"));
+    EXPECT_EQ(CurRun.CalConstant, 1056);
+    EXPECT_EQ(CurRun.Reserved2, 0x1234);
+    EXPECT_EQ(CurRun.Reserved3, 0x5678);
+    EXPECT_EQ(CurRun.BeforeOrAfter, -1);
+    EXPECT_EQ(CurRun.RunType, 0);
+    EXPECT_EQ(CurRun.Length, 2640);
+    EXPECT_EQ(CurRun.Duration, 95);
+    EXPECT_EQ(CurRun.NumberOfSections, 4);
+    EXPECT_EQ(CurRun.Reserved4, 0x01020304);
+    EXPECT_EQ(CurRun.Reserved5, 0);
+    EXPECT_EQ(CurRun.DelayEventCount, 2);
+    EXPECT_EQ(CurRun.DelayKeyName[1].Trimmed(), QStringLiteral("Stop"));
+    EXPECT_EQ(CurRun.DelayKeyName[32].Trimmed(), QStringLiteral("K32"));
+    EXPECT_EQ(CurRun.DelayKeyUsed[32], -1);
+    EXPECT_EQ(CurRun.DelayEventPos[2], 0x12345);
+    EXPECT_EQ(CurRun.DelayEventKey[2], 32);
+    EXPECT_EQ(CurRun.NodeName[1].Trimmed(), QStringLiteral("First Ave"));
+    EXPECT_EQ(CurRun.NodeName[2].Trimmed(), QStringLiteral("Second St"));
+    EXPECT_EQ(CurRun.NodeName[64].Trimmed(), QStringLiteral("Node64"));
+    EXPECT_EQ(CurRun.NodeDist[1], 1000);
+    EXPECT_EQ(CurRun.NodeDist[64], 0x7FFF0001);
+    EXPECT_EQ(CurRun.Notes.Trimmed(), QString::fromUtf8("old notes\u00E9\u0081"));
+    // Fields version 1 does not have keep what the record held.
+    EXPECT_EQ(CurRun.Reserved1.Trimmed(), QStringLiteral("LEFTOVER"));
+    EXPECT_EQ(CurRun.Reserved6.Value(), QStringLiteral("LO"));
+    EXPECT_EQ(CurRun.NodeName[0].Trimmed(), QStringLiteral("node zero"));
+    EXPECT_EQ(CurRun.NodeName[65].Trimmed(), QStringLiteral("node 65"));
+    EXPECT_EQ(CurRun.NodeDist[191], 191);
+    // Header alone: the data in memory is untouched.
+    EXPECT_EQ(RunPulses, (std::vector<std::int16_t>{0, 5, 6}));
+    EXPECT_EQ(RunSamples[1].Speed, 30.0f);
+}
+
+TEST_F(OldRunFile, ReadsThePulseWordsWithEmptyRecords) {
+    Put(V1File());
+    FillCurRun();
+    ASSERT_TRUE(ReadOldRunFile(CurRun, dir.path(), kName, true));
+    EXPECT_EQ(RunPulses, (std::vector<std::int16_t>{0, 0x0011, kPulses[1], 0x0033}));
+    EXPECT_EQ(RunSamples, std::vector<RunSampleRecord>(4));
+}
+
+TEST_F(OldRunFile, AllSixtyFourNodesKeepTheirNumbers) {
+    QByteArray b = V1Header();
+    auto* p = reinterpret_cast<unsigned char*>(b.data());
+    PutI32(p + 50, 0);
+    for (int k = 1; k <= 64; ++k) {
+        const QByteArray name = QStringLiteral("Node %1").arg(k).toLatin1().leftJustified(32, ' ');
+        std::memcpy(p + 1408 + 32 * (k - 1), name.constData(), 32);
+        PutI32(p + 3456 + 4 * (k - 1), 100 * k + 1);
+    }
+    Put(b);
+    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName), ConvertResult::Converted);
+
+    const QByteArray out = ReadAll(Path(".rd2"));
+    ASSERT_EQ(out.size(), 8448);  // no seconds: the header alone
+    const auto* q = reinterpret_cast<const unsigned char*>(out.constData());
+    for (int k = 1; k <= 64; ++k) {
+        EXPECT_EQ(QByteArray(out.constData() + 1408 + 32 * k, 32),
+                  QStringLiteral("Node %1").arg(k).toLatin1().leftJustified(32, ' '))
+            << "node " << k;
+        EXPECT_EQ(RecordCodec::GetI32(q + 7552 + 4 * k), 100 * k + 1) << "node " << k;
+    }
+    EXPECT_EQ(QByteArray(out.constData() + 1408, 32), QByteArray(32, '\0'));  // node 0
+}
+
+TEST_F(OldRunFile, ConvertsByteForByteAndKeepsTheOldFileAsRdx) {
+    const QByteArray original = V1File();
+    Put(original);
+    FillCurRun();  // nothing of this run may reach the new file
+    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName), ConvertResult::Converted);
+    EXPECT_EQ(prompts.log.size(), 0u);
+
+    QByteArray expected = HexFixture(DataFolder() + "records/RunHeaderV1Converted.hex", 8448);
+    for (std::int16_t w : kPulses) {
+        unsigned char p[48] = {};
+        PutI16(p, w);
+        expected.append(reinterpret_cast<const char*>(p), 48);
+    }
+    const QByteArray written = ReadAll(Path(".rd2"));
+    ASSERT_EQ(written.size(), 8448 + 3 * 48);
+    for (int i = 0; i < written.size(); ++i)
+        ASSERT_EQ(written[i], expected[i]) << "first difference at byte " << i;
+
+    EXPECT_FALSE(QFile::exists(Path(".rdf")));
+    EXPECT_EQ(ReadAll(Path(".rdx")), original);
+
+    // The converted run is the one in memory.
+    EXPECT_EQ(CurRun.Version, 1);
+    EXPECT_EQ(CurRun.NodeName[2].Trimmed(), QStringLiteral("Second St"));
+    EXPECT_TRUE(CurRun.NodeName[65].IsNeverAssigned());
+    EXPECT_EQ(RunPulses, (std::vector<std::int16_t>{0, 0x0011, kPulses[1], 0x0033}));
+    RunHeader again;
+    ASSERT_TRUE(ReadRunFile(again, dir.path(), kName, true));
+    EXPECT_EQ(again, CurRun);
+}
+
+// Bad files and refused conversions: the user is told, nothing on disk or in
+// memory changes.
+TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
+    struct Case {
+        const char* what;
+        QString name;
+        std::function<void(const QString& folder, const QString& name)> prepare;
+        ConvertResult result;
+        QString said;  // start of the message the user sees
+    };
+    const QString longName = QString(81, QLatin1Char('n'));
+    auto putFile = [](const QString& folder, const QString& name, const QByteArray& b) {
+        ASSERT_TRUE(WriteAll(folder + name + ".rdf", b));
+    };
+    const std::vector<Case> cases = {
+        {"missing file", kName, [](const QString&, const QString&) {}, ConvertResult::ReadFailed,
+         "Missing Run File: Old Run"},
+        {"shorter than its header", kName,
+         [&](const QString& d, const QString& n) { putFile(d, n, V1Header().left(3000)); }, ConvertResult::ReadFailed,
+         "The version 1 run file"},
+        {"shorter than its seconds", kName,
+         [&](const QString& d, const QString& n) { putFile(d, n, V1File().chopped(1)); }, ConvertResult::ReadFailed,
+         "The version 1 run file"},
+        {"a count no run holds", kName,
+         [&](const QString& d, const QString& n) {
+             QByteArray b = V1File();
+             PutI32(reinterpret_cast<unsigned char*>(b.data()) + 50, -1);
+             putFile(d, n, b);
+         },
+         ConvertResult::ReadFailed, "The version 1 run file"},
+        {"unsafe name", QStringLiteral("../Old Run"), [](const QString&, const QString&) {},
+         ConvertResult::ReadFailed, "The name \"../Old Run\" cannot be used"},
+        {"rd2 exists", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             WriteAll(d + n + ".rd2", "existing run");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
+        {"rdx exists", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             WriteAll(d + n + ".rdx", "older copy");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
+        {"rdx is a folder", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             QDir(d).mkdir(n + ".rdx");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
+        {"name too long for a study", longName, [&](const QString& d, const QString& n) { putFile(d, n, V1File()); },
+         ConvertResult::WriteFailed, "Ver 1 run file nnn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder fresh;
+        const QString d = fresh.path();
+        c.prepare(d, c.name);
+        const QStringList before = QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QMap<QString, QByteArray> contents;
+        for (const QString& f : before) contents[f] = ReadAll(d + f);
+
+        FillCurRun();
+        const RunHeader run = CurRun;
+        const auto pulses = RunPulses;
+        const auto samples = RunSamples;
+        prompts.log.clear();
+
+        EXPECT_EQ(ConvertOldRunFile(CurRun, d, c.name), c.result);
+        if (c.result == ConvertResult::ReadFailed) {
+            // The reader tells the user itself.
+            ASSERT_EQ(prompts.log.size(), 1u);
+            EXPECT_TRUE(prompts.LastText().startsWith(c.said)) << prompts.LastText().toStdString();
+        } else {
+            // The caller tells the user.
+            EXPECT_EQ(prompts.log.size(), 0u);
+            EXPECT_TRUE(OldRunFileError().startsWith(c.said)) << OldRunFileError().toStdString();
+        }
+        EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        for (const QString& f : before)
+            if (QFileInfo(d + f).isFile()) EXPECT_EQ(ReadAll(d + f), contents[f]) << f.toStdString();
+        EXPECT_EQ(CurRun, run);
+        EXPECT_EQ(RunPulses, pulses);
+        EXPECT_EQ(RunSamples, samples);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "workspace/ListTexts.h"
+
+#include "platform/RecordCodec.h"
+
+namespace ListTexts {
+
+namespace {
+QString Two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+}  // namespace
+
+QString ShortDateText(double days) {
+    const QDate d = RecordCodec::DaysToDate(days);
+    if (!d.isValid()) return QString();
+    return Two(d.month()) + QLatin1Char('/') + Two(d.day()) + QLatin1Char('/') +
+           Two(((d.year() % 100) + 100) % 100);
+}
+
+QString HourMinuteText(double days) {
+    const int seconds = RecordCodec::DaysToSecondsOfDay(days);
+    return Two(seconds / 3600) + QLatin1Char(':') + Two((seconds % 3600) / 60);
+}
+
+}  // namespace ListTexts

@@ -1,0 +1,12 @@
+#pragma once
+// Date and time texts of the program's lists: "mm/dd/yy" and "hh:mm"
+// (hours 00-23), from day counts, by our own arithmetic.
+
+#include <QString>
+
+namespace ListTexts {
+
+QString ShortDateText(double days);   // "01/31/08"
+QString HourMinuteText(double days);  // "17:05"
+
+}  // namespace ListTexts
