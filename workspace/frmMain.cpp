@@ -6,7 +6,9 @@
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 #include "workspace/Settings.h"
+#include "analysis/ModReports.h"
 #include "workspace/frmPrefs.h"
+#include "workspace/frmStudySaveAs.h"
 #include "workspace/frmStartUp.h"
 
 #include <QAction>
@@ -60,9 +62,22 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     BuildToolBar();
     BuildStudyView();
+    // The save-as dialog writes the new name and group into this window, and
+    // the report prints the stop-delay figures as this window shows them.
+    StudySaveAs::ShowInMainWindow = [this](const QString& name, const QString& caption) {
+        txtStudyName->setText(name);
+        FrStudyDetails->setTitle(caption);
+    };
+    modReports::SetFiguresSource([this] {
+        const StopFigures f = StopDelayFigures();
+        return modReports::ShownFigures{f.stopSpdThreshold, f.avgStopDelay, f.control2StopRatio};
+    });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    StudySaveAs::ShowInMainWindow = nullptr;
+    modReports::SetFiguresSource(nullptr);
+}
 
 // ---- construction --------------------------------------------------------------
 

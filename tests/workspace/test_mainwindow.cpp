@@ -2,10 +2,12 @@
 // headless through the prompt and window seams.
 
 #include "tests/workspace/WindowFixture.h"
+#include "analysis/ModReports.h"
 #include "workspace/frmIntro.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmPrefs.h"
 #include "workspace/frmStartUp.h"
+#include "workspace/frmStudySaveAs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,6 +199,21 @@ TEST_F(MainWindowTest, StudyOrderKeptWhenTheGridIsSorted) {
     const frmMain::StopFigures f = m.StopDelayFigures();
     EXPECT_EQ(f.avgStopDelay, QStringLiteral(" 10"));
     EXPECT_EQ(f.control2StopRatio, QStringLiteral("3."));
+}
+
+TEST_F(MainWindowTest, ReportAndSaveAsReachTheWindow) {
+    frmMain& m = Open();
+    MakeStudy(QStringLiteral("One"), {{"A", 100, 900, 30, 12, "C"}}, false);
+    m.ShowStudy();
+    m.lblControl2StopRatio->setText(QStringLiteral("as shown"));
+    const modReports::ShownFigures f = modReports::CurrentFigures();
+    EXPECT_EQ(f.stopSpdThreshold, QStringLiteral("7"));
+    EXPECT_EQ(f.avgStopDelay, QStringLiteral(" 12"));
+    EXPECT_EQ(f.control2StopRatio, QStringLiteral("as shown"));
+    ASSERT_TRUE(StudySaveAs::ShowInMainWindow);
+    StudySaveAs::ShowInMainWindow(QStringLiteral("New Name"), QStringLiteral(" Study Group: South"));
+    EXPECT_EQ(m.txtStudyName->text(), QStringLiteral("New Name"));
+    EXPECT_EQ(m.FrStudyDetails->title(), QStringLiteral(" Study Group: South"));
 }
 
 TEST_F(MainWindowTest, NoAnalysedRunLeavesEmptyFiguresAndStoresNone) {
