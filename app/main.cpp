@@ -1,9 +1,10 @@
 // Korvane: control delay from travel-time runs.
 
 #include "platform/Environment.h"
+#include "platform/WindowRegistry.h"
+#include "workspace/frmIntro.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +36,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setOrganizationName(QStringLiteral("Korvane"));
+    // The program ends through its exit sequence (File > Exit, closing the
+    // main window, or Exit on the start-up screen), which writes the
+    // settings; the splash closing before the main window shows must not
+    // end it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QStringList args = QApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();
     Environment::SetArguments(args);
 
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Korvane"));
-    w.resize(800, 600);
-    w.show();
+    WindowRegistry::Show<frmIntro>();
     return app.exec();
 }

@@ -107,39 +107,13 @@ bool Occupied(const QString& path) {
 QString OldRunFileError() { return g_lastError; }
 
 bool ReadOldRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
-    const FilePaths::NameCheck check = FilePaths::CheckName(name);
-    if (!check.ok()) {
-        Prompts::MsgBox(check.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        return Fail(check.message);
-    }
-    const QString path = folder + name + kOldRunFileExt;
-
-    if (!FileExists(path)) {
-        const QString text = QStringLiteral("Missing Run File: ") + name;
-        Prompts::MsgBox(text, Prompts::Buttons::OK);
-        return Fail(text);
-    }
-
-    auto refuse = [&](const QString& why) {
-        const QString text =
-            QStringLiteral("The version 1 run file \"%1\" cannot be read: %2.").arg(path, why);
-        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        return Fail(text);
-    };
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
-
-    const qint64 size = file.size();
-    if (size < static_cast<qint64>(RunHeaderV1::kSize))
-        return refuse(QStringLiteral("it is %1 bytes long, shorter than its header (%2 bytes)")
-                          .arg(size)
-                          .arg(RunHeaderV1::kSize));
-
-    std::vector<unsigned char> buf(RunHeaderV1::kSize);
-    if (file.read(reinterpret_cast<char*>(buf.data()), RunHeaderV1::kSize) !=
-        static_cast<qint64>(RunHeaderV1::kSize))
-        return refuse(QStringLiteral("its header could not be read (%1)").arg(file.errorString()));
+    RunFileOpener in;
+    if (!in.Open(folder, name, kOldRunFileExt, RunHeaderV1::kSize,
+                 QStringLiteral("version 1 run file")))
+        return Fail(in.error);
+    auto refuse = [&](const QString& why) { in.Refuse(why); return Fail(in.error); };
+    const qint64 size = in.size;
+    std::vector<unsigned char>& buf = in.buf;
 
     RunHeaderV1 old;
     old.Read(buf.data());
@@ -156,10 +130,7 @@ bool ReadOldRunFile(RunHeader& rec, const QString& folder, const QString& name, 
 
     std::vector<std::int16_t> pulses;
     if (loadData) {
-        buf.resize(static_cast<std::size_t>(dataSize));
-        if (dataSize > 0 && file.read(reinterpret_cast<char*>(buf.data()), dataSize) != dataSize)
-            return refuse(
-                QStringLiteral("its data could not be read (%1)").arg(file.errorString()));
+        if (!in.ReadData(static_cast<std::size_t>(dataSize))) return Fail(in.error);
         pulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
         for (std::int32_t i = 1; i <= seconds; ++i)
             pulses[static_cast<std::size_t>(i)] =

@@ -43,41 +43,60 @@ std::size_t RunFileSize(std::int32_t seconds) {
 
 QString RunFileError() { return g_lastError; }
 
-bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
+bool RunFileOpener::Open(const QString& folder, const QString& name, const QString& ext,
+                         std::size_t headerSize, const QString& kind) {
+    kind_ = kind;
     // The name usually comes from a study file: it must not lead out of its folder.
     const FilePaths::NameCheck check = FilePaths::CheckName(name);
     if (!check.ok()) {
         Prompts::MsgBox(check.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        return Fail(check.message);
+        error = check.message;
+        return false;
     }
-    const QString path = folder + name + kRunFileExt;
+    path = folder + name + ext;
 
     if (!FileExists(path)) {
-        const QString text = QStringLiteral("Missing Run File: ") + name;
-        Prompts::MsgBox(text, Prompts::Buttons::OK);
-        return Fail(text);
+        error = QStringLiteral("Missing Run File: ") + name;
+        Prompts::MsgBox(error, Prompts::Buttons::OK);
+        return false;
     }
 
-    auto refuse = [&](const QString& why) {
-        const QString text =
-            QStringLiteral("The run file \"%1\" cannot be read: %2.").arg(path, why);
-        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        return Fail(text);
-    };
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) return Refuse(file.errorString());
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
-
-    const qint64 size = file.size();
-    if (size < static_cast<qint64>(RunHeader::kSize))
-        return refuse(QStringLiteral("it is %1 bytes long, shorter than a run header (%2 bytes)")
+    size = file.size();
+    if (size < static_cast<qint64>(headerSize))
+        return Refuse(QStringLiteral("it is %1 bytes long, shorter than its header (%2 bytes)")
                           .arg(size)
-                          .arg(RunHeader::kSize));
+                          .arg(headerSize));
+    buf.resize(headerSize);
+    if (file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(headerSize)) !=
+        static_cast<qint64>(headerSize))
+        return Refuse(QStringLiteral("its header could not be read (%1)").arg(file.errorString()));
+    return true;
+}
 
-    std::vector<unsigned char> buf(RunHeader::kSize);
-    if (file.read(reinterpret_cast<char*>(buf.data()), RunHeader::kSize) !=
-        static_cast<qint64>(RunHeader::kSize))
-        return refuse(QStringLiteral("its header could not be read (%1)").arg(file.errorString()));
+bool RunFileOpener::Refuse(const QString& why) {
+    error = QStringLiteral("The %1 \"%2\" cannot be read: %3.").arg(kind_, path, why);
+    Prompts::MsgBox(error, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    return false;
+}
+
+bool RunFileOpener::ReadData(std::size_t bytes) {
+    buf.resize(bytes);
+    if (bytes > 0 && file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(bytes)) !=
+                         static_cast<qint64>(bytes))
+        return Refuse(QStringLiteral("its data could not be read (%1)").arg(file.errorString()));
+    return true;
+}
+
+bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
+    RunFileOpener in;
+    if (!in.Open(folder, name, kRunFileExt, RunHeader::kSize, QStringLiteral("run file")))
+        return Fail(in.error);
+    auto refuse = [&](const QString& why) { in.Refuse(why); return Fail(in.error); };
+    const qint64 size = in.size;
+    std::vector<unsigned char>& buf = in.buf;
 
     RunHeader header;
     header.Read(buf.data());
@@ -97,13 +116,8 @@ bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, boo
     std::vector<std::int16_t> pulses;
     std::vector<RunSampleRecord> samples;
     if (loadData) {
-        const std::size_t dataSize = kRunSecondSize * static_cast<std::size_t>(seconds);
-        buf.resize(dataSize);
-        if (dataSize > 0 && file.read(reinterpret_cast<char*>(buf.data()),
-                                      static_cast<qint64>(dataSize)) !=
-                                static_cast<qint64>(dataSize))
-            return refuse(
-                QStringLiteral("its data could not be read (%1)").arg(file.errorString()));
+        if (!in.ReadData(kRunSecondSize * static_cast<std::size_t>(seconds)))
+            return Fail(in.error);
         pulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
         samples.assign(static_cast<std::size_t>(seconds) + 1, RunSampleRecord{});
         const unsigned char* p = buf.data();

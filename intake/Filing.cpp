@@ -1,0 +1,383 @@
+#include "intake/Filing.h"
+
+#include "platform/FilePaths.h"
+#include "platform/Grid.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+#include "workspace/Records.h"
+#include "workspace/RunFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Filing {
+
+namespace {
+
+const QString kExt = QStringLiteral(".rd2");
+
+QString Blank() { return QStringLiteral(" "); }
+
+// The run-file path of a name that came from a listing or a template.
+QString RunPath(const QString& folder, const QString& name) { return folder + name + kExt; }
+
+// Any entry of that name: a folder or a dangling link is in the way as much
+// as a file.
+bool Taken(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+QString Lines(const QString& head, const QStringList& items) {
+    if (items.isEmpty()) return QString();
+    return head + QLatin1Char('\n') + items.join(QLatin1Char('\n'));
+}
+
+bool SameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (fa.size() != fb.size()) return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        const QByteArray y = fb.read(kChunk);
+        if (x != y || (x.isEmpty() && !fa.atEnd())) return false;
+    }
+    return fb.atEnd();
+}
+
+// Renames a run file without ever replacing another entry. Empty on
+// success, otherwise the reason.
+QString RenameRunFile(const QString& folder, const QString& from, const QString& to) {
+    const QString source = RunPath(folder, from);
+    const QString target = RunPath(folder, to);
+    if (!modMain::FileExists(source)) return QStringLiteral("its file is missing");
+    if (Taken(target)) return QStringLiteral("a run named \"%1\" already exists").arg(to);
+    QFile f(source);
+    if (!f.rename(target)) return f.errorString();
+    return QString();
+}
+
+}  // namespace
+
+// ---- run lists -------------------------------------------------------------
+
+void SetUpRunGrid(GridModel& grid, const std::vector<double>& widths) {
+    static const char* const kHeaders[kRunListCols] = {
+        "Name", "Date", "Time", "Type", "Length", "Duration", "# of Sections", "Before/After",
+        "Notes"};
+    grid.SetMaxRows(0);
+    grid.SetMaxCols(kFileCol);
+    for (int c = 1; c <= kRunListCols; ++c) {
+        grid.SetText(c, 0, QString::fromLatin1(kHeaders[c - 1]));
+        if (c <= static_cast<int>(widths.size())) grid.SetColWidth(c, widths[c - 1]);
+    }
+    grid.SetText(kFileCol, 0, QStringLiteral("File"));
+    grid.SetColHidden(kFileCol, true);
+}
+
+QStringList ListRunFiles(const QString& folder) {
+    QStringList names;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return names;
+    const QDir dir(folder);
+    const QStringList files =
+        dir.entryList(QStringList{QStringLiteral("*") + kExt},
+                      QDir::Files | QDir::CaseSensitive | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& f : files) {
+        if (f.startsWith(QLatin1Char('.'))) continue;  // hidden
+        names << f.chopped(kExt.size());
+    }
+    return names;
+}
+
+QString ShortDateText(double days) {
+    const QDate d = RecordCodec::DaysToDate(days);
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(((d.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ShortTimeText(double days) {
+    const int s = RecordCodec::DaysToSecondsOfDay(days);
+    return QStringLiteral("%1:%2")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* h) {
+    grid.SetText(1, row, Blank() + fileName);
+    grid.SetText(kFileCol, row, fileName);
+    if (!h) {
+        for (int c = 2; c <= kRunListCols; ++c) grid.SetText(c, row, QString());
+        return;
+    }
+    grid.SetText(2, row, ShortDateText(h->RunDate));
+    grid.SetText(3, row, ShortTimeText(h->RunTime));
+    grid.SetText(4, row, h->RunType == RecordCodec::kTrue ? QStringLiteral("Primary")
+                                                          : QStringLiteral("Secondary"));
+    grid.SetText(5, row, QString::number(h->Length));
+    grid.SetText(6, row, QString::number(h->Duration));
+    grid.SetText(7, row, QString::number(h->NumberOfSections));
+    grid.SetText(8, row, h->BeforeOrAfter == RecordCodec::kTrue ? QStringLiteral("Before")
+                                                                : QStringLiteral("After"));
+    grid.SetText(9, row, Blank() + h->Notes.Trimmed());
+}
+
+void FillRunList(GridModel& grid, const QString& folder) {
+    grid.SetMaxRows(0);
+    const QStringList names = ListRunFiles(folder);
+    // The lists count rows in 16 bits.
+    const int count = static_cast<int>(std::min<qsizetype>(names.size(), 32767));
+    grid.SetMaxRows(count);
+    for (int row = 1; row <= count; ++row) grid.SetText(kFileCol, row, names[row - 1]);
+    for (int row = 1; row <= count; ++row) {
+        const QString name = names[row - 1];
+        // A failed read leaves CurRun as it was: the row must not take the
+        // previous run's figures.
+        if (modMain::ReadRunFile(modMain::CurRun, folder, name, false))
+            FillRow(grid, row, name, &modMain::CurRun);
+        else
+            FillRow(grid, row, name, nullptr);
+    }
+}
+
+QString FileNameOf(const GridModel& grid, int row) { return grid.Text(kFileCol, row); }
+
+int RowOfFile(const GridModel& grid, const QString& fileName) {
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        if (FileNameOf(grid, r) == fileName) return r;
+    return 0;
+}
+
+int StudyNumberOf(const QString& runName) {
+    const QString digits = runName.mid(1, 3);
+    // The number at the start of the three characters: blanks skipped, then
+    // digits ("001" 1, "7  " 7, "ain" 0).
+    int value = 0;
+    bool any = false;
+    for (QChar c : digits) {
+        if (c == QLatin1Char(' ') && !any) continue;
+        if (!c.isDigit() || c.unicode() > '9') break;
+        value = value * 10 + (c.unicode() - '0');
+        any = true;
+    }
+    return value;
+}
+
+void BandRows(GridModel& grid) {
+    // Study 0 before the first row: a first band of study 0 (runs from point
+    // files) is blue, a first counter study yellow.
+    std::uint32_t colour = kBandBlue;
+    int previous = 0;
+    for (int r = 1; r <= grid.MaxRows(); ++r) {
+        const int study = StudyNumberOf(FileNameOf(grid, r));
+        if (study != previous) colour = colour == kBandBlue ? kBandYellow : kBandBlue;
+        previous = study;
+        grid.SetBackColour(-1, r, colour);
+    }
+}
+
+// ---- rename template and undo ----------------------------------------------
+
+namespace {
+QString Fixed(const QString& s, int n) {
+    return s.size() >= n ? s.left(n) : s + QString(n - s.size(), QLatin1Char(' '));
+}
+}  // namespace
+
+Template ReadTemplate(const QString& baseBox, const QString& dirBox, const QString& runBox) {
+    return Template{baseBox.left(20), Fixed(dirBox, 2), Fixed(runBox, 3)};
+}
+
+QString NewRunName(const Template& t) {
+    return RecordCodec::RTrimBlanks(RecordCodec::TrimBlanks(t.BaseName) + QLatin1Char('-') +
+                                    t.Dir + QLatin1Char('-') + t.RunNumber);
+}
+
+QString NextRunNumber(const QString& n) {
+    // Its numeric value: the digits at its start, blanks skipped.
+    long long value = 0;
+    bool any = false;
+    for (QChar c : n) {
+        if (c == QLatin1Char(' ')) continue;
+        if (c.unicode() < '0' || c.unicode() > '9') break;
+        value = (value * 10 + (c.unicode() - '0')) % 1000;
+        any = true;
+    }
+    if (!any) value = 0;
+    return QStringLiteral("%1").arg((value + 1) % 1000, 3, 10, QLatin1Char('0'));
+}
+
+Result Rename(GridModel& grid, const QString& folder, const Template& start,
+              RenameState& state) {
+    Result res;
+    if (start.BaseName.isEmpty()) {  // blanks only pass here, as the box's test lets them
+        res.outcome = Outcome::NoBaseName;
+        return res;
+    }
+    const std::vector<int> rows = grid.SelectedRows();
+    if (rows.empty()) {
+        res.outcome = Outcome::NoSelection;
+        return res;
+    }
+    // The base name and direction are the same for every run: a name they
+    // spoil is refused before anything is renamed.
+    Template t = start;
+    const FilePaths::NameCheck first = FilePaths::CheckName(NewRunName(t), 32);
+    if (!first.ok()) {
+        res.outcome = Outcome::BadName;
+        res.message = first.message;
+        return res;
+    }
+
+    state.remembered.clear();
+    for (int row : rows) {
+        const QString current = FileNameOf(grid, row);
+        const QString cell = grid.Text(1, row);
+        const QString fresh = NewRunName(t);
+        t.RunNumber = NextRunNumber(t.RunNumber);
+
+        QString why;
+        const FilePaths::NameCheck check = FilePaths::CheckName(fresh, 32);
+        if (!check.ok())
+            why = check.message;
+        else if (fresh != current)
+            why = RenameRunFile(folder, current, fresh);
+        if (!why.isEmpty()) {
+            res.failures << QStringLiteral("%1: %2").arg(current, why);
+            continue;
+        }
+        ++res.done;
+        if (fresh != current) state.remembered[fresh] = {cell, current};
+        grid.SetText(1, row, fresh);
+        grid.SetText(kFileCol, row, fresh);
+    }
+    if (res.done > 0) state.mode = RenameMode::Undo;
+    res.message = Lines(QStringLiteral("These runs could not be renamed:"), res.failures);
+    return res;
+}
+
+Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
+    Result res;
+    const std::vector<int> rows = grid.SelectedRows();
+    if (rows.empty()) {
+        res.outcome = Outcome::NoSelection;
+        return res;
+    }
+    for (int row : rows) {
+        const QString current = FileNameOf(grid, row);
+        const auto it = state.remembered.find(current);
+        if (it == state.remembered.end()) continue;
+        const RenameState::Remembered old = it->second;
+        const QString why = RenameRunFile(folder, current, old.fileName);
+        if (!why.isEmpty()) {
+            res.failures << QStringLiteral("%1: %2").arg(current, why);
+            continue;
+        }
+        ++res.done;
+        grid.SetText(1, row, old.cellText);
+        grid.SetText(kFileCol, row, old.fileName);
+    }
+    // Back in the Rename state, the names the last Rename replaced are gone.
+    state.Reset();
+    res.message = Lines(QStringLiteral("These runs could not be given their old names back:"),
+                        res.failures);
+    return res;
+}
+
+Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
+    Result res;
+    const std::vector<int> rows = grid.SelectedRows();
+    if (rows.empty()) {
+        res.outcome = Outcome::NoSelection;
+        return res;
+    }
+    for (int row : rows) {
+        const QString name = FileNameOf(grid, row);
+        if (!modMain::DeleteRunFile(folder, name)) {
+            res.failures << QStringLiteral("%1: %2").arg(name, modMain::RunFileError());
+            grid.SelectRow(row, false);  // the row stays
+            continue;
+        }
+        ++res.done;
+        state.remembered.erase(name);
+    }
+    for (int r = grid.MaxRows(); r >= 1; --r)
+        if (grid.IsRowSelected(r)) grid.RemoveRow(r);
+    grid.Sort(1, 2, 3);
+    res.message = Lines(QStringLiteral("These runs could not be deleted:"), res.failures);
+    return res;
+}
+
+// ---- moving into a study group ---------------------------------------------
+
+std::optional<QString> StudyGroupFolder(const QString& root, const QString& group,
+                                        QString* message) {
+    const QString g = RecordCodec::TrimBlanks(group);
+    if (g.isEmpty()) {
+        if (message) *message = QStringLiteral("A study group name is needed.");
+        return std::nullopt;
+    }
+    return FilePaths::SubFolder(root, g, message);
+}
+
+MoveResult MoveFile(const QString& source, const QString& destination) {
+    if (!modMain::FileExists(source)) return MoveResult::SourceMissing;
+    if (Taken(destination)) return MoveResult::CopyFailed;
+    if (!QFile::copy(source, destination)) return MoveResult::CopyFailed;
+    if (!SameBytes(source, destination)) {
+        QFile::remove(destination);  // ours: nothing was there before the copy
+        return MoveResult::CopyFailed;
+    }
+    if (!QFile::remove(source)) return MoveResult::SourceKept;
+    return MoveResult::Moved;
+}
+
+Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
+            RenameState& state) {
+    Result res;
+    const std::vector<int> rows = grid.SelectedRows();
+    if (rows.empty()) {
+        res.outcome = Outcome::NoSelection;
+        return res;
+    }
+    const bool redraw = grid.Redraw();
+    grid.SetRedraw(false);
+    for (int row : rows) {
+        const QString name = FileNameOf(grid, row);
+        const QString dest = RunPath(target, name);
+        if (modMain::FileExists(dest)) {
+            res.clashes << grid.Text(1, row);
+            grid.SelectRow(row, false);
+            continue;
+        }
+        switch (MoveFile(RunPath(tempFolder, name), dest)) {
+        case MoveResult::Moved:
+            ++res.done;
+            break;
+        case MoveResult::SourceMissing:
+            break;  // the row goes: there is no run behind it
+        case MoveResult::CopyFailed:
+            res.failures << name;
+            grid.SelectRow(row, false);
+            break;
+        case MoveResult::SourceKept:
+            res.failures << QStringLiteral("%1 (copied, but still in the temporary runs folder)")
+                                .arg(name);
+            grid.SelectRow(row, false);
+            break;
+        }
+    }
+    for (int r = grid.MaxRows(); r >= 1; --r)
+        if (grid.IsRowSelected(r)) grid.RemoveRow(r);
+    state.Reset();
+    grid.SetRedraw(redraw);
+    grid.ClearSelection();
+    res.message = Lines(QStringLiteral("These runs could not be moved into the study group:"),
+                        res.failures);
+    return res;
+}
+
+}  // namespace Filing

@@ -1,0 +1,158 @@
+#pragma once
+// Filing temporary runs: the run lists of the filing screen and of the
+// study-group run list, the rename template with its undo, and the delete
+// and move of run files. Plain functions over a GridModel and folders; the
+// windows only call them and show what they return.
+//
+// Every row of a run list keeps the run's real file name (without ".rd2")
+// in a hidden column, so Delete, Rename and Move act on that file, never on
+// a name rebuilt from a cell text that may be cut or trimmed.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+class GridModel;
+struct RunHeader;
+
+namespace Filing {
+
+// ---- run lists -------------------------------------------------------------
+inline constexpr int kRunListCols = 9;
+inline constexpr int kFileCol = 10;  // hidden: the run's file name
+inline constexpr std::uint32_t kBandYellow = 0xC0FFFF;
+inline constexpr std::uint32_t kBandBlue = 0xFFC0C0;
+
+// Nine visible columns with their headers and the given widths (character
+// units), and the hidden file-name column.
+void SetUpRunGrid(GridModel& grid, const std::vector<double>& widths);
+
+// Names (without ".rd2") of the run files of a folder, sorted by name. The
+// extension matches exactly as the program writes it; hidden files and
+// folders are not listed.
+QStringList ListRunFiles(const QString& folder);
+
+// "mm/dd/yy" of a day count's date and "hh:mm" of its time of day.
+QString ShortDateText(double days);
+QString ShortTimeText(double days);
+
+// Fills one row: the Name cell is a blank and the file name; the other
+// cells come from the header, or stay blank when there is none.
+void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* header);
+
+// The grid holds one row per run file of the folder, in listing order, each
+// header read into modMain::CurRun (header only). A run whose header cannot
+// be read keeps its name and blank cells.
+void FillRunList(GridModel& grid, const QString& folder);
+
+// The run file name a row stands for.
+QString FileNameOf(const GridModel& grid, int row);
+// The row of a file name, 0 when none.
+int RowOfFile(const GridModel& grid, const QString& fileName);
+
+// Study number of a run name: the number at characters 2 to 4 (0 when none).
+int StudyNumberOf(const QString& runName);
+
+// Paints whole rows in alternating bands: the colour switches at every row
+// whose study number differs from the row before it (0 before the first).
+void BandRows(GridModel& grid);
+
+// ---- rename template and undo ----------------------------------------------
+struct Template {
+    QString BaseName;   // up to 20 characters
+    QString Dir;        // exactly 2 characters
+    QString RunNumber;  // exactly 3 characters
+};
+
+// The template from the boxes' texts: base name cut to 20, direction and run
+// number cut or padded with blanks to 2 and 3 characters.
+Template ReadTemplate(const QString& baseBox, const QString& dirBox, const QString& runBox);
+
+// Base name (blanks at both ends removed) & "-" & direction & "-" & run
+// number; blanks at the end of the whole name are dropped, so a short run
+// number cannot leave a file name that ends in a blank.
+QString NewRunName(const Template& t);
+
+// The run number after n: its value + 1 with leading zeros, last 3 digits
+// ("001" -> "002", "099" -> "100", "999" -> "000", no digits -> "001").
+QString NextRunNumber(const QString& n);
+
+enum class RenameMode { Rename, Undo };
+
+// What the rename button stands for, and the names the last Rename changed.
+struct RenameState {
+    RenameMode mode = RenameMode::Rename;
+    struct Remembered {
+        QString cellText;  // the Name cell before the renaming
+        QString fileName;  // the file name before the renaming
+    };
+    std::map<QString, Remembered> remembered;  // by the run's new file name
+
+    void Reset() {
+        mode = RenameMode::Rename;
+        remembered.clear();
+    }
+};
+
+enum class Outcome {
+    Done,         // the operation ran (see failures)
+    NoBaseName,   // the base-name box is empty
+    NoSelection,  // no row selected
+    BadName,      // the template gives a name no file can have (see message)
+};
+
+struct Result {
+    Outcome outcome = Outcome::Done;
+    int done = 0;          // runs the operation acted on
+    QStringList clashes;   // Move: Name cells of runs that exist in the group
+    QStringList failures;  // one line per run that failed
+    QString message;       // the one message for the user about failures; empty when none
+};
+
+// Rename: the selected rows, from the top, get the template's names with the
+// run number stepping. A run whose file is missing or whose new name is
+// taken keeps its row and cell. Any renamed run arms the undo.
+Result Rename(GridModel& grid, const QString& folder, const Template& t, RenameState& state);
+
+// Undo: the selected rows the last Rename changed get their old names back.
+// Rows it did not change are left alone. The state goes back to Rename and
+// the other remembered names are forgotten.
+Result Undo(GridModel& grid, const QString& folder, RenameState& state);
+
+// Delete: the run files of the selected rows (a missing file counts as
+// deleted). Deleted rows are removed and the rest sorted again; a row whose
+// file could not be deleted stays, deselected.
+Result Delete(GridModel& grid, const QString& folder, RenameState& state);
+
+// ---- moving into a study group ---------------------------------------------
+
+// The folder of a study group typed by the user: the root and the group's
+// relative path, each component checked as a file name. Nothing for an
+// empty group or a refused name (*message says why).
+std::optional<QString> StudyGroupFolder(const QString& root, const QString& group,
+                                        QString* message = nullptr);
+
+enum class MoveResult {
+    Moved,          // copied, the copy verified, the source deleted
+    SourceMissing,  // nothing to move
+    CopyFailed,     // the target exists or the copy failed or differs; source kept
+    SourceKept,     // copied, but the source could not be deleted
+};
+
+// Copies source to destination (never over an existing entry), checks that
+// the copy holds the same bytes, and only then deletes the source.
+MoveResult MoveFile(const QString& source, const QString& destination);
+
+// Move: each selected row's run goes from tempFolder into target (which
+// must exist). A run whose name exists there is a clash: its row stays,
+// deselected. A row whose copy failed stays, deselected. Moved rows and rows
+// whose temporary file was missing are removed. The selection is cleared
+// and the rename state goes back to Rename.
+Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
+            RenameState& state);
+
+}  // namespace Filing

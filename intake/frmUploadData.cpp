@@ -1,0 +1,355 @@
+#include "intake/frmUploadData.h"
+
+#include "intake/ZkdExtract.h"
+#include "intake/frmUploadRunList.h"
+#include "platform/FilePaths.h"
+#include "platform/FolderTree.h"
+#include "platform/Grid.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr double kTw = 15.0;  // twips per pixel
+QRect TwRect(int l, int t, int w, int h) {
+    return QRect(int(l / kTw), int(t / kTw), int(w / kTw), int(h / kTw));
+}
+
+// The window's frame around its client area, in twips: what the designed
+// sizes count beyond the client area.
+constexpr int kBorderWidth = 120;
+constexpr int kBorderHeight = 476;
+
+const QString kRenameCaption = QStringLiteral(" Rename ");
+const QString kUndoCaption = QStringLiteral("  Undo  ");
+
+const std::vector<double> kRunWidths = {16, 6, 6, 12, 6, 6, 12, 8, 20};
+
+}  // namespace
+
+frmUploadData::frmUploadData(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("Process Runs in Temp Folder"));
+    QFont arial(QStringLiteral("Arial"));
+
+    frQuickDirections = new QGroupBox(QStringLiteral("Quick Directions"), this);
+    txtQuickDirections = new QPlainTextEdit(frQuickDirections);
+    txtQuickDirections->setReadOnly(true);
+    txtQuickDirections->setFont(arial);
+    txtQuickDirections->setPlainText(QStringLiteral(
+        "1- Enter Base Name in Template\n2- Select runs then click Rename\n3- Select Study Group "
+        "or Enter new \nname\n4- Click Move Runs"));
+
+    frTemplate = new QGroupBox(QStringLiteral("1) Run NameTemplate"), this);
+    lblBaseName = new QLabel(QStringLiteral("Base Name"), frTemplate);
+    txtTemplateBaseName = new QLineEdit(frTemplate);
+    txtTemplateBaseName->setMaxLength(20);
+    lblDir = new QLabel(QStringLiteral("Dir"), frTemplate);
+    txtTemplateDir = new QLineEdit(frTemplate);
+    txtTemplateDir->setAlignment(Qt::AlignCenter);
+    lblRunNumber = new QLabel(QStringLiteral("Run #"), frTemplate);
+    txtTemplateRunNumber = new QLineEdit(frTemplate);
+    txtTemplateRunNumber->setAlignment(Qt::AlignCenter);
+    BtnEditTemplate = new QPushButton(QStringLiteral("Edit"), frTemplate);
+
+    frRunList = new QGroupBox(QStringLiteral("2) List of Runs in Uploaded Data"), this);
+    vaSelRuns = new GridView(frRunList);
+    btnRename = new QPushButton(kRenameCaption, frRunList);
+    btnRename->setToolTip(QStringLiteral("Rename selected file(s)"));
+    BtnDelete = new QPushButton(QStringLiteral("Delete"), frRunList);
+
+    frStudyGroups = new QGroupBox(QStringLiteral("3) List of Study Groups"), this);
+    treSDFPath = new FolderTree(frStudyGroups);
+    frCurrentStudyGroup = new QGroupBox(QStringLiteral("Current Study Group"), frStudyGroups);
+    TxtStudyGroup = new QLineEdit(frCurrentStudyGroup);
+    btnStudyGroupDetails = new QPushButton(QStringLiteral("Details"), frStudyGroups);
+    btnStudyGroupDetails->setFont(arial);
+
+    btnMoveRuns = new QPushButton(QStringLiteral("(4)\nMove\nRuns"), this);
+    btnMoveRuns->setFont(arial);
+    BtnUploadOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnUploadCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnUploadCancel->setToolTip(QStringLiteral(
+        "Cancel any changes made to this screen and return to the Summary Screen."));
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    for (QPushButton* b : {BtnEditTemplate, btnRename, BtnDelete, btnStudyGroupDetails,
+                           btnMoveRuns, BtnUploadOk, btnUploadCancel, cmdHelp})
+        b->setAutoDefault(false);
+
+    connect(BtnEditTemplate, &QPushButton::clicked, this, [this] { BtnEditTemplate_Click(); });
+    connect(btnRename, &QPushButton::clicked, this, [this] { btnRename_Click(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDelete_Click(); });
+    connect(btnMoveRuns, &QPushButton::clicked, this, [this] { btnMoveRuns_Click(); });
+    connect(btnStudyGroupDetails, &QPushButton::clicked, this,
+            [this] { btnStudyGroupDetails_Click(); });
+    connect(TxtStudyGroup, &QLineEdit::editingFinished, this, [this] { TxtStudyGroup_LostFocus(); });
+    connect(treSDFPath, &FolderTree::SelectionChange, this,
+            [this](const QString& f, bool byUser) { treSDFPath_SelectionChange(f, byUser); });
+    connect(BtnUploadOk, &QPushButton::clicked, this, [this] { BtnUploadOk_Click(); });
+    connect(btnUploadCancel, &QPushButton::clicked, this, [this] { btnUploadCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+
+    Filing::SetUpRunGrid(Runs(), kRunWidths);
+}
+
+GridModel& frmUploadData::Runs() { return vaSelRuns->Model(); }
+
+void frmUploadData::Form_Load() {
+    okPressed_ = false;
+    modMain::UploadDone = false;
+    ArrangeControls();
+
+    // The template starts afresh.
+    txtTemplateBaseName->setText(QString());
+    txtTemplateDir->setText(QStringLiteral("NB"));
+    txtTemplateRunNumber->setText(QStringLiteral("001"));
+
+    // The open study's group, when it lies under the study-group root.
+    if (!FilePaths::IsUnder(modMain::StudyGroupRootPath, modMain::CurrentStudyGroupPath))
+        modMain::CurrentStudyGroupPath = modMain::StudyGroupRootPath;
+
+    TreeReady = false;
+    treSDFPath->SetRootFolder(modMain::StudyGroupRootPath);
+    TreeReady = true;
+    QCoreApplication::processEvents();
+    treSDFPath->SetSelectedFolder(modMain::CurrentStudyGroupPath);
+    QCoreApplication::processEvents();
+
+    SelectedGroupPath = FilePaths::WithSlash(treSDFPath->SelectedFolder());
+    QString path = SelectedGroupPath;
+    TxtStudyGroup->setText(modMain::GetStudyGroupName(path));
+
+    Renaming.Reset();
+    ShowRenameState();
+    btnStudyGroupDetails->setText(QStringLiteral("Details"));
+    btnMoveRuns->setText(QStringLiteral("(4)\nMove\nRuns"));
+
+    // The chosen counter data file first becomes run files (the extraction
+    // tells the user itself what went wrong).
+    if (!modMain::TempRunsOnly) ZkdExtract::ExtractZKDRuns();
+
+    Filing::SetUpRunGrid(Runs(), kRunWidths);
+    Runs().SetMode(Grid::Mode::Multi);
+    FillRunList();
+}
+
+void frmUploadData::Form_Unload() {
+    // Every close but OK counts as Cancel.
+    if (!okPressed_) modMain::UploadDone = false;
+}
+
+void frmUploadData::FillRunList() {
+    GridModel& g = Runs();
+    g.SetRedraw(false);
+    Filing::FillRunList(g, modMain::TempRunsPath);
+    g.Sort(1, 2, 3);
+    Filing::BandRows(g);
+    g.SetRedraw(true);
+}
+
+void frmUploadData::ShowRenameState() {
+    btnRename->setText(Renaming.mode == Filing::RenameMode::Rename ? kRenameCaption
+                                                                    : kUndoCaption);
+}
+
+void frmUploadData::BtnEditTemplate_Click() {
+    Prompts::MsgBox(QStringLiteral("This function is not implemented yet."), Prompts::Buttons::OK);
+}
+
+void frmUploadData::btnRename_Click() {
+    Filing::Result r;
+    if (Renaming.mode == Filing::RenameMode::Rename) {
+        const Filing::Template t =
+            Filing::ReadTemplate(txtTemplateBaseName->text(), txtTemplateDir->text(),
+                                 txtTemplateRunNumber->text());
+        r = Filing::Rename(Runs(), modMain::TempRunsPath, t, Renaming);
+        if (r.outcome == Filing::Outcome::NoBaseName) {
+            Prompts::MsgBox(QStringLiteral("You must enter a Base Name for the new run names."),
+                            Prompts::Buttons::OK);
+            txtTemplateBaseName->setFocus();
+            return;
+        }
+        if (r.outcome == Filing::Outcome::BadName) {
+            Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            txtTemplateBaseName->setFocus();
+            return;
+        }
+    } else {
+        r = Filing::Undo(Runs(), modMain::TempRunsPath, Renaming);
+    }
+    if (r.outcome == Filing::Outcome::NoSelection) {
+        Prompts::Beep();
+        return;
+    }
+    ShowRenameState();
+    if (!r.message.isEmpty())
+        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+void frmUploadData::BtnDelete_Click() {
+    const Filing::Result r = Filing::Delete(Runs(), modMain::TempRunsPath, Renaming);
+    if (r.outcome == Filing::Outcome::NoSelection) {
+        Prompts::Beep();
+        return;
+    }
+    if (!r.message.isEmpty())
+        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+void frmUploadData::btnMoveRuns_Click() {
+    bool refused = false;
+    if (Runs().SelectedCount() == 0) {
+        Prompts::MsgBox(QStringLiteral("You must select some runs before you click Move."),
+                        Prompts::Buttons::OK);
+        refused = true;
+    } else if (Renaming.mode == Filing::RenameMode::Rename) {
+        Prompts::MsgBox(QStringLiteral("You must rename the runs before you click Move."),
+                        Prompts::Buttons::OK);
+        refused = true;
+    }
+    // An empty box names no group: runs are never filed into the root itself.
+    const std::optional<QString> target =
+        Filing::StudyGroupFolder(modMain::StudyGroupRootPath, TxtStudyGroup->text());
+    if (!target || !modMain::DirExists(*target)) {
+        Prompts::MsgBox(
+            QStringLiteral("Check the Current Study Group selected. There seems to be a problem."),
+            Prompts::Buttons::OK);
+        refused = true;
+    }
+    if (refused) return;
+
+    const Filing::Result r = Filing::Move(Runs(), modMain::TempRunsPath, *target, Renaming);
+    for (const QString& cell : r.clashes)
+        Prompts::MsgBox(QStringLiteral("Run ") + cell +
+                            QStringLiteral(" exists in the selected Study Group."),
+                        Prompts::Buttons::OK);
+    if (!r.message.isEmpty())
+        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    ShowRenameState();
+}
+
+void frmUploadData::btnStudyGroupDetails_Click() {
+    WindowRegistry::ShowModal<frmUploadRunList>();
+}
+
+void frmUploadData::TxtStudyGroup_LostFocus() {
+    const QString typed = TxtStudyGroup->text();
+    if (RecordCodec::TrimBlanks(typed).isEmpty()) return;  // the root itself: nothing to make
+    QString why;
+    const std::optional<QString> path =
+        Filing::StudyGroupFolder(modMain::StudyGroupRootPath, typed, &why);
+    if (!path) {
+        Prompts::MsgBox(why, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        return;
+    }
+    if (path->compare(SelectedGroupPath, Qt::CaseInsensitive) == 0) return;
+    if (modMain::DirExists(*path)) return;  // an existing group is left as it is
+    // A folder that cannot be made is refused later by Move.
+    if (!QDir().mkpath(*path)) return;
+    QCoreApplication::processEvents();
+    SelectedGroupPath = *path;
+    treSDFPath->Refresh();
+    treSDFPath->SetSelectedFolder(*path);
+    QCoreApplication::processEvents();
+}
+
+void frmUploadData::treSDFPath_SelectionChange(const QString& folder, bool byUser) {
+    if (!TreeReady || !byUser) return;
+    QCoreApplication::processEvents();
+    SelectedGroupPath = FilePaths::WithSlash(folder);
+    QString path = SelectedGroupPath;
+    TxtStudyGroup->setText(modMain::GetStudyGroupName(path));
+}
+
+void frmUploadData::BtnUploadOk_Click() {
+    okPressed_ = true;
+    modMain::UploadDone = true;
+    modMain::CurrentStudyName = QStringLiteral("blank");
+    accept();
+}
+
+void frmUploadData::btnUploadCancel_Click() {
+    modMain::UploadDone = false;
+    QDialog::reject();
+}
+
+void frmUploadData::reject() {
+    modMain::UploadDone = false;
+    QDialog::reject();
+}
+
+void frmUploadData::cmdHelp_Click() { modMain::ShowHelp(53); }
+
+void frmUploadData::ArrangeControls() {
+    const int px = modMain::ScreenWidthPixels;
+    int formW = 8388 + kBorderWidth, formH = 5916 + kBorderHeight;
+    int listW = 3972, okLeft = 2760;
+    if (px < 800 || px > 1023) {
+        formW = 11000;
+        formH = 7500;
+        listW = formW / 2 - 120 - 150;
+        okLeft = 4100;
+    }
+    // Designed positions.
+    const int listL = 120, listT = 1200;
+    const int gridL = 120, gridT = 240;
+    const int treeL = 120, treeT = 240;
+
+    const int listH = formH - listT - 1100;
+    const int gridH = listH - gridT - 480;
+    const int gridW = listW - gridL - 120;
+    const int renameT = gridT + gridH + 108;
+    const int deleteL = gridL + gridW - 972;
+    const int groupH = listH;
+    const int groupL = listL + listW + 228;
+    const int groupW = listW - 720;
+    const int treeH = groupH - treeT - 1212;
+    const int treeW = groupW - treeL - 120;
+    const int curT = treeT + treeH + 120;
+    const int curW = treeW;
+    const int boxW = curW - 120 - 120;
+    const int detailsL = 120 + curW - 852;
+    const int moveH = groupH;
+    const int moveL = groupL + groupW + 120;
+    const int okT = listT + listH + 228;
+    const int cancelL = okLeft + 972 + 950;
+    const int helpL = moveL + 615 - 732;
+
+    setFixedSize(int((formW - kBorderWidth) / kTw), int((formH - kBorderHeight) / kTw));
+    frTemplate->setGeometry(TwRect(120, 0, 3972, 1092));
+    lblBaseName->setGeometry(TwRect(120, 240, 1692, 240));
+    txtTemplateBaseName->setGeometry(TwRect(120, 480, 1692, 288));
+    lblDir->setGeometry(TwRect(1920, 240, 492, 240));
+    txtTemplateDir->setGeometry(TwRect(1920, 480, 492, 288));
+    lblRunNumber->setGeometry(TwRect(2520, 240, 492, 240));
+    txtTemplateRunNumber->setGeometry(TwRect(2520, 480, 492, 288));
+    BtnEditTemplate->setGeometry(TwRect(3120, 480, 732, 252));
+    frQuickDirections->setGeometry(TwRect(groupL, 0, 3972, 1092));
+    txtQuickDirections->setGeometry(TwRect(120, 240, 3732, 732));
+
+    frRunList->setGeometry(TwRect(listL, listT, listW, listH));
+    vaSelRuns->setGeometry(TwRect(gridL, gridT, gridW, gridH));
+    btnRename->setGeometry(TwRect(gridL, renameT, 972, 252));
+    BtnDelete->setGeometry(TwRect(deleteL, renameT, 972, 252));
+
+    frStudyGroups->setGeometry(TwRect(groupL, listT, groupW, groupH));
+    treSDFPath->setGeometry(TwRect(treeL, treeT, treeW, treeH));
+    frCurrentStudyGroup->setGeometry(TwRect(120, curT, curW, 612));
+    TxtStudyGroup->setGeometry(TwRect(120, 240, boxW, 288));
+    btnStudyGroupDetails->setGeometry(TwRect(detailsL, renameT, 852, 252));
+
+    btnMoveRuns->setGeometry(TwRect(moveL, 1320, 615, moveH));
+    BtnUploadOk->setGeometry(TwRect(okLeft, okT, 972, 252));
+    btnUploadCancel->setGeometry(TwRect(cancelL, okT, 972, 252));
+    cmdHelp->setGeometry(TwRect(helpL, okT, 732, 252));
+}

@@ -1,0 +1,308 @@
+// The filing screen driven headless through its buttons and boxes: opening
+// with and without a counter file, rename and undo, new study groups, Move
+// and its refusals, Details, OK and Cancel.
+
+#include "intake/Filing.h"
+#include "intake/frmUploadData.h"
+#include "intake/frmUploadRunList.h"
+#include "platform/FolderTree.h"
+#include "platform/Grid.h"
+#include "platform/Help.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "platform/WindowRegistry.h"
+#include "tests/common/TestSupport.h"
+#include "workspace/ModMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using WindowRegistry::ScriptedWindows;
+
+namespace {
+
+void WriteRun(const QString& folder, const QString& name, std::int32_t length = 100) {
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::CurRun.Length = length;
+    modMain::CurRun.SampleCount = 0;
+    ASSERT_TRUE(modMain::WriteRunFile(folder, name));
+}
+
+bool RunExists(const QString& folder, const QString& name) {
+    return QFileInfo(folder + name + ".rd2").isFile();
+}
+
+const QString kNoSelection = "You must select some runs before you click Move.";
+const QString kNoRename = "You must rename the runs before you click Move.";
+const QString kBadGroup = "Check the Current Study Group selected. There seems to be a problem.";
+
+class UploadDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modMain::ResetState();
+        modMain::TempRunsPath = tmp.path() + "Temp/";
+        modMain::StudyGroupRootPath = tmp.path() + "Study Groups/";
+        QDir().mkpath(modMain::TempRunsPath);
+        QDir().mkpath(modMain::StudyGroupRootPath + "North/Sub");
+        modMain::TempRunsOnly = true;
+        modMain::ScreenWidthPixels = 1024;
+    }
+    void TearDown() override {
+        WindowRegistry::DestroyAll();
+        modMain::ResetState();
+    }
+
+    // Opens the screen and runs `body` in it; returns the dialog result.
+    int Open(std::function<void(frmUploadData&)> body) {
+        windows.On<frmUploadData>(std::move(body));
+        return WindowRegistry::ShowModal<frmUploadData>();
+    }
+    static QStringList Names(frmUploadData& w) {
+        QStringList out;
+        for (int r = 1; r <= w.Runs().MaxRows(); ++r) out << w.Runs().Text(1, r);
+        return out;
+    }
+    static void SelectAll(frmUploadData& w) {
+        for (int r = 1; r <= w.Runs().MaxRows(); ++r) w.Runs().SelectRow(r);
+    }
+    static void TypeGroup(frmUploadData& w, const QString& text) {
+        w.TxtStudyGroup->setText(text);
+        w.TxtStudyGroup_LostFocus();
+    }
+
+    TestSupport::TempFolder tmp;
+    Prompts::ScriptedPrompts prompts;
+    ScriptedWindows windows;
+};
+
+}  // namespace
+
+TEST_F(UploadDataTest, CounterFileExtractedListedInBandsAndFiled) {
+    modMain::TempRunsOnly = false;
+    modMain::FieldDataPath = tmp.path() + "Field/";
+    modMain::ZKDFileName = "DUMP";
+    QDir().mkpath(modMain::FieldDataPath);
+    ASSERT_TRUE(TestSupport::WriteAll(modMain::FieldDataPath + "DUMP.zkd",
+                                      TestSupport::ReadAll(TestSupport::DataFolder() + "zkd/normal.zkd")));
+    modMain::CurrentStudyName = "Old study";
+
+    const int result = Open([&](frmUploadData& w) {
+        EXPECT_EQ(w.windowTitle(), "Process Runs in Temp Folder");
+        EXPECT_EQ(w.txtTemplateBaseName->text(), "");
+        EXPECT_EQ(w.txtTemplateDir->text(), "NB");
+        EXPECT_EQ(w.txtTemplateRunNumber->text(), "001");
+        EXPECT_EQ(w.btnRename->text(), " Rename ");
+        ASSERT_EQ(Names(w), (QStringList{" S001R001-MAIN    -1", " S001R002-MAIN    -1",
+                                         " S002R001-ELM     -1"}));
+        GridModel& g = w.Runs();
+        EXPECT_EQ(g.BackColour(-1, 1), g.BackColour(-1, 2));
+        EXPECT_NE(g.BackColour(-1, 2), g.BackColour(-1, 3));
+        EXPECT_EQ(g.Text(4, 1), "Primary");
+        EXPECT_EQ(g.Text(8, 1), "Before");
+
+        // Rename the first study's runs, make a group for them and move them.
+        w.txtTemplateBaseName->setText("Main");
+        g.SelectRow(1);
+        g.SelectRow(2);
+        w.btnRename->click();
+        EXPECT_EQ(w.btnRename->text(), "  Undo  ");
+        EXPECT_EQ(Names(w).mid(0, 2), (QStringList{"Main-NB-001", "Main-NB-002"}));
+        TypeGroup(w, "Main Street");
+        EXPECT_TRUE(QFileInfo(modMain::StudyGroupRootPath + "Main Street").isDir());
+        EXPECT_EQ(w.treSDFPath->SelectedFolder(), modMain::StudyGroupRootPath + "Main Street");
+        EXPECT_EQ(w.SelectedGroupPath, modMain::StudyGroupRootPath + "Main Street/");
+        w.btnMoveRuns->click();
+        EXPECT_EQ(Names(w), QStringList{" S002R001-ELM     -1"});
+        EXPECT_EQ(w.btnRename->text(), " Rename ");
+        w.BtnUploadOk->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(prompts.log.empty()) << prompts.Texts().join('|').toStdString();
+    EXPECT_TRUE(modMain::UploadDone);
+    EXPECT_EQ(modMain::CurrentStudyName, "blank");
+    const QString group = modMain::StudyGroupRootPath + "Main Street/";
+    EXPECT_TRUE(RunExists(group, "Main-NB-001"));
+    EXPECT_TRUE(RunExists(group, "Main-NB-002"));
+    EXPECT_FALSE(RunExists(modMain::TempRunsPath, "Main-NB-001"));
+    EXPECT_TRUE(RunExists(modMain::TempRunsPath, "S002R001-ELM     -1"));
+}
+
+TEST_F(UploadDataTest, MoveChecksInOrder) {
+    // An empty list and an empty group box: two messages.
+    Open([&](frmUploadData& w) {
+        EXPECT_EQ(w.Runs().MaxRows(), 0);
+        EXPECT_EQ(w.TxtStudyGroup->text(), "");
+        w.btnMoveRuns->click();
+    });
+    EXPECT_EQ(prompts.Texts(), (QStringList{kNoSelection, kBadGroup}));
+    prompts.log.clear();
+
+    WriteRun(modMain::TempRunsPath, "R1");
+    WriteRun(modMain::TempRunsPath, "R2");
+    WriteRun(modMain::StudyGroupRootPath + "North/", "Main-NB-002", 55);
+    Open([&](frmUploadData& w) {
+        TypeGroup(w, "North");
+        SelectAll(w);
+        w.btnMoveRuns->click();  // not renamed yet
+        EXPECT_EQ(prompts.Texts(), QStringList{kNoRename});
+        EXPECT_TRUE(RunExists(modMain::TempRunsPath, "R1"));
+
+        w.txtTemplateBaseName->setText("Main");
+        w.btnRename->click();
+        TypeGroup(w, "Nowhere/../..");  // refused: nothing is made
+        prompts.log.clear();
+        w.TxtStudyGroup->setText("North");
+        w.btnMoveRuns->click();
+        // Main-NB-002 is filed already: named, kept, deselected.
+        EXPECT_EQ(prompts.Texts(),
+                  QStringList{"Run Main-NB-002 exists in the selected Study Group."});
+        EXPECT_EQ(Names(w), QStringList{"Main-NB-002"});
+        EXPECT_EQ(w.Runs().SelectedCount(), 0);
+        prompts.log.clear();
+
+        w.Runs().SelectRow(1);
+        w.btnMoveRuns->click();  // the last Move reset the rename state
+        EXPECT_EQ(prompts.Texts(), QStringList{kNoRename});
+        w.btnUploadCancel->click();
+    });
+    EXPECT_FALSE(modMain::UploadDone);
+    EXPECT_TRUE(RunExists(modMain::StudyGroupRootPath + "North/", "Main-NB-001"));
+    EXPECT_TRUE(RunExists(modMain::TempRunsPath, "Main-NB-002"));
+    ASSERT_TRUE(modMain::ReadRunFile(modMain::CurRun, modMain::StudyGroupRootPath + "North/",
+                                     "Main-NB-002", false));
+    EXPECT_EQ(modMain::CurRun.Length, 55);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Nowhere"));
+}
+
+TEST_F(UploadDataTest, UnsafeGroupNamesAreRefused) {
+    WriteRun(modMain::TempRunsPath, "R1");
+    Open([&](frmUploadData& w) {
+        for (const char* bad : {"../Outside", "North/../../Outside", "a:b", ".hidden"}) {
+            prompts.log.clear();
+            TypeGroup(w, bad);
+            EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1) << bad;
+        }
+        w.txtTemplateBaseName->setText("Main");
+        w.Runs().SelectRow(1);
+        w.btnRename->click();
+        prompts.log.clear();
+        w.TxtStudyGroup->setText("../Outside");
+        w.btnMoveRuns->click();
+        EXPECT_EQ(prompts.Texts(), QStringList{kBadGroup});
+    });
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Outside"));
+    EXPECT_TRUE(RunExists(modMain::TempRunsPath, "Main-NB-001"));
+}
+
+TEST_F(UploadDataTest, OpensAtTheStudysGroupAndFollowsTheTree) {
+    modMain::CurrentStudyGroupPath = modMain::StudyGroupRootPath + "North/";
+    Open([&](frmUploadData& w) {
+        EXPECT_EQ(w.TxtStudyGroup->text(), "North");
+        EXPECT_EQ(w.SelectedGroupPath, modMain::StudyGroupRootPath + "North/");
+        // A choice in the tree by the user.
+        FolderTree& tree = *w.treSDFPath;
+        const QModelIndex sub = tree.folderModel()->IndexOf(modMain::StudyGroupRootPath + "North/Sub");
+        tree.selectionModel()->setCurrentIndex(sub, QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(w.TxtStudyGroup->text(), "North/Sub");
+        EXPECT_EQ(w.SelectedGroupPath, modMain::StudyGroupRootPath + "North/Sub/");
+        // Typing an existing group changes nothing on disk.
+        TypeGroup(w, "North");
+        EXPECT_EQ(w.SelectedGroupPath, modMain::StudyGroupRootPath + "North/Sub/");
+    });
+    EXPECT_FALSE(modMain::UploadDone);  // closed by the script: Cancel
+
+    // A study outside the root: the root takes its place.
+    modMain::CurrentStudyGroupPath = tmp.path() + "Elsewhere/";
+    Open([&](frmUploadData& w) { EXPECT_EQ(w.TxtStudyGroup->text(), ""); });
+    EXPECT_EQ(modMain::CurrentStudyGroupPath, modMain::StudyGroupRootPath);
+}
+
+TEST_F(UploadDataTest, DeleteRenameAndUndoThroughTheButtons) {
+    for (const char* n : {"C", "A", "B"}) WriteRun(modMain::TempRunsPath, n);
+    Open([&](frmUploadData& w) {
+        w.BtnDelete->click();
+        w.btnRename->click();  // no base name
+        EXPECT_EQ(prompts.Texts(),
+                  (QStringList{"<beep>", "You must enter a Base Name for the new run names."}));
+        w.txtTemplateBaseName->setText("Elm");
+        w.btnRename->click();  // no selection
+        EXPECT_EQ(prompts.Beeps(), 2);
+        EXPECT_EQ(w.btnRename->text(), " Rename ");
+
+        w.txtTemplateRunNumber->setText("099");
+        SelectAll(w);
+        w.btnRename->click();
+        EXPECT_EQ(Names(w), (QStringList{"Elm-NB-099", "Elm-NB-100", "Elm-NB-101"}));
+        EXPECT_EQ(w.txtTemplateRunNumber->text(), "099");
+        w.btnRename->click();  // Undo
+        EXPECT_EQ(Names(w), (QStringList{" A", " B", " C"}));
+        EXPECT_EQ(w.btnRename->text(), " Rename ");
+
+        w.Runs().ClearSelection();
+        w.Runs().SelectRow(2);
+        w.BtnDelete->click();  // no question asked
+        EXPECT_EQ(Names(w), (QStringList{" A", " C"}));
+
+        prompts.log.clear();
+        w.BtnEditTemplate->click();
+        EXPECT_EQ(prompts.Texts(), QStringList{"This function is not implemented yet."});
+        w.close();
+    });
+    EXPECT_FALSE(RunExists(modMain::TempRunsPath, "B"));
+    EXPECT_TRUE(RunExists(modMain::TempRunsPath, "A"));
+    EXPECT_FALSE(modMain::UploadDone);
+}
+
+TEST_F(UploadDataTest, ClosingOtherwiseThanOkIsCancel) {
+    modMain::UploadDone = true;  // left by an earlier import
+    modMain::CurrentStudyName = "Kept";
+    Open([&](frmUploadData& w) { w.close(); });
+    EXPECT_FALSE(modMain::UploadDone);
+    EXPECT_EQ(modMain::CurrentStudyName, "Kept");
+    modMain::UploadDone = true;
+    Open([&](frmUploadData& w) { static_cast<QDialog&>(w).reject(); });  // Escape
+    EXPECT_FALSE(modMain::UploadDone);
+}
+
+TEST_F(UploadDataTest, DetailsListsTheGroupsRuns) {
+    const QString sub = modMain::StudyGroupRootPath + "North/Sub/";
+    WriteRun(sub, "Filed-2", 5280);
+    WriteRun(sub, "Filed-1", 10);
+    TestSupport::WriteAll(sub + "Broken.rd2", QByteArray(20, 'x'));
+    TestSupport::WriteAll(sub + "old.rdf", "x");
+    modMain::Prefs.MetricUnits = RecordCodec::kTrue;
+    windows.On<frmUploadRunList>([&](frmUploadRunList& l) {
+        EXPECT_EQ(l.windowTitle(), "Runs in Selected Study Group");
+        EXPECT_EQ(l.frRunList->title(), "List of runs in Study Group: North/Sub");
+        GridModel& g = l.Runs();
+        ASSERT_EQ(g.MaxRows(), 3);
+        EXPECT_EQ(g.Text(1, 1), " Broken");
+        for (int c = 2; c <= 9; ++c) EXPECT_EQ(g.Text(c, 1), "") << c;  // not another run's figures
+        EXPECT_EQ(g.Text(1, 3), " Filed-2");
+        EXPECT_EQ(g.Text(5, 3), "5280");
+        EXPECT_EQ(g.Text(4, 3), "Secondary");
+        EXPECT_EQ(g.Text(8, 3), "After");
+        l.BtnUploadOk->click();
+    });
+    windows.On<frmUploadRunList>([&](frmUploadRunList& l) {
+        EXPECT_EQ(l.Runs().MaxRows(), 0);  // a name outside the root lists nothing
+        l.BtnUploadOk->click();
+    });
+    Open([&](frmUploadData& w) {
+        w.TxtStudyGroup->setText("North/Sub");
+        w.btnStudyGroupDetails->click();
+        w.TxtStudyGroup->setText("../Study Groups/North/Sub");
+        w.btnStudyGroupDetails->click();
+    });
+    EXPECT_EQ(windows.shown, (QStringList{"frmUploadData", "frmUploadRunList", "frmUploadRunList"}));
+}
+
+TEST_F(UploadDataTest, HelpShowsTheFilingPage) {
+    Open([&](frmUploadData& w) { w.cmdHelp->click(); });
+    EXPECT_TRUE(Help::CurrentPage().endsWith("filing-screen.html"));
+}

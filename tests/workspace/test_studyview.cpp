@@ -1,0 +1,123 @@
+// The main window's figures, texts, layout bands and command-line rules as
+// plain functions.
+
+#include "tests/common/TestSupport.h"
+#include "workspace/StudyView.h"
+
+namespace {
+
+StudyRunEntry Entry(std::int32_t start, std::int32_t end, std::int32_t control,
+                  std::int32_t stop, const char* grade) {
+    StudyRunEntry e;
+    e.ContDelayStart = start;
+    e.ContDelayEnd = end;
+    e.ControlDelay = control;
+    e.StopDelay = stop;
+    e.LOSGrade.Assign(QString::fromLatin1(grade));
+    return e;
+}
+
+struct SummaryCase {
+    const char* what;
+    std::vector<StudyRunEntry> runs;  // entries 1..
+    const char* avg;
+    const char* grade;
+    const char* avgStop;
+    const char* ratio;
+};
+
+}  // namespace
+
+TEST(StudySummary, FiguresAsTheSummaryShowsThem) {
+    const std::vector<SummaryCase> cases = {
+        {"10 and 11 round half to even", {Entry(1, 9, 10, 4, "B"), Entry(1, 9, 11, 4, "B")}, " 10", "B", " 4", "2.5"},
+        {"11 and 12 round up to even", {Entry(1, 9, 11, 0, "B"), Entry(1, 9, 12, 0, "B")}, " 12", "B", " 0", ""},
+        {"9 and 10", {Entry(1, 9, 9, 10, "A"), Entry(1, 9, 10, 10, "B")}, " 10", "B", " 10", "1."},
+        {"ratio 30/12", {Entry(1, 9, 30, 12, "C")}, " 30", "C", " 12", "2.5"},
+        {"ratio 30/10", {Entry(1, 9, 30, 10, "C")}, " 30", "C", " 10", "3."},
+        {"ratio 5/10", {Entry(1, 9, 5, 10, "A")}, " 5", "A", " 10", ".5"},
+        {"negative delay", {Entry(1, 9, -4, 2, "A")}, "-4", "A", " 2", "-2."},
+        {"unanalysed runs stay out", {Entry(0, 9, 80, 5, "F"), Entry(1, 9, 20, 5, "C")}, " 20", "C", " 5", "4."},
+        {"no run analysed", {Entry(0, 0, 50, 5, "D"), Entry(5, 0, 50, 5, "D")}, "", "", "", ""},
+        {"no delay computed (ideal speed 0) stays out", {Entry(1, 9, 0, 0, " "), Entry(1, 9, 40, 10, "D")}, " 40", "D", " 10", "4."},
+        {"no runs", {}, "", "", "", ""},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StudyRunEntry> runs(1);
+        runs.insert(runs.end(), c.runs.begin(), c.runs.end());
+        const StudyView::Summary s =
+            StudyView::ComputeSummary(runs, static_cast<int>(c.runs.size()));
+        EXPECT_EQ(s.avgContDelayText, QString::fromLatin1(c.avg));
+        EXPECT_EQ(s.gradeText, QString::fromLatin1(c.grade));
+        EXPECT_EQ(s.avgStopDelayText, QString::fromLatin1(c.avgStop));
+        EXPECT_EQ(s.ratioText, QString::fromLatin1(c.ratio));
+    }
+}
+
+TEST(StudySummary, RatioFormat) {
+    const std::pair<double, const char*> cases[] = {
+        {2.5, "2.5"}, {3.0, "3."}, {0.5, ".5"}, {10.0 / 3.0, "3.33"}, {2.0 / 3.0, ".67"},
+        {123.456, "123.46"}, {0.125, ".12"}, {0.135, ".14"}, {100.0, "100."}, {-0.25, "-.25"},
+    };
+    for (const auto& [v, text] : cases) EXPECT_EQ(StudyView::RatioText(v), QString::fromLatin1(text)) << v;
+}
+
+TEST(StudyView, RowTextsAndMissingRunFile) {
+    RunHeader run;
+    run.RunDate = RecordCodec::DateSerial(2008, 1, 31);
+    run.RunTime = RecordCodec::TimeSerial(17, 5, 0);
+    const StudyRunEntry e = Entry(1, 9, 12, 3, "B");
+    const StudyView::RunRowTexts t = StudyView::RowTexts(QStringLiteral("R1"), &run, e, 1200);
+    EXPECT_EQ(t.title, QStringLiteral(" R1"));
+    EXPECT_EQ(t.date, QStringLiteral("01/31/08"));
+    EXPECT_EQ(t.time, QStringLiteral("17:05"));
+    EXPECT_EQ(t.length, QStringLiteral("1200"));
+    EXPECT_EQ(t.controlDelay, QStringLiteral("12"));
+    EXPECT_EQ(t.grade, QStringLiteral("B"));
+    EXPECT_EQ(t.stopDelay, QStringLiteral(" 3"));
+
+    // No run file: the name and the stored results, nothing of another run.
+    const StudyView::RunRowTexts m = StudyView::RowTexts(QStringLiteral("Gone"), nullptr, StudyRunEntry{}, 0);
+    EXPECT_EQ(m.title, QStringLiteral(" Gone"));
+    EXPECT_EQ(m.date, QString());
+    EXPECT_EQ(m.time, QString());
+    EXPECT_EQ(m.length, QString());
+    EXPECT_EQ(m.controlDelay, QStringLiteral("0"));
+    EXPECT_EQ(m.grade, QString());
+}
+
+TEST(StudyView, LayoutBands) {
+    const std::pair<int, int> cases[] = {{799, 8000}, {800, 6000},  {1023, 6000}, {1024, 7000},
+                                         {1279, 7000}, {1280, 8000}, {1600, 8000}};
+    for (const auto& [width, height] : cases) {
+        SCOPED_TRACE(width);
+        const StudyView::MainLayout l = StudyView::ComputeLayout(width, 2000, 300);
+        EXPECT_EQ(l.detailsHeight, height);
+        EXPECT_EQ(l.runFrameHeight, height - 2000 - 1850);
+        EXPECT_EQ(l.gridHeight, l.runFrameHeight - 300 - 500);
+        EXPECT_EQ(l.buttonsTop, 300 + l.gridHeight + 108);
+        EXPECT_EQ(l.summaryTop, 2000 + l.runFrameHeight + 54);
+    }
+}
+
+TEST(StudyView, CommandLineStudyPath) {
+    EXPECT_TRUE(StudyView::IsStudyCommandLine(QStringLiteral("/data/SG/North/AM Peak.ld2")));
+    EXPECT_FALSE(StudyView::IsStudyCommandLine(QStringLiteral("\"/data/SG/North/AM Peak.ld2\"")));
+    EXPECT_FALSE(StudyView::IsStudyCommandLine(QStringLiteral("ld2")));
+    EXPECT_FALSE(StudyView::IsStudyCommandLine(QStringLiteral("/data/x.LD2")));
+    EXPECT_FALSE(StudyView::IsStudyCommandLine(QString()));
+    EXPECT_TRUE(StudyView::IsStudyCommandLine(QStringLiteral(".ld2")));
+
+    QString path = QStringLiteral("/data/SG/North/AM Peak.ld2");
+    QString folder = QStringLiteral("kept/"), name = QStringLiteral("kept");
+    EXPECT_TRUE(StudyView::SplitStudyPath(path, folder, name));
+    EXPECT_EQ(folder, QStringLiteral("/data/SG/North/"));
+    EXPECT_EQ(name, QStringLiteral("AM Peak"));
+    EXPECT_EQ(path, QStringLiteral("/data/SG/North/AM Peak"));
+
+    path = QStringLiteral("AM Peak.ld2");
+    EXPECT_FALSE(StudyView::SplitStudyPath(path, folder, name));
+    EXPECT_EQ(folder, QStringLiteral("/data/SG/North/"));
+    EXPECT_EQ(name, QStringLiteral("AM Peak"));
+}

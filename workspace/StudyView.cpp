@@ -1,0 +1,156 @@
+#include "workspace/StudyView.h"
+
+#include "analysis/ControlDelay.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace StudyView {
+
+QString NumberText(long long v) {
+    return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
+}
+
+QString RatioText(double v) {
+    if (!std::isfinite(v)) return QString();
+    const long long hundredths = RecordCodec::RoundHalfEven(v * 100.0);
+    const bool negative = hundredths < 0;
+    const long long a = negative ? -hundredths : hundredths;
+    const long long whole = a / 100;
+    int frac = static_cast<int>(a % 100);
+    QString text = negative ? QStringLiteral("-") : QString();
+    if (whole != 0) text += QString::number(whole);
+    text += QLatin1Char('.');
+    if (frac != 0) {
+        QString digits = QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+        text += digits;
+    }
+    return text;
+}
+
+QString DateText(double days) {
+    const QDate d = RecordCodec::DaysToDate(days);
+    if (!d.isValid()) return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString TimeText(double days) {
+    const int s = RecordCodec::DaysToSecondsOfDay(days);
+    return QStringLiteral("%1:%2")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool IsAnalysed(const StudyRunEntry& e) { return e.ContDelayStart != 0 && e.ContDelayEnd != 0; }
+
+Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
+    Summary s;
+    const ControlDelay::StudyFigures f = ControlDelay::StudyDelayFigures(runs, numRuns);
+    s.counted = f.n;
+    if (f.n == 0) return s;
+    s.avgControlDelay = f.avgControlDelay;
+    s.avgStopDelay = f.avgStopDelay;
+    s.avgContDelayText = NumberText(f.avgControlDelay);
+    s.gradeText = RecordCodec::TrimBlanks(modMain::LOSGradeLetter(f.avgControlDelay));
+    s.avgStopDelayText = NumberText(f.avgStopDelay);
+    if (f.avgStopDelay != 0)
+        s.ratioText = RatioText(static_cast<double>(f.avgControlDelay) /
+                                static_cast<double>(f.avgStopDelay));
+    return s;
+}
+
+RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRunEntry& entry,
+                     std::int32_t lengthInUnits) {
+    RunRowTexts t;
+    t.title = QStringLiteral(" ") + runName;
+    if (run) {
+        t.date = DateText(run->RunDate);
+        t.time = TimeText(run->RunTime);
+        t.length = QString::number(lengthInUnits);
+    }
+    t.controlDelay = QString::number(entry.ControlDelay);
+    t.grade = entry.LOSGrade.Trimmed();
+    // A never-assigned grade holds a NUL byte: show nothing for it.
+    if (t.grade == QString(QChar(0))) t.grade.clear();
+    t.stopDelay = NumberText(entry.StopDelay);
+    return t;
+}
+
+int DetailsFrameHeight(int w) {
+    if (w >= 800 && w <= 1023) return 6000;
+    if (w >= 1024 && w <= 1279) return 7000;
+    return 8000;
+}
+
+MainLayout ComputeLayout(int screenWidthPixels, int runFrameTop, int gridTop) {
+    MainLayout l;
+    l.detailsHeight = DetailsFrameHeight(screenWidthPixels);
+    l.runFrameHeight = l.detailsHeight - runFrameTop - 1850;
+    l.gridHeight = l.runFrameHeight - gridTop - 500;
+    l.buttonsTop = gridTop + l.gridHeight + 108;
+    l.summaryTop = runFrameTop + l.runFrameHeight + 54;
+    return l;
+}
+
+bool IsStudyCommandLine(const QString& line) {
+    return !line.isEmpty() && line.right(4) == QStringLiteral(".ld2");
+}
+
+bool SplitStudyPath(QString& path, QString& folder, QString& name) {
+    path.chop(4);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return false;
+    name = path.mid(slash + 1);
+    folder = path.left(slash + 1);
+    return true;
+}
+
+namespace {
+
+bool ReadFileImage(const QString& path, StudyHeader& header, std::vector<StudyRunEntry>& entries) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(StudyHeader::kSize);
+    if (head.size() != static_cast<int>(StudyHeader::kSize)) return false;
+    header.Read(reinterpret_cast<const unsigned char*>(head.constData()));
+    const int count = header.NumRuns;
+    if (count < 0) return false;
+    const qint64 need = static_cast<qint64>(StudyRunEntry::kSize) * count;
+    if (f.size() - static_cast<qint64>(StudyHeader::kSize) < need) return false;
+    const QByteArray body = f.read(need);
+    if (body.size() != need) return false;
+    entries.assign(static_cast<std::size_t>(count) + 1, StudyRunEntry{});
+    const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
+    for (int i = 1; i <= count; ++i)
+        entries[static_cast<std::size_t>(i)].Read(p + StudyRunEntry::kSize * (i - 1));
+    return true;
+}
+
+}  // namespace
+
+FileState CompareWithFile(const QString& path, const StudyHeader& study,
+                          const std::vector<StudyRunEntry>& runs) {
+    if (path.isEmpty() || !modMain::FileExists(path))
+        return study.NumRuns > 0 ? FileState::NoFile : FileState::NoFileEmpty;
+    StudyHeader stored;
+    std::vector<StudyRunEntry> storedRuns;
+    if (!ReadFileImage(path, stored, storedRuns)) return FileState::Changed;
+    if (stored.StudyName != study.StudyName || stored.StudyNotes != study.StudyNotes ||
+        stored.StreetName != study.StreetName || stored.Direction != study.Direction ||
+        stored.CriticalLane != study.CriticalLane || stored.NumRuns != study.NumRuns)
+        return FileState::Changed;
+    for (int i = 1; i <= study.NumRuns; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (k >= runs.size() || !(runs[k] == storedRuns[k])) return FileState::Changed;
+    }
+    return FileState::Same;
+}
+
+}  // namespace StudyView

@@ -1,0 +1,82 @@
+#pragma once
+// What the main window shows of the open study, as plain functions over
+// plain data: the summary figures and their texts, the row texts of the run
+// grid, the layout bands, the command-line study path and the comparison of
+// the open study with its file that decides the save question.
+
+#include "workspace/Records.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace StudyView {
+
+// " 23", " 0", "-4": a whole number with a leading blank when not negative.
+QString NumberText(long long v);
+// "###.##": at most two decimals (the hundredths rounded halves to even), no
+// leading or trailing zeros, the point always shown: 2.5 -> "2.5",
+// 3 -> "3.", 0.5 -> ".5", 0 -> ".".
+QString RatioText(double v);
+// "mm/dd/yy" and "hh:mm" (00-23) of a day count, by arithmetic.
+QString DateText(double days);
+QString TimeText(double days);
+
+// A run is analysed (green row) when both ends of its section are set.
+bool IsAnalysed(const StudyRunEntry& e);
+
+// The study summary. The averages are taken over the runs that count
+// (analysed, and given a delay: ControlDelay::CountsInStudyFigures); with
+// none, every text is empty.
+struct Summary {
+    int counted = 0;                // runs in the averages
+    std::int32_t avgControlDelay = 0;
+    std::int32_t avgStopDelay = 0;
+    QString avgContDelayText;       // lblAvgContDelay
+    QString gradeText;              // lblLOSGrade
+    QString avgStopDelayText;       // lblAvgStopDelay
+    QString ratioText;              // lblControl2StopRatio
+};
+Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns);
+
+// The texts of one grid row. A run whose file could not be read shows its
+// name and empty date, time and length.
+struct RunRowTexts {
+    QString title, date, time, length, controlDelay, grade, stopDelay;
+};
+RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRunEntry& entry,
+                     std::int32_t lengthInUnits);
+
+// Layout of the main window by screen width, in twips.
+int DetailsFrameHeight(int screenWidthPixels);
+struct MainLayout {
+    int detailsHeight = 0;
+    int runFrameHeight = 0;
+    int gridHeight = 0;
+    int buttonsTop = 0;  // top of the three run buttons, inside the run frame
+    int summaryTop = 0;  // top of the summary frame, inside the details frame
+};
+MainLayout ComputeLayout(int screenWidthPixels, int runFrameTop, int gridTop);
+
+// The command line names a study when, trimmed of blanks, it ends with
+// ".ld2" (exactly, lower case).
+bool IsStudyCommandLine(const QString& trimmedLine);
+// Drops the last four characters of path; when what remains holds a '/',
+// folder := up to and including the last '/', name := the rest, and true;
+// otherwise folder and name are left alone and false.
+bool SplitStudyPath(QString& path, QString& folder, QString& name);
+
+// How the open study stands against its file. The comparison covers what
+// the user edits: name, notes, street, direction, critical lane and the run
+// entries; the study average and grade, which the window recomputes, do not
+// count.
+enum class FileState {
+    Same,        // the file holds what is open
+    Changed,     // the file differs (or cannot be read)
+    NoFile,      // no file, and the study holds runs
+    NoFileEmpty, // no file, and nothing worth saving
+};
+FileState CompareWithFile(const QString& path, const StudyHeader& study,
+                          const std::vector<StudyRunEntry>& runs);
+
+}  // namespace StudyView

@@ -1,0 +1,103 @@
+#include "workspace/frmIntro.h"
+
+#include "platform/Environment.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+#include "workspace/StudyView.h"
+#include "workspace/frmMain.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+using namespace modMain;
+
+frmIntro::frmIntro(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setFixedSize(480, 300);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 64, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+
+    // The splash picture: the program's name over a road drawn in text.
+    auto* title = new QLabel(QStringLiteral("Korvane"), this);
+    QFont big(QStringLiteral("Arial"), 36, QFont::Bold);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(0, 50, 480, 70);
+    auto* sub = new QLabel(QStringLiteral("Intersection control delay from travel-time runs"), this);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setGeometry(0, 125, 480, 24);
+    lblversion = new QLabel(this);
+    lblversion->setAlignment(Qt::AlignCenter);
+    lblversion->setGeometry(0, 160, 480, 24);
+    lblStatus = new QLabel(QStringLiteral("Click anywhere to clear form or wait n seconds."), this);
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblStatus->setGeometry(0, 250, 480, 24);
+    // Clicks on the labels reach the window.
+    for (QLabel* l : findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    tmrTimer.setInterval(1000);
+    connect(&tmrTimer, &QTimer::timeout, this, [this] { tmrTimer_Timer(); });
+}
+
+void frmIntro::Form_Load() {
+    done_ = false;
+    QString line = RecordCodec::TrimBlanks(Environment::CommandLine());
+    lblversion->setText(QStringLiteral("v%1.%2.%3")
+                            .arg(Environment::VersionMajor())
+                            .arg(Environment::VersionMinor())
+                            .arg(Environment::VersionRevision()));
+    if (StudyView::IsStudyCommandLine(line)) {
+        done_ = true;
+        close();
+        LoadPreferences();
+        SplitStudyPath(line);
+        (void)LoadStudy(CurrentStudyGroupPath, CurrentStudyName);  // missing: beep, new study
+        OpenedFromCommandLine = true;
+        WindowRegistry::Show<frmMain>();
+        return;
+    }
+    show();
+    Count = 10;
+    tmrTimer.start();
+}
+
+void frmIntro::SplitStudyPath(QString& path) {
+    StudyView::SplitStudyPath(path, CurrentStudyGroupPath, CurrentStudyName);
+}
+
+void frmIntro::tmrTimer_Timer() {
+    --Count;
+    lblStatus->setText(QStringLiteral("Click anywhere to clear form or wait ") +
+                       StudyView::NumberText(Count) + QStringLiteral(" seconds."));
+    if (Count <= 0) {
+        tmrTimer.stop();
+        OpenMainWindow();
+    }
+}
+
+void frmIntro::Dismiss() { OpenMainWindow(); }
+
+void frmIntro::OpenMainWindow() {
+    if (done_) return;  // a click and the last tick open it once
+    done_ = true;
+    tmrTimer.stop();
+    close();
+    WindowRegistry::Show<frmMain>();
+}
+
+void frmIntro::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    Dismiss();
+}
+
+void frmIntro::keyPressEvent(QKeyEvent* e) {
+    if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->accept();
+        Dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

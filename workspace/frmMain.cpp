@@ -1,0 +1,565 @@
+#include "workspace/frmMain.h"
+
+#include "platform/FilePaths.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+#include "workspace/RunFile.h"
+#include "workspace/Settings.h"
+#include "analysis/ModReports.h"
+#include "workspace/frmPrefs.h"
+#include "workspace/frmStudySaveAs.h"
+#include "workspace/frmStartUp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+using namespace modMain;
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0xC0FFC0;  // analysed run
+constexpr std::uint32_t kPink = 0xC0C0FF;   // every other run
+
+// Window design positions are in twips, 15 to a pixel.
+int Px(int twips) { return twips / 15; }
+
+bool g_exitRunning = false;
+
+QString StudyFilePath(const QString& folder, const QString& name) {
+    const auto p = FilePaths::BuildPath(folder, name, QStringLiteral(".ld2"));
+    return p ? *p : QString();
+}
+
+QLabel* Title(const QString& text, QWidget* parent, int x, int y, int w) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(Px(x), Px(y), Px(w), 18);
+    return l;
+}
+
+QLabel* Figure(QWidget* parent, int x, int y, int w) {
+    auto* l = new QLabel(parent);
+    l->setGeometry(Px(x), Px(y), Px(w), 20);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Korvane"));
+    BuildMenus();
+    BuildToolBar();
+    BuildStudyView();
+    // The save-as dialog writes the new name and group into this window, and
+    // the report prints the stop-delay figures as this window shows them.
+    StudySaveAs::ShowInMainWindow = [this](const QString& name, const QString& caption) {
+        txtStudyName->setText(name);
+        FrStudyDetails->setTitle(caption);
+    };
+    modReports::SetFiguresSource([this] {
+        const StopFigures f = StopDelayFigures();
+        return modReports::ShownFigures{f.stopSpdThreshold, f.avgStopDelay, f.control2StopRatio};
+    });
+}
+
+frmMain::~frmMain() {
+    StudySaveAs::ShowInMainWindow = nullptr;
+    modReports::SetFiguresSource(nullptr);
+}
+
+// ---- construction --------------------------------------------------------------
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* m, const QString& caption, const QKeySequence& key = {}) {
+        QAction* a = m->addAction(caption);
+        if (!key.isEmpty()) a->setShortcut(key);
+        a->setEnabled(false);  // enabled where its command is connected
+        return a;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    mnuStartNewStudy = item(file, QStringLiteral("Start a &New Study"), QKeySequence(QStringLiteral("Ctrl+N")));
+    mnuOpenExistingStudy = item(file, QStringLiteral("Open &Existing Study"), QKeySequence(QStringLiteral("Ctrl+E")));
+    file->addSeparator();
+    mnuSaveStudyNow = item(file, QStringLiteral("&Save Study Now"), QKeySequence(QStringLiteral("Ctrl+S")));
+    mnuSaveStudyAs = item(file, QStringLiteral("Save Study As..."));
+    file->addSeparator();
+    mnuReadZKD = item(file, QStringLiteral("&Read ZKD Counter"), QKeySequence(QStringLiteral("Ctrl+R")));
+    mnuProcessTempRuns = item(file, QStringLiteral("Process Runs in Temp Folder"));
+    mnuProcessSextanData = item(file, QStringLiteral("Process Sextan Data"));
+    mnuProcessQuorvinData = item(file, QStringLiteral("Process Quorvin Data"));
+    mnuProcessTorvekData = item(file, QStringLiteral("Process Torvek Data"));
+    mnuProcessDreskelData = item(file, QStringLiteral("Process Dreskel Data"));
+    file->addSeparator();
+    mnuPrintReport = item(file, QStringLiteral("&Print Report"), QKeySequence(QStringLiteral("Ctrl+P")));
+    file->addSeparator();
+    mnuPreferences = item(file, QStringLiteral("Preferences"));
+    file->addSeparator();
+    mnuStartUp = item(file, QStringLiteral("StartUp Options"));
+    file->addSeparator();
+    mnuFileExit = item(file, QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+X")));
+
+    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    mnuStudyStats = item(view, QStringLiteral("Study Statistics"));
+    view->addSeparator();
+
+    QMenu* util = bar->addMenu(QStringLiteral("Utilities"));
+    mnuClearTempFolder = item(util, QStringLiteral("Delete Runs in Temp Folder"));
+    mnuClearZKDDataFolder = item(util, QStringLiteral("Delete Data Files in ZKD Data Folder"));
+    util->addSeparator();
+    mnuSSExport = item(util, QStringLiteral("Export to Excel"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    mnuHelpIndex = item(help, QStringLiteral("Help Topics"));
+    help->addSeparator();
+    mnuSupportSite = item(help, QStringLiteral("Support Site"));
+    help->addSeparator();
+    mnuHelpAbout = item(help, QStringLiteral("About Korvane"));
+
+    // The commands of this window: start-up options and exit.
+    mnuStartUp->setEnabled(true);
+    connect(mnuStartUp, &QAction::triggered, this, [this] { mnuStartUp_Click(); });
+    mnuFileExit->setEnabled(true);
+    connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+}
+
+void frmMain::BuildToolBar() {
+    tbrToolBar = addToolBar(QStringLiteral("Toolbar"));
+    tbrToolBar->setMovable(false);
+    struct B {
+        int pos;
+        const char* caption;
+        const char* tip;
+    };
+    const B buttons[] = {
+        {1, "New", "Start a New study."},
+        {2, "Open", ""},
+        {3, "Save", "Save data to current study"},
+        {5, "Read", "Read ZKD counter  and process travel time data"},
+        {7, "Edit Run", ""},
+        {9, "Print", "Print the study and/or run statistics and plots"},
+        {11, "Prefs", "View or edit the system preferences."},
+        {13, "StartUp", "Show Start Up Options"},
+        {15, "Internet", "Visit the Korvane support web site."},
+    };
+    int pos = 1;
+    for (const B& b : buttons) {
+        while (pos < b.pos) {
+            tbrToolBar->addSeparator();
+            ++pos;
+        }
+        QAction* a = tbrToolBar->addAction(QString::fromLatin1(b.caption));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setEnabled(false);
+        tbrButton[static_cast<std::size_t>(b.pos)] = a;
+        ++pos;
+    }
+    tbrButton[13]->setEnabled(true);
+    connect(tbrButton[13], &QAction::triggered, this, [this] { mnuStartUp_Click(); });
+}
+
+void frmMain::BuildStudyView() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    FrStudyDetails = new QGroupBox(QStringLiteral("Study Details"), central);
+    FrStudyDetails->setGeometry(Px(120), Px(60), Px(11900), Px(8000));
+
+    Title(QStringLiteral(" Name "), FrStudyDetails, 120, 300, 900);
+    txtStudyName = new QLineEdit(FrStudyDetails);
+    txtStudyName->setGeometry(Px(1050), Px(270), Px(4200), 22);
+    txtStudyName->installEventFilter(this);
+
+    Title(QStringLiteral("Street Name "), FrStudyDetails, 5500, 300, 1200);
+    txtStreetName = new QLineEdit(FrStudyDetails);
+    txtStreetName->setGeometry(Px(6750), Px(270), Px(4950), 22);
+    txtStreetName->setMaxLength(40);
+
+    Title(QStringLiteral(" Notes"), FrStudyDetails, 120, 750, 900);
+    StudyNotes = new QPlainTextEdit(FrStudyDetails);
+    StudyNotes->setGeometry(Px(1050), Px(720), Px(4200), Px(1150));
+    StudyNotes->installEventFilter(this);
+
+    Title(QStringLiteral("Critical Lane"), FrStudyDetails, 5500, 800, 1200);
+    cmbCritLane = new QComboBox(FrStudyDetails);
+    cmbCritLane->setGeometry(Px(6750), Px(770), Px(2000), 22);
+    Title(QStringLiteral("Direction"), FrStudyDetails, 5500, 1300, 1200);
+    cmbDir = new QComboBox(FrStudyDetails);
+    cmbDir->setGeometry(Px(6750), Px(1270), Px(2000), 22);
+
+    FrRunInfo = new QGroupBox(QStringLiteral("Runs Used in This Study"), FrStudyDetails);
+    FrRunInfo->setGeometry(Px(120), Px(kRunFrameTop), Px(11660), Px(2150));
+    vaRunList = new GridView(FrRunInfo);
+    vaRunList->setGeometry(Px(120), Px(kGridTop), Px(11420), Px(1350));
+    BtnAddRun = new QPushButton(QStringLiteral("Add Run(s)"), FrRunInfo);
+    BtnAddRun->setToolTip(QStringLiteral("Add run(s) after highlighted run."));
+    BtnDeleteRun = new QPushButton(QStringLiteral("Remove Run"), FrRunInfo);
+    BtnDeleteRun->setToolTip(QStringLiteral("Delete highlighted run."));
+    BtnShowDetails = new QPushButton(QStringLiteral("Edit Control Points"), FrRunInfo);
+    BtnShowDetails->setToolTip(QStringLiteral("Show all parameters of highlighted run."));
+    int x = 1500;
+    for (QPushButton* b : {BtnShowDetails, BtnAddRun, BtnDeleteRun}) {
+        b->setGeometry(Px(x), 0, Px(2400), 24);
+        b->setEnabled(false);  // enabled where its command is connected
+        x += 3000;
+    }
+
+    frStudySummary = new QGroupBox(QStringLiteral("Study Summary"), FrStudyDetails);
+    frStudySummary->setGeometry(Px(120), Px(4204), Px(11660), Px(1700));
+    Title(QStringLiteral("Avg. Control Delay (sec)"), frStudySummary, 120, 300, 2600);
+    lblAvgContDelay = Figure(frStudySummary, 120, 600, 1800);
+    Title(QStringLiteral("LOS Grade"), frStudySummary, 2800, 300, 1400);
+    lblLOSGrade = Figure(frStudySummary, 2800, 600, 1200);
+
+    frStopDelayStats = new QGroupBox(QStringLiteral("Stop Delay Statistics"), frStudySummary);
+    frStopDelayStats->setGeometry(Px(4400), Px(150), Px(5500), Px(1450));
+    Title(QStringLiteral("Stop Speed Threshold"), frStopDelayStats, 120, 300, 1700);
+    txtStopSpdThreshold = new QLineEdit(frStopDelayStats);
+    txtStopSpdThreshold->setGeometry(Px(120), Px(650), Px(1400), 22);
+    txtStopSpdThreshold->setReadOnly(true);
+    Title(QStringLiteral("Avg. Stop Delay"), frStopDelayStats, 1900, 300, 1500);
+    lblAvgStopDelay = Figure(frStopDelayStats, 1900, 650, 1400);
+    Title(QStringLiteral("Ratio of Control to Stop Delay"), frStopDelayStats, 3500, 300, 1950);
+    lblControl2StopRatio = Figure(frStopDelayStats, 3500, 650, 1400);
+
+    btnContDelayVsAvg = new QPushButton(QStringLiteral("View Control Delay Plot"), frStudySummary);
+    btnContDelayVsAvg->setGeometry(Px(120), Px(1050), Px(3900), 24);
+    btnContDelayVsAvg->setEnabled(false);  // enabled where its command is connected
+    cmdHelp = new QPushButton(QStringLiteral("Help"), frStudySummary);
+    cmdHelp->setGeometry(Px(10200), Px(1050), Px(1300), 24);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+
+    vaRunList->Model().SetMode(Grid::Mode::Row);
+}
+
+GridModel& frmMain::RunGrid() { return vaRunList->Model(); }
+
+// ---- start ---------------------------------------------------------------------
+
+void frmMain::Form_Load() {
+    if (!OpenedFromCommandLine) {
+        LoadPreferences();
+        CurrentStudyName = QStringLiteral("blank");
+        show();
+        if (FirstRun) {
+            FrStudyDetails->hide();
+            Prompts::MsgBox(QStringLiteral("The Preferences screen will now be loaded so you can "
+                                           "check the settings.\nThis is the only time you will "
+                                           "have to do this."));
+            WindowRegistry::ShowModal<frmPrefs>();
+            FrStudyDetails->show();
+        }
+        if (Prefs.UseStartUpWizard) StartUpLoop();
+    }
+    txtStreetName->setText(Study.StreetName.Trimmed());
+    cmbCritLane->clear();
+    cmbCritLane->addItems({QStringLiteral("Through"), QStringLiteral("Shared Left"),
+                           QStringLiteral("Left"), QStringLiteral("Shared Right"),
+                           QStringLiteral("Right")});
+    cmbCritLane->setCurrentIndex(Study.CriticalLane >= 0 && Study.CriticalLane <= 4
+                                     ? Study.CriticalLane : -1);
+    cmbDir->clear();
+    cmbDir->addItems(
+        {QStringLiteral("NB"), QStringLiteral("SB"), QStringLiteral("EB"), QStringLiteral("WB")});
+    cmbDir->setCurrentIndex(Study.Direction >= 0 && Study.Direction <= 3 ? Study.Direction : -1);
+    frStopDelayStats->setVisible(Prefs.EnableStopDelay != 0);
+    ShowStudy();
+    LayoutMainWindow();
+}
+
+void frmMain::StartUpLoop() {
+    FrStudyDetails->hide();
+    do {
+        WindowRegistry::ShowModal<frmStartUp>();
+        if (WindowRegistry::Exiting()) return;
+    } while (!StartUpChoiceMade);
+    FrStudyDetails->show();
+}
+
+void frmMain::mnuStartUp_Click() {
+    StartUpLoop();
+    if (WindowRegistry::Exiting()) return;
+    ShowStudy();
+}
+
+// ---- exit ----------------------------------------------------------------------
+
+void frmMain::mnuFileExit_Click() { ExitSequence(false); }
+
+void frmMain::closeEvent(QCloseEvent* e) {
+    if (g_exitRunning || WindowRegistry::Exiting()) {
+        e->accept();
+        return;
+    }
+    ExitSequence(false);
+    // Still here: the exit was given up (a wanted save failed), or a test
+    // recorded it.
+    if (WindowRegistry::Exiting()) e->accept();
+    else e->ignore();
+}
+
+void frmMain::ExitSequence(bool fromStartUp) {
+    if (g_exitRunning || WindowRegistry::Exiting()) return;
+    g_exitRunning = true;
+    if (!fromStartUp) {
+        if (frmMain* w = WindowRegistry::Find<frmMain>()) {
+            w->StoreStudyFields();
+            if (w->CheckStudySaved() == SaveAnswer::Failed) {
+                // Nothing is lost: the program stays open for another try.
+                g_exitRunning = false;
+                return;
+            }
+        }
+    }
+    const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
+    if (!name.isEmpty() && name != QStringLiteral("blank")) {
+        LastStudyGroupPath = CurrentStudyGroupPath;
+        LastStudyName = CurrentStudyName;
+    }
+    if (!SavePreferences())
+        Prompts::MsgBox(QStringLiteral("The settings could not be written to \"%1\"; the changes "
+                                       "made in this session are not kept.")
+                            .arg(SettingsFileToWrite()),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    SkipSaveCheck = true;
+    ExitProgram();
+    g_exitRunning = false;  // reached only when a test records the exit
+}
+
+frmMain::SaveAnswer frmMain::CheckStudySaved() {
+    if (SkipSaveCheck) return SaveAnswer::NotAsked;
+    const QString path = StudyFilePath(CurrentStudyGroupPath, CurrentStudyName);
+    const StudyView::FileState state = StudyView::CompareWithFile(path, Study, StudyRuns);
+    QString question;
+    switch (state) {
+    case StudyView::FileState::Same:
+    case StudyView::FileState::NoFileEmpty:
+        StudyChanged = false;
+        return SaveAnswer::NotAsked;
+    case StudyView::FileState::NoFile:
+        question = QStringLiteral("This study has not been saved yet.\n  Do you want to save the study?");
+        break;
+    case StudyView::FileState::Changed:
+        StudyChanged = true;
+        question = QStringLiteral(
+            "One or more study parameters have changed.\n     Do you want to save the study?");
+        break;
+    }
+    if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::Exclamation,
+                        QString()) != Prompts::Answer::Yes)
+        return SaveAnswer::Declined;
+    if (!SaveStudy(CurrentStudyGroupPath, CurrentStudyName)) {
+        const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
+        Prompts::MsgBox(
+            name.isEmpty()
+                ? QStringLiteral("The study has no name, so it was not saved. Give it a name in "
+                                 "the Name box and save it again.")
+                : QStringLiteral("The study \"%1\" could not be saved in \"%2\". Nothing was "
+                                 "changed; please save it again or under another name.")
+                      .arg(name, CurrentStudyGroupPath),
+            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        return SaveAnswer::Failed;
+    }
+    StudyChanged = false;
+    return SaveAnswer::Saved;
+}
+
+bool frmMain::OfferToSaveBeforeReplace() {
+    if (shown_) StoreStudyFields();
+    return CheckStudySaved() != SaveAnswer::Failed;
+}
+
+// ---- the study view ----------------------------------------------------------
+
+void frmMain::ShowStudy() {
+    FrStudyDetails->setTitle(QStringLiteral(" Study Group: ") +
+                             GetStudyGroupName(CurrentStudyGroupPath));
+    txtStudyName->setText(CurrentStudyName);
+    StudyNotes->setPlainText(Study.StudyNotes.Trimmed());
+    if (StudyLoadedFlag) {
+        txtStreetName->setText(Study.StreetName.Trimmed());
+        cmbCritLane->setCurrentIndex(
+            Study.CriticalLane >= 0 && Study.CriticalLane < cmbCritLane->count() ? Study.CriticalLane : -1);
+        cmbDir->setCurrentIndex(Study.Direction >= 0 && Study.Direction < cmbDir->count()
+                                    ? Study.Direction : -1);
+        StudyLoadedFlag = false;
+    }
+
+    const int n = std::max<int>(0, std::min<int>(Study.NumRuns,
+                                                 static_cast<int>(StudyRuns.size()) - 1));
+    GridModel& g = RunGrid();
+    g.SetRedraw(false);
+    g.SetMode(Grid::Mode::Row);
+    g.SetMaxCols(7);
+    g.SetMaxRows(0);
+    g.SetMaxRows(n);
+    g.SetHeaderHeight(20);
+    const double widths[] = {22, 8, 6, 6, 9, 6, 6};
+    for (int c = 1; c <= 7; ++c) g.SetColWidth(c, widths[c - 1]);
+    g.SetText(1, 0, QStringLiteral("Run Title"));
+    g.SetText(2, 0, QStringLiteral("Start Date"));
+    g.SetText(3, 0, QStringLiteral("Start Time"));
+    g.SetText(4, 0, QStringLiteral("Length\n(") + LengthUnitLabel + QStringLiteral(")"));
+    g.SetText(5, 0, QStringLiteral("Control Delay (sec)"));
+    g.SetText(6, 0, QStringLiteral("LOS Grade"));
+    g.SetText(7, 0, QStringLiteral("Stop Delay"));
+    if (!Prefs.EnableStopDelay) g.SetColHidden(7, true);
+
+    for (int i = 1; i <= n; ++i) {
+        g.SetRow(i);
+        FillRunRow(i);
+    }
+    SortGrid(g, 1, 2, 3);
+    ColourRunRows();
+    g.SetRedraw(true);
+
+    ShowSummary();
+    shown_ = true;
+}
+
+void frmMain::ShowSummary() {
+    if (StudyRuns.empty()) StudyRuns.resize(1);
+    const int n = std::max<int>(0, Study.NumRuns);
+    summary_ = StudyView::ComputeSummary(StudyRuns, n);
+    lblAvgContDelay->setText(summary_.avgContDelayText);
+    lblLOSGrade->setText(summary_.gradeText);
+    if (summary_.counted > 0) {
+        Study.StudyAvgDelay = static_cast<float>(summary_.avgControlDelay);
+        SetLOSGrade(summary_.avgControlDelay, 0);
+        Study.StudyLOS.Assign(StudyRuns[0].LOSGrade.Value().left(1));
+    } else {
+        // No run counts: no average, and a blank grade, stored with the study.
+        Study.StudyAvgDelay = 0;
+        StudyRuns[0].LOSGrade.Assign(QString());
+        Study.StudyLOS.Assign(QString());
+    }
+    txtStopSpdThreshold->setText(QString::number(Prefs.StopSpeedThreshold));
+    lblAvgStopDelay->setText(summary_.avgStopDelayText);
+    lblControl2StopRatio->setText(summary_.ratioText);
+}
+
+void frmMain::FillRunRow(int i) {
+    GridModel& g = RunGrid();
+    const int row = g.Row();
+    if (i < 1 || static_cast<std::size_t>(i) >= StudyRuns.size() || row < 1 || row > g.MaxRows())
+        return;
+    const QString name = static_cast<std::size_t>(i) < StudyRunNames.size()
+                             ? StudyRunNames[static_cast<std::size_t>(i)]
+                             : StudyRuns[static_cast<std::size_t>(i)].RunFileName.RTrimmed();
+    const bool read = ReadRunFile(CurRun, CurrentStudyGroupPath, RecordCodec::TrimBlanks(name), false);
+    const StudyView::RunRowTexts t = StudyView::RowTexts(
+        name, read ? &CurRun : nullptr, StudyRuns[static_cast<std::size_t>(i)],
+        read ? FeetToUnits(CurRun.Length) : 0);
+    g.SetText(1, row, t.title);
+    g.SetText(2, row, t.date);
+    g.SetText(3, row, t.time);
+    g.SetText(4, row, t.length);
+    g.SetText(5, row, t.controlDelay);
+    g.SetText(6, row, t.grade);
+    g.SetText(7, row, t.stopDelay);
+}
+
+void frmMain::ColourRunRows() {
+    GridModel& g = RunGrid();
+    const int n = std::min<int>(std::min<int>(Study.NumRuns, g.MaxRows()),
+                                static_cast<int>(StudyRuns.size()) - 1);
+    QHash<QString, int> rowOf;  // built on the first row that is out of place
+    for (int i = 1; i <= n; ++i) {
+        const StudyRunEntry& e = StudyRuns[static_cast<std::size_t>(i)];
+        const std::uint32_t colour = StudyView::IsAnalysed(e) ? kGreen : kPink;
+        const QString name = e.RunFileName.Trimmed();
+        int row = 0;
+        if (RecordCodec::TrimBlanks(g.Text(1, i)) == name) {
+            row = i;
+        } else {
+            if (rowOf.isEmpty())
+                for (int r = g.MaxRows(); r >= 1; --r)
+                    rowOf.insert(RecordCodec::TrimBlanks(g.Text(1, r)), r);
+            row = rowOf.value(name, 0);
+        }
+        if (row > 0) g.SetBackColour(-1, row, colour);
+    }
+}
+
+void frmMain::StoreStudyFields() {
+    Study.StudyName.Assign(txtStudyName->text());
+    CurrentStudyName = txtStudyName->text();
+    Study.StudyNotes.Assign(StudyNotes->toPlainText());
+    Study.StreetName.Assign(txtStreetName->text());
+    Study.CriticalLane = static_cast<std::int16_t>(cmbCritLane->currentIndex());
+    Study.Direction = static_cast<std::int16_t>(cmbDir->currentIndex());
+}
+
+void frmMain::ClearStudyDisplay() {
+    CurrentStudyName.clear();
+    Study.StudyNotes.Assign(QString());
+    Study.StreetName.Assign(QString());
+    txtStreetName->clear();
+    cmbCritLane->setCurrentIndex(-1);
+    cmbDir->setCurrentIndex(-1);
+    lblAvgContDelay->clear();
+    lblLOSGrade->clear();
+    lblAvgStopDelay->clear();
+    lblControl2StopRatio->clear();
+}
+
+void frmMain::ValidateStudy(bool& ok) {
+    ok = true;
+    if (Study.NumRuns <= 0) {
+        ok = false;
+        Prompts::MsgBox(QStringLiteral("You need to select one or more runs before continuing.\n"
+                                       "Click the Add Runs buttons in the center window."));
+        return;
+    }
+    if (RecordCodec::TrimBlanks(txtStudyName->text()).isEmpty()) {
+        ok = false;
+        Prompts::MsgBox(QStringLiteral("You need to give this study a name before continuing.\n"
+                                       "Click in the Name input box and enter a name."));
+    }
+}
+
+void frmMain::LayoutMainWindow() {
+    layout_ = StudyView::ComputeLayout(ScreenWidthPixels, kRunFrameTop, kGridTop);
+    const QRect d = FrStudyDetails->geometry();
+    FrStudyDetails->setGeometry(d.x(), d.y(), d.width(), Px(layout_.detailsHeight));
+    const QRect r = FrRunInfo->geometry();
+    FrRunInfo->setGeometry(r.x(), r.y(), r.width(), Px(layout_.runFrameHeight));
+    const QRect v = vaRunList->geometry();
+    vaRunList->setGeometry(v.x(), v.y(), v.width(), Px(layout_.gridHeight));
+    for (QPushButton* b : {BtnShowDetails, BtnAddRun, BtnDeleteRun})
+        b->move(b->x(), Px(layout_.buttonsTop));
+    frStudySummary->move(frStudySummary->x(), Px(layout_.summaryTop));
+    const int h = menuBar()->sizeHint().height() + tbrToolBar->sizeHint().height() +
+                  Px(layout_.detailsHeight) + Px(240);
+    resize(Px(12140), h);
+}
+
+void frmMain::txtStudyName_LostFocus() { CurrentStudyName = txtStudyName->text(); }
+
+void frmMain::StudyNotes_LostFocus() { Study.StudyNotes.Assign(StudyNotes->toPlainText()); }
+
+void frmMain::cmdHelp_Click() { ShowHelp(5); }
+
+frmMain::StopFigures frmMain::StopDelayFigures() const {
+    return {txtStopSpdThreshold->text(), lblAvgStopDelay->text(), lblControl2StopRatio->text()};
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut) {
+        if (watched == txtStudyName) txtStudyName_LostFocus();
+        else if (watched == StudyNotes) StudyNotes_LostFocus();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}

@@ -1,0 +1,157 @@
+#pragma once
+// frmMain: the program's main window ("Korvane"). It shows the open study
+// (details, the run grid, the study summary), carries the menus and the
+// toolbar, starts the first-run preferences and the start-up screen when it
+// loads, and runs the exit sequence.
+//
+// For the commands of the menus and toolbar: every menu item and toolbar
+// button exists as a public QAction; the ones this window does not handle
+// itself start disabled, so nothing looks like it worked before its command
+// is connected. The study view is refreshed with ShowStudy(); the summary
+// figures are read with StopDelayFigures() and the summary labels.
+
+#include "platform/Grid.h"
+#include "platform/WindowRegistry.h"
+#include "workspace/StudyView.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+
+class frmMain : public QMainWindow, public WindowRegistry::Form {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- start and exit ------------------------------------------------------
+    void Form_Load() override;
+    void mnuFileExit_Click();
+    // The start-up screen from the menu or toolbar: the loop, then a refresh.
+    void mnuStartUp_Click();
+    // Hides the details, shows the start-up screen until a choice is made,
+    // shows the details again.
+    void StartUpLoop();
+
+    // Result of the save check.
+    enum class SaveAnswer {
+        NotAsked,  // nothing unsaved, or the check is switched off
+        Saved,     // Yes, and the study file was written
+        Declined,  // No
+        Failed,    // Yes, but the file could not be written (the user was told)
+    };
+    // The exit sequence's save question: asked when the study differs from
+    // its file, or has no file and holds runs. Saves under
+    // CurrentStudyGroupPath & CurrentStudyName.
+    SaveAnswer CheckStudySaved();
+    // Before a command replaces the open study: stores the window's fields
+    // (once the window has shown a study) and asks the save question; Yes saves under the name and folder the
+    // study has now. False when a wanted save failed: the caller should not
+    // replace the study.
+    bool OfferToSaveBeforeReplace();
+
+    // The exit sequence (runs once). fromStartUp: the start-up screen's
+    // Exit, which skips storing the fields and the save check.
+    static void ExitSequence(bool fromStartUp);
+
+    // ---- the study view ------------------------------------------------------
+    void ShowStudy();
+    void ClearStudyDisplay();
+    void FillRunRow(int i);  // on the grid's current row (RunGrid().Row())
+    void ColourRunRows();
+    void StoreStudyFields();
+    void ValidateStudy(bool& ok);
+    void LayoutMainWindow();
+    void txtStudyName_LostFocus();
+    void StudyNotes_LostFocus();
+    void cmdHelp_Click();
+
+    GridModel& RunGrid();
+    // The summary as last computed by ShowStudy.
+    const StudyView::Summary& LastSummary() const { return summary_; }
+    // The stop-delay texts the report prints, as displayed.
+    struct StopFigures {
+        QString stopSpdThreshold;
+        QString avgStopDelay;
+        QString control2StopRatio;
+    };
+    StopFigures StopDelayFigures() const;
+    // The layout last applied, in twips.
+    const StudyView::MainLayout& CurrentLayout() const { return layout_; }
+
+    // ---- controls ------------------------------------------------------------
+    QGroupBox* FrStudyDetails;
+    QLineEdit* txtStudyName;
+    QPlainTextEdit* StudyNotes;
+    QLineEdit* txtStreetName;
+    QComboBox* cmbCritLane;
+    QComboBox* cmbDir;
+    QGroupBox* FrRunInfo;
+    GridView* vaRunList;
+    QPushButton* BtnAddRun;
+    QPushButton* BtnDeleteRun;
+    QPushButton* BtnShowDetails;
+    QGroupBox* frStudySummary;
+    QLabel* lblAvgContDelay;
+    QLabel* lblLOSGrade;
+    QGroupBox* frStopDelayStats;
+    QLineEdit* txtStopSpdThreshold;
+    QLabel* lblAvgStopDelay;
+    QLabel* lblControl2StopRatio;
+    QPushButton* btnContDelayVsAvg;
+    QPushButton* cmdHelp;
+
+    // Menu items, by their control names.
+    QAction* mnuStartNewStudy;
+    QAction* mnuOpenExistingStudy;
+    QAction* mnuSaveStudyNow;
+    QAction* mnuSaveStudyAs;
+    QAction* mnuReadZKD;
+    QAction* mnuProcessTempRuns;
+    QAction* mnuProcessSextanData;
+    QAction* mnuProcessQuorvinData;
+    QAction* mnuProcessTorvekData;
+    QAction* mnuProcessDreskelData;
+    QAction* mnuPrintReport;
+    QAction* mnuPreferences;
+    QAction* mnuStartUp;
+    QAction* mnuFileExit;
+    QAction* mnuStudyStats;
+    QAction* mnuClearTempFolder;
+    QAction* mnuClearZKDDataFolder;
+    QAction* mnuSSExport;
+    QAction* mnuHelpIndex;
+    QAction* mnuSupportSite;
+    QAction* mnuHelpAbout;
+    // Toolbar tbrToolBar: positions 1 to 15; separators (4, 6, ...) are
+    // nullptr.
+    QToolBar* tbrToolBar;
+    std::array<QAction*, 16> tbrButton{};
+
+    // Design positions (twips) of the run frame inside the details frame and
+    // of the grid inside the run frame.
+    static constexpr int kRunFrameTop = 2000;
+    static constexpr int kGridTop = 300;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStudyView();
+    void ShowSummary();
+
+    bool shown_ = false;  // ShowStudy has filled the details at least once
+    StudyView::Summary summary_;
+    StudyView::MainLayout layout_;
+};

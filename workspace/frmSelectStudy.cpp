@@ -1,0 +1,234 @@
+#include "workspace/frmSelectStudy.h"
+
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+#include "workspace/frmMain.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+
+using namespace modMain;
+
+namespace {
+
+int Px(int twips) { return twips / 15; }
+
+QString NameInCell(const QString& cell) { return RecordCodec::LTrimBlanks(cell); }
+
+}  // namespace
+
+frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Korvane - Select Study"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Grid::ColourFromBgr(0xC0FFC0));
+    setPalette(p);
+
+    frSelectStudy = new QGroupBox(QStringLiteral("Select Study"), this);
+    treStudyFiles = new FolderTree(frSelectStudy);
+    vaSelStudy = new GridView(frSelectStudy);
+    FrStudyDetails = new QGroupBox(QStringLiteral("Study Details"), frSelectStudy);
+    auto* notesTitle = new QLabel(QStringLiteral(" Notes"), FrStudyDetails);
+    notesTitle->setGeometry(8, 18, 200, 16);
+    LblStudyNotes = new QLabel(FrStudyDetails);
+    LblStudyNotes->setWordWrap(true);
+    LblStudyNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* titlesTitle = new QLabel(QStringLiteral(" Run Titles"), FrStudyDetails);
+    titlesTitle->setObjectName(QStringLiteral("runTitlesLabel"));
+    ListBoxRunTitles = new QListWidget(FrStudyDetails);
+    ChkBoxShowDetails = new QCheckBox(QStringLiteral("Show Details?"), frSelectStudy);
+    ChkBoxShowDetails->setChecked(true);
+    BtnOk = new QPushButton(QStringLiteral("Select"), frSelectStudy);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), frSelectStudy);
+    cmdHelp = new QPushButton(QStringLiteral("Help"), frSelectStudy);
+    for (QPushButton* b : {BtnOk, BtnCancel, cmdHelp}) b->setAutoDefault(false);
+
+    StudyGrid().SetMode(Grid::Mode::Single);
+    connect(&StudyGrid(), &GridModel::Click, this, [this](int c, int r) { vaSelStudy_Click(c, r); });
+    connect(&StudyGrid(), &GridModel::DblClick, this,
+            [this](int c, int r) { vaSelStudy_DblClick(c, r); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(ChkBoxShowDetails, &QCheckBox::clicked, this, [this] { ChkBoxShowDetails_Click(); });
+    connect(treStudyFiles, &FolderTree::SelectionChange, this,
+            [this](const QString& f, bool byUser) { treStudyFiles_SelectionChange(f, byUser); });
+}
+
+GridModel& frmSelectStudy::StudyGrid() { return vaSelStudy->Model(); }
+
+void frmSelectStudy::Form_Load() {
+    LoadDone = false;
+    SavedStudyGroupPath = CurrentStudyGroupPath;
+    SavedStudyName = CurrentStudyName;
+    QCoreApplication::processEvents();
+    treStudyFiles->SetRootFolder(QStringLiteral("/"));
+    if (!CurrentStudyGroupPath.isEmpty()) treStudyFiles->SetSelectedFolder(CurrentStudyGroupPath);
+    BrowsedFolder = CurrentStudyGroupPath;
+    LoadDone = true;
+    CurrentStudyName = Study.StudyName.Trimmed();
+    // A never-named study holds NULs: that is no name either.
+    if (CurrentStudyName.count(QChar(0)) == CurrentStudyName.size()) CurrentStudyName.clear();
+    GridModel& g = StudyGrid();
+    g.SetMode(Grid::Mode::Single);
+    g.SetMaxCols(3);
+    g.SetColWidth(1, 20);
+    g.SetColWidth(2, 6);
+    g.SetColWidth(3, 6);
+    g.SetText(1, 0, QStringLiteral("Name"));
+    g.SetText(2, 0, QStringLiteral("Date"));
+    g.SetText(3, 0, QStringLiteral("Runs"));
+    FillStudyGrid();
+    ArrangeControls();
+}
+
+void frmSelectStudy::FillStudyGrid() {
+    GridModel& g = StudyGrid();
+    g.SetRedraw(false);
+    g.ClearSelection();
+    g.SetMaxRows(0);
+    // Ordinary files named *.ld2 (exactly as the program writes them), by name.
+    if (!BrowsedFolder.isEmpty()) {
+        const QDir dir(BrowsedFolder);
+        const QStringList files =
+            dir.entryList({QStringLiteral("*.ld2")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) {
+            if (!f.endsWith(QStringLiteral(".ld2")) || f.startsWith(QLatin1Char('.'))) continue;
+            g.InsertRow(g.MaxRows() + 1);
+            g.SetText(1, g.MaxRows(), QStringLiteral(" ") + f.left(f.size() - 4));
+        }
+    }
+    FillStudyDetails();
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (RecordCodec::TrimBlanks(g.Text(1, r)) == CurrentStudyName) {
+            g.SelectRow(r);
+            g.SetActiveCell(1, r);
+            break;
+        }
+    }
+    g.SetRedraw(true);
+    if (ChkBoxShowDetails->isChecked()) {
+        ListBoxRunTitles->clear();
+        if (g.MaxRows() >= 1) ShowStudyDetails(NameInCell(g.Text(1, 1)));
+    }
+}
+
+void frmSelectStudy::FillStudyDetails() {
+    GridModel& g = StudyGrid();
+    const QLocale locale;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        StudyHeader header;
+        std::vector<QString> titles;
+        if (!ReadStudySummary(BrowsedFolder, NameInCell(g.Text(1, r)), header, titles)) continue;
+        g.SetText(2, r, locale.toString(RecordCodec::DaysToDate(header.CreatedDate),
+                                        QLocale::ShortFormat));
+        g.SetText(3, r, QString::number(header.NumRuns));
+    }
+}
+
+void frmSelectStudy::ShowStudyDetails(const QString& name) {
+    StudyHeader header;
+    std::vector<QString> titles;
+    ListBoxRunTitles->clear();
+    if (!ReadStudySummary(BrowsedFolder, name, header, titles)) {
+        LblStudyNotes->clear();
+        return;
+    }
+    LblStudyNotes->setText(header.StudyNotes.Value());
+    for (int i = 1; i <= header.NumRuns && static_cast<std::size_t>(i) < titles.size(); ++i)
+        ListBoxRunTitles->addItem(QStringLiteral(" ") + titles[static_cast<std::size_t>(i)]);
+}
+
+void frmSelectStudy::vaSelStudy_Click(int, int) {
+    if (!ChkBoxShowDetails->isChecked()) return;
+    const int row = StudyGrid().FirstSelectedRow();
+    if (row > 0) ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+}
+
+void frmSelectStudy::vaSelStudy_DblClick(int, int row) {
+    if (row < 1) return;
+    BtnOk_Click();
+}
+
+void frmSelectStudy::BtnOk_Click() {
+    const int row = StudyGrid().FirstSelectedRow();
+    if (row < 1) return;  // nothing chosen yet: Select waits for a row
+    const QString name = NameInCell(StudyGrid().Text(1, row));
+    const QString folder = BrowsedFolder;
+    // The open study may hold unsaved work: offer to save it under the name
+    // and folder it had when the chooser opened.
+    if (frmMain* m = WindowRegistry::Find<frmMain>()) {
+        CurrentStudyName = SavedStudyName;
+        CurrentStudyGroupPath = SavedStudyGroupPath;
+        const bool go = m->OfferToSaveBeforeReplace();
+        if (!go) return;  // the save failed; the chooser stays open
+    }
+    CurrentStudyName = name;
+    CurrentStudyGroupPath = folder;
+    (void)LoadStudy(CurrentStudyGroupPath, CurrentStudyName);  // a missing file: beep, new study
+    accept();
+}
+
+void frmSelectStudy::BtnCancel_Click() {
+    CurrentStudyName = SavedStudyName;
+    CurrentStudyGroupPath = SavedStudyGroupPath;
+    reject();
+}
+
+void frmSelectStudy::ChkBoxShowDetails_Click() {
+    if (ChkBoxShowDetails->isChecked()) {
+        FrStudyDetails->show();
+        const int row = StudyGrid().FirstSelectedRow();
+        if (row > 0) ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+    } else {
+        FrStudyDetails->hide();
+    }
+}
+
+void frmSelectStudy::treStudyFiles_SelectionChange(const QString& folder, bool byUser) {
+    if (!LoadDone || !byUser) return;
+    QCoreApplication::processEvents();
+    BrowsedFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    FillStudyGrid();
+}
+
+void frmSelectStudy::cmdHelp_Click() { ShowHelp(35); }
+
+void frmSelectStudy::ArrangeControls() {
+    const int w = ScreenWidthPixels;
+    int winW = 8832, winH = 5220, treeW = 4000, selectLeft = 3700;
+    if (!(w >= 800 && w <= 1023)) {
+        winW = 10500;
+        winH = 6600;
+        treeW = 4500;
+        selectLeft = 4150;
+    }
+    resize(Px(winW), Px(winH));
+    const int fw = winW - 330, fh = winH - 768;
+    frSelectStudy->setGeometry(Px(120), Px(120), Px(fw), Px(fh));
+    const int treeH = fh / 2;
+    const int treeL = 120, treeT = 300;
+    treStudyFiles->setGeometry(Px(treeL), Px(treeT), Px(treeW), Px(treeH));
+    const int gridL = treeL + treeW + 50;
+    vaSelStudy->setGeometry(Px(gridL), Px(treeT), Px(fw - 120 - gridL), Px(treeH));
+    const int detW = fw - 240;
+    const int detT = treeT + treeH + 120;
+    const int chkH = 350;
+    const int chkT = fh - 120 - chkH;
+    FrStudyDetails->setGeometry(Px((fw - detW) / 2), Px(detT), Px(detW), Px(chkT - 60 - detT));
+    const int dh = Px(chkT - 60 - detT);
+    LblStudyNotes->setGeometry(8, 36, Px(detW) / 2 - 16, dh - 44);
+    if (auto* t = FrStudyDetails->findChild<QLabel*>(QStringLiteral("runTitlesLabel")))
+        t->setGeometry(Px(detW) / 2, 18, 200, 16);
+    ListBoxRunTitles->setGeometry(Px(detW) / 2, 36, Px(detW) / 2 - 8, dh - 44);
+    ChkBoxShowDetails->setGeometry(Px(treeL), Px(chkT), Px(1800), Px(chkH));
+    BtnOk->setGeometry(Px(selectLeft), Px(chkT), Px(1200), Px(chkH));
+    BtnCancel->setGeometry(Px(selectLeft + 1320), Px(chkT), Px(1200), Px(chkH));
+    cmdHelp->setGeometry(Px(fw - 120 - 1200), Px(chkT), Px(1200), Px(chkH));
+}
