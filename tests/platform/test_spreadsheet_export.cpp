@@ -130,13 +130,15 @@ TEST(SpreadsheetExport, GridExportsHeaderAndRowsAsShown) {
     TempFolder tmp;
     const QString path = tmp.file(QStringLiteral("grid.xls"));
     GridModel g;
-    g.SetMaxCols(4);
+    g.SetMaxCols(6);
     g.SetMaxRows(3);
     g.SetColKind(2, Grid::CellKind::Decimal2);
     g.SetColKind(3, Grid::CellKind::Integer);
     g.SetColHidden(4, true);
-    const char* headers[] = {"Run", "Avg Speed", "Stops", "Hidden"};
-    for (int c = 1; c <= 4; ++c) g.SetText(c, 0, QString::fromLatin1(headers[c - 1]));
+    g.SetColKind(5, Grid::CellKind::Decimal1);
+    g.SetColKind(6, Grid::CellKind::Decimal6);
+    const char* headers[] = {"Run", "Avg Speed", "Stops", "Hidden", "Dist", "Lat"};
+    for (int c = 1; c <= 6; ++c) g.SetText(c, 0, QString::fromLatin1(headers[c - 1]));
     g.SetText(1, 1, QStringLiteral("Élan Rd"));
     g.SetNumber(2, 1, 31.256);
     g.SetNumber(3, 1, 2.5);  // integer cells keep it rounded, halves to even
@@ -144,16 +146,19 @@ TEST(SpreadsheetExport, GridExportsHeaderAndRowsAsShown) {
     g.SetText(1, 2, QStringLiteral("second"));  // numeric cells left empty
     g.SetText(1, 3, QStringLiteral("42"));       // a number text in a text column stays a text
     g.SetNumber(3, 3, -7);
+    g.SetNumber(5, 3, 1.5);
+    g.SetNumber(6, 3, 42.123456);
 
     QString error;
     ASSERT_TRUE(SpreadsheetExport::WriteXls(path, g, QString(), &error)) << error.toStdString();
     const std::vector<std::vector<Cell>> want = {
-        {Cell::OfText("Run"), Cell::OfText("Avg Speed"), Cell::OfText("Stops"), Cell::OfText("Hidden")},
+        {Cell::OfText("Run"), Cell::OfText("Avg Speed"), Cell::OfText("Stops"), Cell::OfText("Hidden"),
+         Cell::OfText("Dist"), Cell::OfText("Lat")},
         {Cell::OfText(QStringLiteral("Élan Rd")), Cell::OfNumber(g.Value(2, 1)), Cell::OfNumber(2), Cell::OfText("kept")},
-        {Cell::OfText("second"), Cell{}, Cell{}, Cell{}},
-        {Cell::OfText("42"), Cell{}, Cell::OfNumber(-7), Cell{}},
+        {Cell::OfText("second")},
+        {Cell::OfText("42"), Cell{}, Cell::OfNumber(-7), Cell{}, Cell::OfNumber(1.5), Cell::OfNumber(42.123456)},
     };
-    ExpectTable(path, want, 4);
+    ExpectTable(path, want, 6);
 
     // An empty grid still makes a workbook a spreadsheet program opens.
     GridModel empty;
@@ -212,6 +217,29 @@ TEST(SpreadsheetExport, RowsBeyondOneSheetGoOnTheNextSheet) {
     ExpectCell(x, 1, 0, at(65536, 0));
     ExpectCell(x, rows - 1, 0, at(dataRows, 0));
     ExpectCell(x, rows - 1, 1, at(dataRows, 1));
+}
+
+// Spreadsheet programs find each sheet by the stream offset its BOUNDSHEET
+// record gives; a sequential reader would not notice a wrong one.
+TEST(SpreadsheetExport, EachSheetOffsetPointsAtItsSheet) {
+    auto at = [](int r, int c) { return Cell::OfText(QStringLiteral("%1/%2").arg(r).arg(c)); };
+    const QByteArray s = SpreadsheetExport::WorkbookStream(70000, 2, at, QString(), {});
+    auto u16 = [&s](int p) { return int(quint8(s[p])) | (int(quint8(s[p + 1])) << 8); };
+    auto u32 = [&](int p) { return quint32(u16(p)) | (quint32(u16(p + 2)) << 16); };
+    ASSERT_GE(s.size(), 4096);
+    std::vector<quint32> offsets;
+    for (int p = 0; p + 4 <= s.size();) {
+        const int type = u16(p), len = u16(p + 2);
+        if (type == 0x0085) offsets.push_back(u32(p + 4));
+        if (type == 0x000A) break;  // end of the globals
+        p += 4 + len;
+    }
+    ASSERT_EQ(offsets.size(), 2u);
+    for (quint32 o : offsets) {
+        ASSERT_LT(o + 8, quint32(s.size()));
+        EXPECT_EQ(u16(int(o)), 0x0809);      // BOF
+        EXPECT_EQ(u16(int(o) + 6), 0x0010);  // of a worksheet
+    }
 }
 
 TEST(SpreadsheetExport, FailedWriteReportsAndKeepsTheOldFile) {
