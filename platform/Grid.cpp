@@ -865,8 +865,16 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
 
 void GridView::applyColumnLayout() {
     const int charWidth = fontMetrics().averageCharWidth();
+    const QFontMetrics headerMetrics(horizontalHeader()->font());
     for (int c = 1; c <= model_->MaxCols(); ++c) {
-        setColumnWidth(c - 1, static_cast<int>(std::lround(model_->ColWidth(c) * charWidth)) + 8);
+        int width = static_cast<int>(std::lround(model_->ColWidth(c) * charWidth)) + 8;
+        // Never narrower than the header's longest line, so every header
+        // reads whole whatever font the desktop uses.
+        if (width > 8) {
+            for (const QString& line : model_->Text(c, 0).split(QLatin1Char('\n')))
+                width = std::max(width, headerMetrics.horizontalAdvance(line) + 12);
+        }
+        setColumnWidth(c - 1, width);
         setColumnHidden(c - 1, model_->IsColHidden(c));
     }
     // Header height in points, at least enough for every line of the headers.

@@ -6,7 +6,9 @@
 #include "workspace/StudyView.h"
 #include "workspace/frmMain.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -14,6 +16,11 @@ using namespace modMain;
 
 frmIntro::frmIntro(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setFixedSize(480, 300);
+    // A splash has no frame for a window manager to place: centre it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0, 64, 128));
