@@ -75,7 +75,9 @@ void SetUpFileGrid(GridModel& files, double nameWidth) {
     files.SetText(kColStudies, 0, QStringLiteral("Studies"));
     files.SetText(kColFile, 0, QStringLiteral("File"));
     files.SetColWidth(kColName, nameWidth);
-    files.SetColWidth(kColDate, 8);
+    // A little wider than the counter's own eight characters, so the whole
+    // "MM/DD/YY" text shows in a proportional font.
+    files.SetColWidth(kColDate, 9.5);
     files.SetColWidth(kColStudies, 6);
     files.SetColHidden(kColFile, true);
 }
@@ -84,7 +86,8 @@ void SetUpStudyGrid(GridModel& studies, bool readOnly) {
     studies.SetMode(readOnly ? Grid::Mode::ReadOnly : Grid::Mode::Normal);
     studies.SetMaxCols(4);
     const char* headers[] = {"Study", "Site Code", "Date / Time", "Runs"};
-    const double widths[] = {5, 8, 10, 4};
+    // "Date / Time" holds "MM/DD/YY  HH:MM": wide enough to show it whole.
+    const double widths[] = {5, 8, 18, 4};
     for (int c = 1; c <= 4; ++c) {
         studies.SetText(c, 0, QString::fromLatin1(headers[c - 1]));
         studies.SetColWidth(c, widths[c - 1]);

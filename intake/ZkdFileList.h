@@ -41,10 +41,11 @@ struct FileSummary {
 };
 FileSummary CountStudies(const QString& path);
 
-// Whole-row selection, the three visible columns with their widths, and the
-// hidden file column. The chooser passes 20, the clean-up 22.
+// Whole-row selection, the three visible columns (name width as given: the
+// chooser passes 20, the clean-up 22; date 9.5, studies 6) and the hidden
+// file column.
 void SetUpFileGrid(GridModel& files, double nameWidth);
-// Columns "Study", "Site Code", "Date / Time", "Runs", widths 5, 8, 10, 4.
+// Columns "Study", "Site Code", "Date / Time", "Runs", widths 5, 8, 18, 4.
 void SetUpStudyGrid(GridModel& studies, bool readOnly);
 
 // Lists the folder's counter files. When at least one is found: one row per

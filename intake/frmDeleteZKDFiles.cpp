@@ -147,27 +147,29 @@ void frmDeleteZKDFiles::cmdHelp_Click() { modMain::ShowHelp(DeleteZKDFiles::kHel
 void frmDeleteZKDFiles::ArrangeControls() {
     auto px = [](int twips) { return twips / 15; };
     const int screen = modMain::ScreenWidthPixels;
-    const int width = 8760 + 120;
-    const int height = (screen >= 800 && screen <= 1023) ? 5664 + 400 : 8556;
-    const int borderLeft = 120, borderTop = 60, borderWidth = width - 360;
-    const int borderHeight = height - 1100;
-    const int filesTop = 240, filesHeight = borderHeight - 360;
-    const int filesWidth = borderWidth / 2 - 180;
-    const int gridHeight = filesHeight - 640;
+    // Client area in twips: the designed 8760 x 5664, or 8556 high (with
+    // its title bar) in the larger bands.
+    const int width = 8760;
+    const int height = (screen >= 800 && screen <= 1023) ? 5664 : 8556 - 400;
     const int buttonWidth = 1215, buttonHeight = 375;
+    const int borderLeft = 120, borderTop = 60, borderWidth = width - 240;
+    const int borderHeight = height - borderTop - buttonHeight - 300;
+    const int filesTop = 300, filesHeight = borderHeight - 360;
+    const int filesWidth = borderWidth / 2 - 120;
+    const int gridHeight = filesHeight - 640;
+    const int detailsLeft = 120 + filesWidth + 120;
+    const int detailsWidth = borderWidth - detailsLeft - 120;
 
-    resize(px(width), px(height - 400));
+    resize(px(width), px(height));
     frBorder->setGeometry(px(borderLeft), px(borderTop), px(borderWidth), px(borderHeight));
     frZKDFiles->setGeometry(px(120), px(filesTop), px(filesWidth), px(filesHeight));
-    vaSelZKDFile->setGeometry(px(120), px(240), px(filesWidth - 240), px(gridHeight));
-    btnDeleteSelected->setGeometry(px(120), px(240 + gridHeight + 50), px(2052), px(330));
-    FrFileDetails->setGeometry(px(120 + filesWidth + 120), px(filesTop),
-                               px(borderWidth - filesWidth - 360), px(filesHeight));
-    vaStudyInfo->setGeometry(px(120), px(240), px(borderWidth - filesWidth - 600),
-                             px(filesHeight - 360));
-    const int helpTop = height - 900 - 400 + 60;
-    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(helpTop), px(buttonWidth),
+    vaSelZKDFile->setGeometry(px(120), px(300), px(filesWidth - 240), px(gridHeight));
+    btnDeleteSelected->setGeometry(px(120), px(300 + gridHeight + 50), px(2400), px(360));
+    FrFileDetails->setGeometry(px(detailsLeft), px(filesTop), px(detailsWidth), px(filesHeight));
+    vaStudyInfo->setGeometry(px(120), px(300), px(detailsWidth - 240), px(filesHeight - 420));
+    const int buttonTop = borderTop + borderHeight + 150;
+    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(buttonTop), px(buttonWidth),
                          px(buttonHeight));
-    BtnOk->setGeometry(px(borderLeft), px(helpTop), px(buttonWidth), px(buttonHeight));
-    BtnCancel->setGeometry(px(borderLeft + 1320), px(helpTop), px(buttonWidth), px(buttonHeight));
+    BtnOk->setGeometry(px(borderLeft), px(buttonTop), px(buttonWidth), px(buttonHeight));
+    BtnCancel->setGeometry(px(borderLeft + 1320), px(buttonTop), px(buttonWidth), px(buttonHeight));
 }
