@@ -7,6 +7,7 @@
 #include "workspace/frmMain.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     // settings; the splash closing before the main window shows must not
     // end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The windows are laid out in fixed sizes for an 8-point sans-serif
+    // face; "Arial" resolves to its metric twin from fonts-liberation.
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
 
     QStringList args = QApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();

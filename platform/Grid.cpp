@@ -863,8 +863,14 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     applyColumnLayout();
 }
 
+namespace {
+constexpr int kFitContentRows = 2000;
+}  // namespace
+
 void GridView::applyColumnLayout() {
-    const int charWidth = fontMetrics().averageCharWidth();
+    // A character unit is the width of a digit, as in the spreadsheet grids
+    // these lists were designed with.
+    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const QFontMetrics headerMetrics(horizontalHeader()->font());
     for (int c = 1; c <= model_->MaxCols(); ++c) {
         int width = static_cast<int>(std::lround(model_->ColWidth(c) * charWidth)) + 8;
@@ -873,6 +879,14 @@ void GridView::applyColumnLayout() {
         if (width > 8) {
             for (const QString& line : model_->Text(c, 0).split(QLatin1Char('\n')))
                 width = std::max(width, headerMetrics.horizontalAdvance(line) + 12);
+            // Lists of files and runs are short: widen a column to its
+            // widest text so names and dates never show cut off. Long point
+            // grids keep their set widths.
+            if (model_->MaxRows() <= kFitContentRows) {
+                const QFontMetrics cellMetrics(font());
+                for (int r = 1; r <= model_->MaxRows(); ++r)
+                    width = std::max(width, cellMetrics.horizontalAdvance(model_->Text(c, r)) + 10);
+            }
         }
         setColumnWidth(c - 1, width);
         setColumnHidden(c - 1, model_->IsColHidden(c));
