@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollBar;
 
 class frmPlotRunSpeedProfileHoriz : public QDialog, public WindowRegistry::Form {
+    Q_OBJECT
 public:
     explicit frmPlotRunSpeedProfileHoriz(QWidget* parent = nullptr);
 
