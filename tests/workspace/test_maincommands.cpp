@@ -466,12 +466,20 @@ TEST_F(MainCommandsTest, SaveAsPreferencesStatisticsReportAndChart) {
     m.ShowStudy();
     m.txtStreetName->setText("Typed Ave");
     bool saveAsShown = false;
-    windows->On<frmStudySaveAs>([&](frmStudySaveAs&) {
+    windows->On<frmStudySaveAs>([&](frmStudySaveAs& w) {
         saveAsShown = true;
-        EXPECT_EQ(Study.StreetName.Trimmed(), "Typed Ave");  // what the window shows is saved
+        w.TxtNewStudyName->setText("Copy");
+        w.BtnOk->click();
     });
     m.mnuSaveStudyAs->trigger();
     EXPECT_TRUE(saveAsShown);
+    // The file the dialog wrote holds what the window showed; the dialog
+    // put the new name into the window.
+    StudyHeader h;
+    std::vector<QString> names;
+    ASSERT_TRUE(ReadStudySummary(group(), "Copy", h, names));
+    EXPECT_EQ(h.StreetName.Trimmed(), "Typed Ave");
+    EXPECT_EQ(m.txtStudyName->text(), "Copy");
 
     bool hidden = false;
     windows->On<frmPrefs>([&](frmPrefs&) { hidden = m.FrStudyDetails->isHidden(); });
