@@ -1,8 +1,10 @@
 // Korvane: control delay from travel-time runs.
 
+#include "intake/CounterCommands.h"
 #include "platform/Environment.h"
 #include "platform/WindowRegistry.h"
 #include "workspace/frmIntro.h"
+#include "workspace/frmMain.h"
 
 #include <QApplication>
 
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();
     Environment::SetArguments(args);
+
+    // The import flows and clean-up dialogs reach the start-up screen and
+    // the main window's commands before the main window first loads.
+    CounterCommands::Install();
+    CounterCommands::ConnectMainWindow(WindowRegistry::Get<frmMain>());
 
     WindowRegistry::Show<frmIntro>();
     return app.exec();

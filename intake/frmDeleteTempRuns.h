@@ -1,0 +1,86 @@
+#pragma once
+// The temporary-run clean-up "Select Temp Runs To Delete": the run files of
+// the temporary runs folder with their headers. Delete Selected Runs only
+// takes the selected rows off the list; Ok deletes those runs and the runs
+// of rows still selected; Cancel or any other close deletes nothing.
+//
+// Opened with WindowRegistry::ShowModal<frmDeleteTempRuns>() by the main
+// window's Utilities menu. The work is done by the plain functions of
+// namespace DeleteTempRuns, which tests call on a GridModel.
+
+#include "platform/Grid.h"
+#include "platform/WindowRegistry.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QGroupBox;
+class QPushButton;
+
+namespace DeleteTempRuns {
+
+inline constexpr int kHelpContext = 57;
+inline constexpr int kColFile = 6;  // hidden: the run file's name on disk
+
+// " 2 Runs in Temp Path: /data/Temp/"
+QString RunCountCaption(int count, const QString& folder);
+
+// Multiple selection, columns Name, Date, Time, Length, Duration (widths
+// 20, 6, 6, 6, 6) and the hidden file column.
+void SetUpGrid(GridModel& grid);
+
+// The ordinary, not hidden ".rd2" files of the folder, sorted by name.
+QStringList ListRunFiles(const QString& folder);
+
+// One row per run file with its header's date, time, length and duration
+// (each header read into CurRun); a run whose header cannot be read keeps
+// its name and blank cells. Sorted by Date, Name, Time. Returns the number
+// of rows.
+int FillTempRunList(GridModel& grid, const QString& folder);
+
+// Header click: column 1 sorts by Name, Date, Time; 2 by Date, Time, Name;
+// 3 by Time, Name, Date; other columns do nothing.
+void SortOnHeader(GridModel& grid, int col);
+
+// Takes every selected row off the grid, appending its file name to
+// pending, top to bottom. False (nothing changed) when no row is selected.
+bool TakeSelectedRows(GridModel& grid, QStringList& pending);
+
+// Deletes folder + each pending name (".rd2" files of the folder only);
+// every failure is passed over.
+void DeletePending(const QString& folder, const QStringList& pending);
+
+}  // namespace DeleteTempRuns
+
+class frmDeleteTempRuns : public QDialog, public WindowRegistry::Form {
+    Q_OBJECT
+public:
+    frmDeleteTempRuns();
+
+    void Form_Load() override;
+    void FillTempRunList();
+    void ShowRunCount(int count);
+    void vaSelRuns_Click(int col, int row);
+    void BtnDelete_Click();
+    void btnSelectAll_Click();
+    void BtnOk_Click();
+    void BtnCancel_Click();
+    void cmdHelp_Click();
+    void ArrangeControls();
+
+    GridModel& Grid() { return vaSelRuns->Model(); }
+
+    // Controls.
+    QGroupBox* frRunList;
+    GridView* vaSelRuns;
+    QPushButton* BtnDelete;
+    QPushButton* btnSelectAll;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+    QPushButton* cmdHelp;
+
+    // State, reset at each opening.
+    QString Folder;
+    QStringList PendingDeletes;  // file names, in the order taken off
+};

@@ -1,0 +1,175 @@
+// The counter-file clean-up.
+
+#include "intake/frmDeleteZKDFiles.h"
+
+#include "intake/ZkdFileList.h"
+#include "workspace/ModMain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPalette>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace DeleteZKDFiles {
+
+QString FileCountCaption(int count, const QString& folder) {
+    return QStringLiteral(" ") + QString::number(count) +
+           QStringLiteral(" Files in Field Data Path: ") + folder;
+}
+
+bool MarkActiveRow(GridModel& files, QStringList& pending) {
+    const int row = files.ActiveRow();
+    const QString file = ZkdFileList::RowFile(files, row);
+    if (file.isEmpty()) return false;
+    pending << file;
+    files.RemoveRow(row);
+    const int next = std::min(row, files.MaxRows());
+    if (next >= 1) files.SetActiveCell(1, next);
+    return true;
+}
+
+void SortOnHeader(GridModel& files, int col) {
+    if (col == ZkdFileList::kColName)
+        modMain::SortGrid(files, 1, 2, 3);
+    else if (col == ZkdFileList::kColDate)
+        modMain::SortGrid(files, 2, 3, 1);
+}
+
+void DeletePending(const QString& folder, const QStringList& pending) {
+    if (folder.isEmpty()) return;
+    for (const QString& name : pending) {
+        // Names come from the folder's own listing; anything else is no
+        // file of this list.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral(".") ||
+            name == QStringLiteral(".."))
+            continue;
+        const QString path = folder + name;
+        const QFileInfo fi(path);
+        if (!fi.isFile() && !fi.isSymLink()) continue;
+        QFile::remove(path);  // a failure is passed over
+    }
+}
+
+}  // namespace DeleteZKDFiles
+
+frmDeleteZKDFiles::frmDeleteZKDFiles() {
+    setWindowTitle(QStringLiteral("Select ZKD Data Files To Delete"));
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    frBorder = new QGroupBox(this);
+    frZKDFiles = new QGroupBox(QStringLiteral("ZKD Data Files"), frBorder);
+    vaSelZKDFile = new GridView(frZKDFiles);
+    btnDeleteSelected = new QPushButton(QStringLiteral("Delete Selected File"), frZKDFiles);
+    QPalette cyan = btnDeleteSelected->palette();
+    cyan.setColor(QPalette::Button, Grid::ColourFromBgr(0xFFFFC0));
+    btnDeleteSelected->setPalette(cyan);
+    FrFileDetails = new QGroupBox(QStringLiteral("ZKD Data File Details"), frBorder);
+    vaStudyInfo = new GridView(FrFileDetails);
+    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+
+    connect(btnDeleteSelected, &QPushButton::clicked, this, [this] { btnDeleteSelected_Click(); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(&Files(), &GridModel::Click, this,
+            [this](int col, int row) { vaSelZKDFile_Click(col, row); });
+    connect(&Files(), &GridModel::DblClick, this,
+            [this](int col, int row) { vaSelZKDFile_DblClick(col, row); });
+}
+
+void frmDeleteZKDFiles::Form_Load() {
+    PendingDeletes.clear();
+    DeleteDone = false;
+    BrowsePath = modMain::FieldDataPath;
+    Files().SetMaxRows(0);
+    Studies().SetMaxRows(0);
+    frBorder->setTitle(QString());
+    ZkdFileList::SetUpFileGrid(Files(), 22);
+    ZkdFileList::SetUpStudyGrid(Studies(), true);
+    FillFileList();
+    ArrangeControls();
+}
+
+void frmDeleteZKDFiles::FillFileList() {
+    const int n = ZkdFileList::FillFileList(Files(), Studies(), BrowsePath);
+    if (n > 0) ShowFileCount(Files().MaxRows());
+}
+
+void frmDeleteZKDFiles::FillStudyInfo(int row) {
+    ZkdFileList::ShowStudiesOfRow(Files(), Studies(), BrowsePath, row);
+}
+
+void frmDeleteZKDFiles::ShowFileCount(int count) {
+    frBorder->setTitle(DeleteZKDFiles::FileCountCaption(count, BrowsePath));
+}
+
+void frmDeleteZKDFiles::vaSelZKDFile_Click(int col, int row) {
+    if (row == 0) {
+        DeleteZKDFiles::SortOnHeader(Files(), col);
+        return;  // the study grid stays as it was
+    }
+    FillStudyInfo(Files().ActiveRow());
+}
+
+void frmDeleteZKDFiles::vaSelZKDFile_DblClick(int /*col*/, int /*row*/) {
+    btnDeleteSelected_Click();
+}
+
+void frmDeleteZKDFiles::btnDeleteSelected_Click() {
+    if (!DeleteZKDFiles::MarkActiveRow(Files(), PendingDeletes)) return;
+    FillStudyInfo(Files().ActiveRow());
+    ShowFileCount(Files().MaxRows());
+}
+
+void frmDeleteZKDFiles::BtnOk_Click() {
+    DeleteZKDFiles::DeletePending(BrowsePath, PendingDeletes);
+    PendingDeletes.clear();
+    DeleteDone = true;
+    accept();
+}
+
+void frmDeleteZKDFiles::BtnCancel_Click() {
+    PendingDeletes.clear();
+    reject();
+}
+
+void frmDeleteZKDFiles::cmdHelp_Click() { modMain::ShowHelp(DeleteZKDFiles::kHelpContext); }
+
+void frmDeleteZKDFiles::ArrangeControls() {
+    auto px = [](int twips) { return twips / 15; };
+    const int screen = modMain::ScreenWidthPixels;
+    // Client area in twips: the designed 8760 x 5664, or 8556 high (with
+    // its title bar) in the larger bands.
+    const int width = 8760;
+    const int height = (screen >= 800 && screen <= 1023) ? 5664 : 8556 - 400;
+    const int buttonWidth = 1215, buttonHeight = 375;
+    const int borderLeft = 120, borderTop = 60, borderWidth = width - 240;
+    const int borderHeight = height - borderTop - buttonHeight - 300;
+    const int filesTop = 300, filesHeight = borderHeight - 360;
+    const int filesWidth = borderWidth / 2 - 120;
+    const int gridHeight = filesHeight - 640;
+    const int detailsLeft = 120 + filesWidth + 120;
+    const int detailsWidth = borderWidth - detailsLeft - 120;
+
+    resize(px(width), px(height));
+    frBorder->setGeometry(px(borderLeft), px(borderTop), px(borderWidth), px(borderHeight));
+    frZKDFiles->setGeometry(px(120), px(filesTop), px(filesWidth), px(filesHeight));
+    vaSelZKDFile->setGeometry(px(120), px(300), px(filesWidth - 240), px(gridHeight));
+    btnDeleteSelected->setGeometry(px(120), px(300 + gridHeight + 50), px(2400), px(360));
+    FrFileDetails->setGeometry(px(detailsLeft), px(filesTop), px(detailsWidth), px(filesHeight));
+    vaStudyInfo->setGeometry(px(120), px(300), px(detailsWidth - 240), px(filesHeight - 420));
+    const int buttonTop = borderTop + borderHeight + 150;
+    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(buttonTop), px(buttonWidth),
+                         px(buttonHeight));
+    BtnOk->setGeometry(px(borderLeft), px(buttonTop), px(buttonWidth), px(buttonHeight));
+    BtnCancel->setGeometry(px(borderLeft + 1320), px(buttonTop), px(buttonWidth), px(buttonHeight));
+}

@@ -1,0 +1,152 @@
+// The counter-file chooser.
+
+#include "intake/frmUploadSelectZKD.h"
+
+#include "intake/ZkdFileList.h"
+#include "platform/FolderTree.h"
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QPalette>
+#include <QPushButton>
+
+frmUploadSelectZKD::frmUploadSelectZKD() {
+    setWindowTitle(QStringLiteral("Select ZKD Data"));
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Frame1 = new QGroupBox(this);
+    treZKDPath = new FolderTree(Frame1);
+    vaSelZKDFile = new GridView(Frame1);
+    FrFileDetails = new QGroupBox(QStringLiteral("File Details"), Frame1);
+    vaStudyInfo = new GridView(FrFileDetails);
+    BtnSelect = new QPushButton(QStringLiteral("Select"), this);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    BtnSelect->setDefault(true);
+
+    ZkdFileList::SetUpFileGrid(Files(), 20);
+    ZkdFileList::SetUpStudyGrid(Studies(), false);
+
+    connect(BtnSelect, &QPushButton::clicked, this, [this] { BtnSelect_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(&Files(), &GridModel::Click, this,
+            [this](int col, int row) { vaSelZKDFile_Click(col, row); });
+    connect(treZKDPath, &FolderTree::SelectionChange, this,
+            [this](const QString& folder, bool byUser) {
+                treZKDPath_SelectionChange(folder, byUser);
+            });
+}
+
+void frmUploadSelectZKD::Form_Load() {
+    SelectPressed = false;
+    FormLoaded = false;
+    // Until Select is pressed, the window hands over nothing.
+    modMain::ZKDFileReady = false;
+    QCoreApplication::processEvents();
+    treZKDPath->SetRootFolder(QStringLiteral("/"));
+    treZKDPath->SetSelectedFolder(modMain::FieldDataPath);
+    BrowsePath = modMain::FieldDataPath;
+    FormLoaded = true;
+    ZkdFileList::SetUpFileGrid(Files(), 20);
+    FillFileList();
+    ArrangeControls();
+}
+
+void frmUploadSelectZKD::Form_Unload() {
+    if (!SelectPressed) modMain::ZKDFileReady = false;
+}
+
+void frmUploadSelectZKD::FillFileList() {
+    ZkdFileList::FillFileList(Files(), Studies(), BrowsePath);
+}
+
+void frmUploadSelectZKD::FillStudyInfo(int row) {
+    ZkdFileList::ShowStudiesOfRow(Files(), Studies(), BrowsePath, row);
+}
+
+void frmUploadSelectZKD::ClearGrids() {
+    Files().ClearBlock(-1, -1, -1, -1);
+    Studies().ClearBlock(-1, -1, -1, -1);
+}
+
+void frmUploadSelectZKD::treZKDPath_SelectionChange(const QString& folder, bool byUser) {
+    if (!FormLoaded || !byUser) return;
+    QCoreApplication::processEvents();
+    BrowsePath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    ClearGrids();
+    FillFileList();
+}
+
+void frmUploadSelectZKD::vaSelZKDFile_Click(int /*col*/, int /*row*/) {
+    // Any cell, the header row included: the studies of the active row.
+    FillStudyInfo(Files().ActiveRow());
+}
+
+void frmUploadSelectZKD::BtnSelect_Click() {
+    const int row = Files().ActiveRow();
+    if (ZkdFileList::RowFile(Files(), row).isEmpty()) {
+        // No file in focus (an empty folder): nothing to hand over.
+        Prompts::Beep();
+        return;
+    }
+    modMain::FieldDataPath = BrowsePath;
+    modMain::ZKDFileName = ZkdFileList::RowBaseName(Files(), row);
+    modMain::ZKDFileReady = true;
+    SelectPressed = true;
+    accept();
+}
+
+void frmUploadSelectZKD::BtnCancel_Click() {
+    modMain::ZKDFileReady = false;
+    reject();
+}
+
+void frmUploadSelectZKD::cmdHelp_Click() { modMain::ShowHelp(UploadSelectZKD::kHelpContext); }
+
+void frmUploadSelectZKD::ArrangeControls() {
+    // Twips, 15 to a pixel.
+    auto px = [](int twips) { return twips / 15; };
+    const int screen = modMain::ScreenWidthPixels;
+    const bool smallBand = screen >= 800 && screen <= 1023;
+    int width, height, treeWidth, selectLeft;
+    if (smallBand) {
+        width = 8292;
+        height = 5076 + 400;
+        treeWidth = 3000;
+        selectLeft = 3240;
+    } else {
+        width = 10500;
+        height = 6600;
+        treeWidth = width / 2 + 200;
+        selectLeft = 4150;
+    }
+    const int frameLeft = 120, frameTop = 60;
+    const int frameHeight = height - 1100, frameWidth = width - 330;
+    const int treeLeft = 120, treeTop = 240;
+    const int treeHeight = frameHeight - 240 - 60;
+    const int gridLeft = treeLeft + treeWidth + 120;
+    const int gridWidth = std::max(600, frameWidth - gridLeft - 120);
+    const int gridHeight = treeHeight / 2 - 120;
+    const int detailsTop = treeTop + gridHeight + 120;
+    const int detailsHeight = gridHeight;
+    const int studyHeight = detailsHeight - 330;
+    const int buttonTop = frameTop + frameHeight + 120, buttonWidth = 1215, buttonHeight = 375;
+
+    resize(px(width), px(height - 400));
+    Frame1->setGeometry(px(frameLeft), px(frameTop), px(frameWidth), px(frameHeight));
+    treZKDPath->setGeometry(px(treeLeft), px(treeTop), px(treeWidth), px(treeHeight));
+    vaSelZKDFile->setGeometry(px(gridLeft), px(treeTop), px(gridWidth), px(gridHeight));
+    FrFileDetails->setGeometry(px(gridLeft), px(detailsTop), px(gridWidth), px(detailsHeight));
+    vaStudyInfo->setGeometry(px(120), px(240), px(gridWidth - 240), px(studyHeight));
+    BtnSelect->setGeometry(px(selectLeft), px(buttonTop), px(buttonWidth), px(buttonHeight));
+    BtnCancel->setGeometry(px(selectLeft + 1320), px(buttonTop), px(buttonWidth), px(buttonHeight));
+    cmdHelp->setGeometry(px(width - buttonWidth - 220), px(buttonTop), px(buttonWidth),
+                         px(buttonHeight));
+}
