@@ -5,6 +5,7 @@
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "analysis/frmPrint.h"
+#include "intake/CounterCommands.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
 #include "workspace/frmMain.h"
@@ -220,6 +221,13 @@ TEST_F(MainCommandsTest, ToolbarPositionsRunTheirCommands) {
     m.tbrButton[3]->trigger();
     EXPECT_EQ(prompts->log.size(), 1u);
     EXPECT_TRUE(prompts->LastText().startsWith("You need to select one or more runs"));
+    // Position 5 runs the counter read once that command is connected.
+    windows->shown.clear();
+    m.tbrToolBar_ButtonClick(5);
+    EXPECT_TRUE(windows->shown.isEmpty());
+    CounterCommands::ConnectMainWindow(m);
+    m.tbrToolBar_ButtonClick(5);
+    EXPECT_EQ(windows->shown.value(0), "frmReadZKD");
 }
 
 TEST_F(MainCommandsTest, AddRunsAppendsPinkEntriesAndSkipsRunsAlreadyInTheStudy) {
