@@ -1,4 +1,5 @@
 #include "analysis/ModReports.h"
+#include "analysis/ControlDelay.h"
 
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
@@ -99,20 +100,14 @@ ShownFigures ComputeShownFigures(const PrefsRecord& prefs, const std::vector<Stu
                                  int numRuns) {
     ShownFigures f;
     f.stopSpdThreshold = QString::number(prefs.StopSpeedThreshold);
-    const int n = std::max(0, std::min(numRuns, static_cast<int>(runs.size()) - 1));
-    std::int32_t delaySum = 0, stopSum = 0;
-    int analysed = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (!IsAnalysed(runs[i])) continue;
-        delaySum += runs[i].ControlDelay;
-        stopSum += runs[i].StopDelay;
-        ++analysed;
-    }
-    if (analysed == 0) return f;
-    const long long avgDelay = RecordCodec::RoundHalfEven(double(delaySum) / analysed);
-    const long long avgStop = RecordCodec::RoundHalfEven(double(stopSum) / analysed);
-    f.avgStopDelay = NumberText(avgStop);
-    if (avgStop != 0) f.control2StopRatio = FormatRatio(double(avgDelay) / double(avgStop));
+    // The same runs and averages as the main window's summary: a run without
+    // a delay (ideal speed 0) stays out.
+    const ControlDelay::StudyFigures s =
+        ControlDelay::StudyDelayFigures(runs, std::max(0, numRuns));
+    if (s.n == 0) return f;
+    f.avgStopDelay = NumberText(s.avgStopDelay);
+    if (s.avgStopDelay != 0)
+        f.control2StopRatio = FormatRatio(double(s.avgControlDelay) / double(s.avgStopDelay));
     return f;
 }
 

@@ -4,6 +4,7 @@
 #include "workspace/ModMain.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -154,7 +155,19 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     };
 }
 
-bool frmPlotRunSpeedProfileHoriz::Form_Load() {
+void frmPlotRunSpeedProfileHoriz::Form_Load() {
+    RedrawOnly = false;
+    loaded_ = LoadPlot();
+    if (!loaded_) {
+        // Closed again before it was ever shown. QWidget::close() on a hidden
+        // window that was shown before sends no close event, so the close
+        // is sent directly; closeEvent lets an unloaded window go unchecked.
+        QCloseEvent ev;
+        QCoreApplication::sendEvent(this, &ev);
+    }
+}
+
+bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     if (RedrawOnly) {
         Redraw();
         return true;
@@ -226,7 +239,7 @@ void frmPlotRunSpeedProfileHoriz::cmbPlotScaleList_Click() {
     plot_.SetupScrollBar();
     surface_.Clear();
     RedrawOnly = true;
-    Form_Load();
+    LoadPlot();
 }
 
 void frmPlotRunSpeedProfileHoriz::HScroll1_Change(int position) {
@@ -241,7 +254,7 @@ void frmPlotRunSpeedProfileHoriz::HScroll1_Change(int position) {
         plot_.DistOffset = offset;
     surface_.Clear();
     RedrawOnly = true;
-    Form_Load();
+    LoadPlot();
 }
 
 void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
@@ -262,7 +275,7 @@ void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
     plot_.ChoosePlotScale(plot_.UnitsPerDivision);
     cmbPlotScaleList->setCurrentText(QString::number(plot_.UnitsPerDivision));
     RedrawOnly = true;
-    Form_Load();
+    LoadPlot();
     cmbPlotScaleList_Click();
 }
 
@@ -380,7 +393,8 @@ void frmPlotRunSpeedProfileHoriz::BtnPlotSpeedExit_Click() { close(); }
 
 void frmPlotRunSpeedProfileHoriz::cmdHelp_Click() { modMain::ShowHelp(48); }
 
-bool frmPlotRunSpeedProfileHoriz::Form_Unload() {
+bool frmPlotRunSpeedProfileHoriz::Form_QueryUnload() {
+    if (!loaded_) return true;  // nothing was shown: nothing to check
     if (DragCount < 2) {
         const auto a = Prompts::MsgBox(QStringLiteral("Please Click-and-Drag both blue lines on the graph."),
                                        Prompts::Buttons::RetryCancel, Prompts::Icon::None,
@@ -393,14 +407,14 @@ bool frmPlotRunSpeedProfileHoriz::Form_Unload() {
 }
 
 void frmPlotRunSpeedProfileHoriz::closeEvent(QCloseEvent* e) {
-    if (Form_Unload())
+    if (Form_QueryUnload())
         e->accept();
     else
         e->ignore();
 }
 
 void frmPlotRunSpeedProfileHoriz::reject() {
-    if (Form_Unload()) QDialog::reject();
+    if (Form_QueryUnload()) QDialog::reject();
 }
 
 void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
@@ -438,25 +452,30 @@ QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
 namespace modMain {
 
 bool ShowRunPlot(const QString& folder, QString& name) {
+    // The run read before stays in memory unless this one can be shown.
+    const RunHeader keptRun = CurRun;
+    std::vector<std::int16_t> keptPulses = RunPulses;
+    std::vector<RunSampleRecord> keptSamples = RunSamples;
+    const auto giveBack = [&] {
+        CurRun = keptRun;
+        RunPulses = std::move(keptPulses);
+        RunSamples = std::move(keptSamples);
+    };
     if (!ReadRunFile(CurRun, folder, name, true)) return false;  // the reader told the user
     if (CurRun.SampleCount < 2) {
+        giveBack();
         Prompts::MsgBox(QStringLiteral("The run ") + name +
                         QStringLiteral(" has fewer than 2 seconds of data and cannot be plotted."));
         return false;
     }
-    // One window, created when first shown.
-    static frmPlotRunSpeedProfileHoriz* window = nullptr;
-    if (!window) window = new frmPlotRunSpeedProfileHoriz();
-    window->RedrawOnly = false;
-    if (!window->Form_Load()) {
+    WindowRegistry::ShowModal<frmPlotRunSpeedProfileHoriz>();
+    const frmPlotRunSpeedProfileHoriz* window = WindowRegistry::Find<frmPlotRunSpeedProfileHoriz>();
+    if (!window || !window->Loaded()) {
+        giveBack();
         Prompts::MsgBox(QStringLiteral("The run ") + name +
                         QStringLiteral(" is not in the open study, so its control points cannot be set."));
         return false;
     }
-    if (RunPlotModalScript)
-        RunPlotModalScript(*window);
-    else
-        window->exec();
     name = CurRun.RunName.RTrimmed();
     return true;
 }

@@ -2,14 +2,15 @@
 // The speed-profile window: one run's speed trace on which the user drags the
 // two control lines that bound the control-delay section and the ideal-speed
 // line, and sees the run's control delay and LOS grade, which it writes into
-// the run's study entry. Opened modally by modMain::ShowRunPlot.
+// the run's study entry. Opened modally by modMain::ShowRunPlot, through
+// WindowRegistry::ShowModal (tests script it with ScriptedWindows).
 
 #include "analysis/ControlDelay.h"
 #include "analysis/SpeedProfilePlot.h"
 #include "platform/DrawingSurface.h"
+#include "platform/WindowRegistry.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -17,13 +18,19 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-class frmPlotRunSpeedProfileHoriz : public QDialog {
+class frmPlotRunSpeedProfileHoriz : public QDialog, public WindowRegistry::Form {
+    Q_OBJECT
 public:
     explicit frmPlotRunSpeedProfileHoriz(QWidget* parent = nullptr);
 
+    // Opening: shows the run in CurRun (LoadPlot); when it cannot be shown
+    // the window closes again at once, without the close check.
+    void Form_Load() override;
     // Opening and redrawing. False when the run cannot be shown (fewer than
     // 2 seconds, or no study entry of its name): nothing was written.
-    bool Form_Load();
+    bool LoadPlot();
+    // Whether the last opening showed the run.
+    bool Loaded() const { return loaded_; }
 
     // Mouse handlers, x and y in twips; button 1 = left.
     void Form_MouseDown(int button, int shift, double x, double y);
@@ -37,7 +44,7 @@ public:
     void BtnPlotSpeedExit_Click();
     void cmdHelp_Click();
     // The close check: true when the window may close.
-    bool Form_Unload();
+    bool Form_QueryUnload();
 
     void CalcControlDelay();
 
@@ -79,12 +86,13 @@ private:
     Drawing::SurfaceWidget* canvas_;
     bool metric_ = false;
     bool loading_ = false;
+    bool loaded_ = false;
 };
 
 namespace modMain {
-// Shows the run `name` of `folder` in the speed-profile window, modally.
-// False, with a message, when the run cannot be shown: nothing changes.
+// Shows the run `name` of `folder` in the speed-profile window, modally,
+// and hands back in `name` the run's name as the window leaves it. False,
+// with a message, when the run cannot be shown: nothing changes, and the
+// run read before (CurRun and its samples) stays in memory.
 bool ShowRunPlot(const QString& folder, QString& name);
-// Test seam: when set, runs instead of the modal loop, with the open window.
-inline std::function<void(frmPlotRunSpeedProfileHoriz&)> RunPlotModalScript;
 }  // namespace modMain

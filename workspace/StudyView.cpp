@@ -2,6 +2,7 @@
 
 #include "analysis/ControlDelay.h"
 #include "platform/RecordCodec.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 
 #include <QFile>
@@ -32,22 +33,6 @@ QString RatioText(double v) {
     return text;
 }
 
-QString DateText(double days) {
-    const QDate d = RecordCodec::DaysToDate(days);
-    if (!d.isValid()) return QString();
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.year() % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString TimeText(double days) {
-    const int s = RecordCodec::DaysToSecondsOfDay(days);
-    return QStringLiteral("%1:%2")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
-}
-
 bool IsAnalysed(const StudyRunEntry& e) { return e.ContDelayStart != 0 && e.ContDelayEnd != 0; }
 
 Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
@@ -71,8 +56,8 @@ RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRu
     RunRowTexts t;
     t.title = QStringLiteral(" ") + runName;
     if (run) {
-        t.date = DateText(run->RunDate);
-        t.time = TimeText(run->RunTime);
+        t.date = ListTexts::ShortDateText(run->RunDate);
+        t.time = ListTexts::HourMinuteText(run->RunTime);
         t.length = QString::number(lengthInUnits);
     }
     t.controlDelay = QString::number(entry.ControlDelay);

@@ -18,9 +18,7 @@ QString NumberText(long long v);
 // leading or trailing zeros, the point always shown: 2.5 -> "2.5",
 // 3 -> "3.", 0.5 -> ".5", 0 -> ".".
 QString RatioText(double v);
-// "mm/dd/yy" and "hh:mm" (00-23) of a day count, by arithmetic.
-QString DateText(double days);
-QString TimeText(double days);
+// The row dates and times are ListTexts' "mm/dd/yy" and "hh:mm".
 
 // A run is analysed (green row) when both ends of its section are set.
 bool IsAnalysed(const StudyRunEntry& e);

@@ -9,11 +9,21 @@
 #include "analysis/ModReports.h"
 #include "workspace/frmPrefs.h"
 #include "workspace/frmStudySaveAs.h"
+#include "workspace/frmSelectRuns.h"
+#include "workspace/frmSelectStudy.h"
 #include "workspace/frmStartUp.h"
+#include "analysis/frmContDelayVsAvg.h"
+#include "analysis/frmPlotRunSpeedProfileHoriz.h"
+#include "analysis/frmPrint.h"
+#include "platform/Environment.h"
+#include "platform/Help.h"
+#include "platform/Shell.h"
+#include "platform/SpreadsheetExport.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -22,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+
+#include <limits>
 
 using namespace modMain;
 
@@ -53,6 +65,38 @@ QLabel* Figure(QWidget* parent, int x, int y, int w) {
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+// A study file that could not be written: the user is told, nothing in
+// memory claims the save.
+void ReportSaveFailure(const QString& studyName, const QString& folder) {
+    const QString name = RecordCodec::TrimBlanks(studyName);
+    Prompts::MsgBox(
+        name.isEmpty()
+            ? QStringLiteral("The study has no name, so it was not saved. Give it a name in "
+                             "the Name box and save it again.")
+            : QStringLiteral("The study \"%1\" could not be saved in \"%2\". Nothing was "
+                             "changed; please save it again or under another name.")
+                  .arg(name, folder),
+        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+// Index (1..run count) of the study entry carrying `name` (its run file name,
+// blanks removed at both ends, compared exactly); 0 when none does.
+int EntryOfRun(const QString& name) {
+    const int n = std::min<int>(Study.NumRuns, static_cast<int>(StudyRuns.size()) - 1);
+    for (int i = 1; i <= n; ++i)
+        if (StudyRuns[static_cast<std::size_t>(i)].RunFileName.Trimmed() == name) return i;
+    return 0;
+}
+
+// StudyRunNames runs alongside StudyRuns (entries 0..run count).
+void AlignRunNames() {
+    const std::size_t n = StudyRuns.size();
+    const std::size_t had = StudyRunNames.size();
+    StudyRunNames.resize(n);
+    for (std::size_t i = std::max<std::size_t>(had, 1); i < n; ++i)
+        StudyRunNames[i] = StudyRuns[i].RunFileName.RTrimmed();
 }
 
 }  // namespace
@@ -133,6 +177,34 @@ void frmMain::BuildMenus() {
     connect(mnuStartUp, &QAction::triggered, this, [this] { mnuStartUp_Click(); });
     mnuFileExit->setEnabled(true);
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+
+    const std::pair<QAction*, void (frmMain::*)()> commands[] = {
+        {mnuStartNewStudy, &frmMain::mnuStartNewStudy_Click},
+        {mnuOpenExistingStudy, &frmMain::mnuOpenExistingStudy_Click},
+        {mnuSaveStudyNow, &frmMain::mnuSaveStudyNow_Click},
+        {mnuSaveStudyAs, &frmMain::mnuSaveStudyAs_Click},
+        {mnuPrintReport, &frmMain::mnuPrintReport_Click},
+        {mnuPreferences, &frmMain::mnuPreferences_Click},
+        {mnuStudyStats, &frmMain::mnuStudyStats_Click},
+        {mnuSSExport, &frmMain::mnuSSExport_Click},
+        {mnuHelpIndex, &frmMain::mnuHelpIndex_Click},
+        {mnuSupportSite, &frmMain::mnuSupportSite_Click},
+        {mnuHelpAbout, &frmMain::mnuHelpAbout_Click},
+    };
+    for (const auto& [action, handler] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+    }
+
+    // The GPS and OBD-II imports are not part of this version: they stay
+    // visibly disabled and say so.
+    file->setToolTipsVisible(true);
+    for (QAction* a : {mnuProcessSextanData, mnuProcessQuorvinData, mnuProcessTorvekData,
+                       mnuProcessDreskelData}) {
+        a->setEnabled(false);
+        a->setToolTip(QStringLiteral("Not available in this version."));
+        a->setStatusTip(a->toolTip());
+    }
 }
 
 void frmMain::BuildToolBar() {
@@ -166,8 +238,14 @@ void frmMain::BuildToolBar() {
         tbrButton[static_cast<std::size_t>(b.pos)] = a;
         ++pos;
     }
-    tbrButton[13]->setEnabled(true);
-    connect(tbrButton[13], &QAction::triggered, this, [this] { mnuStartUp_Click(); });
+    // Every position with a command of this window reports its click.
+    // Position 5 (Read) goes with the counter-read command and stays as it is
+    // until that command is connected.
+    for (int p : {1, 2, 3, 7, 9, 11, 13, 15}) {
+        QAction* a = tbrButton[static_cast<std::size_t>(p)];
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, p] { tbrToolBar_ButtonClick(p); });
+    }
 }
 
 void frmMain::BuildStudyView() {
@@ -242,6 +320,15 @@ void frmMain::BuildStudyView() {
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 
     vaRunList->Model().SetMode(Grid::Mode::Row);
+
+    connect(BtnAddRun, &QPushButton::clicked, this, [this] { BtnAddRun_Click(); });
+    connect(BtnDeleteRun, &QPushButton::clicked, this, [this] { BtnDeleteRun_Click(); });
+    connect(BtnShowDetails, &QPushButton::clicked, this, [this] { BtnShowDetails_Click(); });
+    connect(btnContDelayVsAvg, &QPushButton::clicked, this, [this] { btnContDelayVsAvg_Click(); });
+    for (QPushButton* b : {BtnAddRun, BtnDeleteRun, BtnShowDetails, btnContDelayVsAvg})
+        b->setEnabled(true);
+    connect(&vaRunList->Model(), &GridModel::DblClick, this,
+            [this](int col, int row) { vaRunList_DblClick(col, row); });
 }
 
 GridModel& frmMain::RunGrid() { return vaRunList->Model(); }
@@ -361,15 +448,7 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
                         QString()) != Prompts::Answer::Yes)
         return SaveAnswer::Declined;
     if (!SaveStudy(CurrentStudyGroupPath, CurrentStudyName)) {
-        const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
-        Prompts::MsgBox(
-            name.isEmpty()
-                ? QStringLiteral("The study has no name, so it was not saved. Give it a name in "
-                                 "the Name box and save it again.")
-                : QStringLiteral("The study \"%1\" could not be saved in \"%2\". Nothing was "
-                                 "changed; please save it again or under another name.")
-                      .arg(name, CurrentStudyGroupPath),
-            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        ReportSaveFailure(CurrentStudyName, CurrentStudyGroupPath);
         return SaveAnswer::Failed;
     }
     StudyChanged = false;
@@ -562,4 +641,191 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
         else if (watched == StudyNotes) StudyNotes_LostFocus();
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+// ---- commands ------------------------------------------------------------------
+
+void frmMain::BtnAddRun_Click() {
+    StoreStudyFields();
+    WindowRegistry::ShowModal<frmSelectRuns>();
+    if (SelectedRunNames.size() < 2 || SelectedRunNames[1] == QStringLiteral("blank")) return;
+    if (StudyRuns.empty()) StudyRuns.resize(1);
+    const int m = std::max<int>(0, std::min<int>(Study.NumRuns, static_cast<int>(StudyRuns.size()) - 1));
+    StudyRuns.resize(static_cast<std::size_t>(m) + 1);
+    AlignRunNames();
+    for (std::size_t j = 1; j < SelectedRunNames.size(); ++j) {
+        const QString& name = SelectedRunNames[j];
+        // A run the study holds already is not added twice (its results
+        // would be split over two entries of one name).
+        if (name.isEmpty() || EntryOfRun(RecordCodec::TrimBlanks(name)) > 0) continue;
+        if (Study.NumRuns >= std::numeric_limits<std::int16_t>::max()) break;
+        StudyRunEntry e;
+        e.RunFileName.Assign(name);
+        StudyRuns.push_back(e);
+        StudyRunNames.push_back(name);
+        Study.NumRuns = static_cast<std::int16_t>(StudyRuns.size() - 1);
+    }
+    ShowStudy();
+}
+
+void frmMain::BtnDeleteRun_Click() {
+    if (Study.NumRuns <= 0) {
+        ShowStudy();
+        return;
+    }
+    GridModel& g = RunGrid();
+    const int row = g.ActiveRow();
+    if (row < 1 || row > g.MaxRows()) return;  // no active row: nothing to remove
+    const QString name = RecordCodec::TrimBlanks(g.Text(1, row));
+    g.RemoveRow(row);
+    const int i = EntryOfRun(name);
+    if (i > 0) {
+        AlignRunNames();
+        StudyRuns.erase(StudyRuns.begin() + i);
+        StudyRunNames.erase(StudyRunNames.begin() + i);
+        Study.NumRuns = static_cast<std::int16_t>(Study.NumRuns - 1);
+    }
+    ShowStudy();
+}
+
+void frmMain::BtnShowDetails_Click() {
+    if (Study.NumRuns <= 0) return;
+    GridModel& g = RunGrid();
+    const int r = g.ActiveRow();
+    if (r < 1 || r > g.MaxRows()) return;  // no active row: nothing to edit
+    QString name = RecordCodec::TrimBlanks(g.Text(1, r));
+    const int k = EntryOfRun(name);
+    if (!ShowRunPlot(CurrentStudyGroupPath, name)) return;  // told why; nothing changed
+    g.SetText(1, r, QStringLiteral(" ") + name);
+    if (k > 0) {
+        AlignRunNames();
+        StudyRunNames[static_cast<std::size_t>(k)] = name;
+        g.SetRow(r);
+        FillRunRow(k);
+    }
+    ColourRunRows();
+    ShowStudy();
+}
+
+void frmMain::vaRunList_DblClick(int col, int row) {
+    if (row == 0 && col == 1) {
+        SortGrid(RunGrid(), 1, 2, 3);
+    } else if (row == 0 && col == 2) {
+        SortGrid(RunGrid(), 2, 3, 1);
+    } else {
+        BtnShowDetails_Click();
+    }
+}
+
+void frmMain::btnContDelayVsAvg_Click() { WindowRegistry::Show<frmContDelayVsAvg>(); }
+
+void frmMain::tbrToolBar_ButtonClick(int button) {
+    switch (button) {
+    case 1: mnuStartNewStudy_Click(); break;
+    case 2: mnuOpenExistingStudy_Click(); break;
+    case 3: mnuSaveStudyNow_Click(); break;
+    case 5: mnuReadZKD->trigger(); break;  // the counter-read command, once connected
+    case 7: BtnShowDetails_Click(); break;
+    case 9: mnuPrintReport_Click(); break;
+    case 11: mnuPreferences_Click(); break;
+    case 13: mnuStartUp_Click(); break;
+    case 15: mnuSupportSite_Click(); break;
+    case 4: case 6: case 8: case 10: case 12: case 14:
+        break;  // separators
+    default:
+        Prompts::Beep();
+        Prompts::MsgBox(QStringLiteral("This feature is not working yet."));
+        break;
+    }
+}
+
+void frmMain::mnuStartNewStudy_Click() {
+    if (!OfferToSaveBeforeReplace()) return;  // a wanted save failed: keep the study
+    NewStudy();
+    ClearStudyDisplay();
+    ShowStudy();
+}
+
+void frmMain::mnuOpenExistingStudy_Click() {
+    // The chooser's OK offers to save the open study before it loads another.
+    WindowRegistry::ShowModal<frmSelectStudy>();
+    if (!CurrentStudyName.isEmpty()) ShowStudy();
+}
+
+void frmMain::mnuSaveStudyNow_Click() {
+    bool ok = false;
+    ValidateStudy(ok);
+    if (!ok) return;
+    StoreStudyFields();
+    const QString name = Study.StudyName.Trimmed();
+    QString folder = CurrentStudyGroupPath;
+    const QString question = QStringLiteral("Do you want to save study: ") + name +
+                             QStringLiteral("\n in Study Group: ") + GetStudyGroupName(folder) +
+                             QStringLiteral(" ?");
+    if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::None) !=
+        Prompts::Answer::Yes)
+        return;
+    if (!SaveStudy(CurrentStudyGroupPath, name)) {
+        ReportSaveFailure(name, CurrentStudyGroupPath);
+        return;
+    }
+    CurrentStudyName = name;
+    // The exit's save check compares with the file from now on, so it asks
+    // again only after a later change.
+    StudyChanged = false;
+}
+
+void frmMain::mnuSaveStudyAs_Click() {
+    StoreStudyFields();
+    WindowRegistry::ShowModal<frmStudySaveAs>();
+}
+
+void frmMain::mnuPrintReport_Click() { WindowRegistry::ShowModal<frmPrint>(); }
+
+void frmMain::mnuPreferences_Click() {
+    FrStudyDetails->hide();
+    WindowRegistry::ShowModal<frmPrefs>();
+    FrStudyDetails->show();
+}
+
+void frmMain::mnuStudyStats_Click() {
+    StoreStudyFields();
+    bool ok = false;
+    ValidateStudy(ok);
+    if (!ok) return;
+    FrStudyDetails->hide();
+    StoreStudyFields();
+    FrStudyDetails->show();
+}
+
+void frmMain::mnuSSExport_Click() {
+    QString start = CurrentStudyGroupPath;
+    if (const auto p = FilePaths::BuildPath(CurrentStudyGroupPath, CurrentStudyName,
+                                            QStringLiteral(".xls")))
+        start = *p;
+    QString path = Prompts::GetSaveFileName(QStringLiteral("Save As"), start,
+                                            QStringLiteral("Excel Spreadsheet files (*.xls)"), this);
+    if (path.isEmpty()) return;  // cancelled: nothing is written
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    QString error;
+    if (!SpreadsheetExport::WriteXls(path, RunGrid(), QStringLiteral("Sheet1"), &error))
+        Prompts::MsgBox(QStringLiteral("The run list could not be exported to \"%1\": %2")
+                            .arg(path, error),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+void frmMain::mnuHelpIndex_Click() { Help::ShowHelpTopics(); }
+
+void frmMain::mnuSupportSite_Click() {
+    FrStudyDetails->hide();
+    (void)Shell::OpenUrl(QString::fromLatin1(kSupportSiteUrl));
+    FrStudyDetails->show();
+}
+
+void frmMain::mnuHelpAbout_Click() {
+    Prompts::MsgBox(QStringLiteral("                Korvane\n                       Version ") +
+                        QString::number(Environment::VersionMajor()) + QLatin1Char('.') +
+                        QString::number(Environment::VersionMinor()) + QLatin1Char('.') +
+                        QString::number(Environment::VersionRevision()),
+                    Prompts::Buttons::OK, Prompts::Icon::Information);
 }

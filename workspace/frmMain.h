@@ -87,6 +87,29 @@ public:
     // The layout last applied, in twips.
     const StudyView::MainLayout& CurrentLayout() const { return layout_; }
 
+    // ---- commands --------------------------------------------------------------
+    void BtnAddRun_Click();
+    void BtnDeleteRun_Click();
+    void BtnShowDetails_Click();
+    void vaRunList_DblClick(int col, int row);
+    void btnContDelayVsAvg_Click();
+    // A click on toolbar position `button` (1-based).
+    void tbrToolBar_ButtonClick(int button);
+    void mnuStartNewStudy_Click();
+    void mnuOpenExistingStudy_Click();
+    void mnuSaveStudyNow_Click();
+    void mnuSaveStudyAs_Click();
+    void mnuPrintReport_Click();
+    void mnuPreferences_Click();
+    void mnuStudyStats_Click();
+    void mnuSSExport_Click();
+    void mnuHelpIndex_Click();
+    void mnuSupportSite_Click();
+    void mnuHelpAbout_Click();
+
+    // The support web page opened by Support Site.
+    static constexpr const char* kSupportSiteUrl = "https://www.korvane.com/support/";
+
     // ---- controls ------------------------------------------------------------
     QGroupBox* FrStudyDetails;
     QLineEdit* txtStudyName;

@@ -251,12 +251,22 @@ TEST(ReportTexts, StopDelayFiguresAsTheMainWindowShowsThem) {
             e.ContDelayEnd = 500;
             e.ControlDelay = control;
             e.StopDelay = stop;
+            e.IdealSpeed = 30;
+            e.LOSGrade.Assign(QStringLiteral("C"));
             runs.push_back(e);
         }
         StudyRunEntry unanalysed;  // never counts
         unanalysed.ControlDelay = 900;
         unanalysed.StopDelay = 900;
         runs.push_back(unanalysed);
+        // Section set but the ideal speed 0: no delay, so it stays out too.
+        StudyRunEntry noIdeal;
+        noIdeal.ContDelayStart = 10;
+        noIdeal.ContDelayEnd = 500;
+        noIdeal.ControlDelay = 900;
+        noIdeal.StopDelay = 900;
+        noIdeal.LOSGrade.Assign(QString());
+        runs.push_back(noIdeal);
         const ShownFigures f = ComputeShownFigures(prefs, runs, static_cast<int>(runs.size()) - 1);
         EXPECT_EQ(f.stopSpdThreshold, QStringLiteral("7"));
         EXPECT_EQ(f.avgStopDelay, QString::fromLatin1(c.avgStop));

@@ -2,6 +2,7 @@
 // dragging the lines (handlers take twips, 15 to a pixel), the close check.
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "platform/Prompts.h"
+#include "platform/WindowRegistry.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -50,14 +51,16 @@ protected:
         modMain::StudyRuns[2].RunFileName.Assign("R1");
     }
     void TearDown() override {
-        modMain::RunPlotModalScript = nullptr;
+        WindowRegistry::DestroyAll();
         modMain::ResetState();
         modMain::Prefs = PrefsRecord{};
     }
-    // Opens R1 and runs `body` with the open window.
+    // Opens R1 and runs `body` with the open window (a window the body
+    // leaves open is then closed as the user would, through its close check).
     bool Open(const std::function<void(frmPlotRunSpeedProfileHoriz&)>& body,
               const QString& name = "R1") {
-        modMain::RunPlotModalScript = body;
+        windows.scripts.clear();  // a window that never opened left its script
+        windows.On<frmPlotRunSpeedProfileHoriz>(body);
         QString n = name;
         return modMain::ShowRunPlot(tmp.path(), n);
     }
@@ -70,6 +73,7 @@ protected:
 
     TestSupport::TempFolder tmp;
     Prompts::ScriptedPrompts prompts;
+    WindowRegistry::ScriptedWindows windows;
 };
 
 }  // namespace
@@ -103,7 +107,7 @@ TEST_F(WindowTest, DragBothLinesArmsAndStoresResults) {
         EXPECT_EQ(w.txtIdealSpeed->text(), "30");
         EXPECT_TRUE(w.surface().Lines()[kLine3].visible);
         EXPECT_DOUBLE_EQ(w.surface().Lines()[kLine3].y1, 4340);
-        EXPECT_TRUE(w.Form_Unload());  // armed: no question
+        EXPECT_TRUE(w.Form_QueryUnload());  // armed: no question
     }));
     EXPECT_TRUE(prompts.Texts().isEmpty());
     // Hand computation (run S, 100 to 700 feet): start second 3, end second 25,
@@ -143,7 +147,7 @@ TEST_F(WindowTest, StoredSectionOpensArmedAndRecomputes) {
         w.Form_MouseUp(1, 0, 6000, 3000);
         EXPECT_EQ(w.plot().EndSecond, 30);
         EXPECT_EQ(entry().ContDelayEnd, 943);
-        EXPECT_TRUE(w.Form_Unload());
+        EXPECT_TRUE(w.Form_QueryUnload());
     }));
     EXPECT_TRUE(prompts.Texts().isEmpty());
 }
@@ -163,8 +167,10 @@ TEST_F(WindowTest, LeftLineAtLeftEdgeLeavesRunUnanalysed) {
 TEST_F(WindowTest, CloseCheckRetryKeepsCancelCloses) {
     ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
         prompts.answers = {Prompts::Answer::Retry, Prompts::Answer::Cancel};
-        EXPECT_FALSE(w.Form_Unload());
-        EXPECT_TRUE(w.Form_Unload());
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(WindowRegistry::IsOpen(&w));
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(WindowRegistry::IsOpen(&w));
     }));
     ASSERT_EQ(prompts.log.size(), 2u);
     EXPECT_EQ(prompts.log[0].text, "Please Click-and-Drag both blue lines on the graph.");
@@ -241,16 +247,22 @@ TEST_F(WindowTest, RunsThatCannotBeShownChangeNothing) {
     EXPECT_EQ(modMain::StudyRuns, before);
     EXPECT_TRUE(prompts.LastText().contains("not in the open study"));
 
-    // A run of one second.
+    // A run of one second, opened after R1: R1 stays in memory with its samples.
     modMain::CurRun = modMain::EmptyRun;
     modMain::CurRun.SampleCount = 1;
     modMain::CurRun.CalConstant = 1000;
     modMain::RunPulses = {0, 44};
     modMain::RunSamples.assign(2, RunSampleRecord{});
     modMain::ScanRunEvents();
-    ASSERT_TRUE(modMain::WriteRunFile(tmp.path(), "R1"));
-    EXPECT_FALSE(Open([&](frmPlotRunSpeedProfileHoriz&) { shown = true; }));
+    ASSERT_TRUE(modMain::WriteRunFile(tmp.path(), "Short"));
+    ASSERT_TRUE(Open([](frmPlotRunSpeedProfileHoriz& w) { w.DragCount = 999; }));
+    const RunHeader keptRun = modMain::CurRun;
+    const auto keptPulses = modMain::RunPulses;
+    ASSERT_EQ(keptRun.SampleCount, 31);
+    EXPECT_FALSE(Open([&](frmPlotRunSpeedProfileHoriz&) { shown = true; }, "Short"));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(prompts.LastText().contains("fewer than 2 seconds"));
     EXPECT_EQ(modMain::StudyRuns, before);
+    EXPECT_EQ(modMain::CurRun, keptRun);
+    EXPECT_EQ(modMain::RunPulses, keptPulses);
 }
