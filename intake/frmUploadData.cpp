@@ -256,11 +256,12 @@ void frmUploadData::TxtStudyGroup_LostFocus() {
     if (modMain::DirExists(*path)) return;  // an existing group is left as it is
     // A folder that cannot be made is refused later by Move.
     if (!QDir().mkpath(*path)) return;
-    QCoreApplication::processEvents();
+    // No pending events are let run here: this runs while focus moves to
+    // the button that was pressed, and running the press's own release now
+    // would lose that click.
     SelectedGroupPath = *path;
     treSDFPath->Refresh();
     treSDFPath->SetSelectedFolder(*path);
-    QCoreApplication::processEvents();
 }
 
 void frmUploadData::treSDFPath_SelectionChange(const QString& folder, bool byUser) {
