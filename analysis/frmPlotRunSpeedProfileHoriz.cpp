@@ -1,5 +1,7 @@
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 
+#include "platform/WrapButton.h"
+
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 
@@ -103,7 +105,7 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     txtIdealSpeed->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" ?[0-9]{0,3}")), txtIdealSpeed));
     auto* lblContDelayT = new QLabel(QStringLiteral("Control Delay (s)"), this);
-    lblContDelayT->setGeometry(at1(3000, 252));
+    lblContDelayT->setGeometry(TwRect(6240, 3060, 1200, 252));  // to the frame's edge: the caption reads whole
     lblContDelay = new QLabel(this);
     lblContDelay->setGeometry(at1(3396, 300));
     auto* lblLOST = new QLabel(QStringLiteral("LOS"), this);
@@ -117,7 +119,7 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     auto* fr2 = new QLabel(this);
     fr2->setGeometry(TwRect(6120, 4560, 1332, 2412));
     fr2->setStyleSheet(Css(kFrameGrey));
-    btnToggleSpdTime = new QPushButton(QStringLiteral("Plot Speed vs Time"), this);
+    btnToggleSpdTime = new WrapButton(QStringLiteral("Plot Speed vs Time"), this);
     btnToggleSpdTime->setGeometry(TwRect(6240, 4800, 1092, 492));
     BtnPlotSpeedExit = new QPushButton(QStringLiteral("Save / Exit"), this);
     BtnPlotSpeedExit->setGeometry(TwRect(6240, 6000, 1092, 492));

@@ -6,7 +6,9 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -265,4 +267,33 @@ TEST_F(WindowTest, RunsThatCannotBeShownChangeNothing) {
     EXPECT_EQ(modMain::StudyRuns, before);
     EXPECT_EQ(modMain::CurRun, keptRun);
     EXPECT_EQ(modMain::RunPulses, keptPulses);
+}
+
+namespace {
+// Sends a mouse event to whatever widget lies under window pixel `at`, as
+// the window system would.
+void SendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QWidget* target = window.childAt(at);
+    if (!target) target = &window;
+    const QPointF local = target->mapFrom(&window, QPointF(at));
+    const Qt::MouseButton button =
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, window.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+}  // namespace
+
+// The lines are dragged with the real mouse: the events reach the plot
+// through whatever widgets lie over it.
+TEST_F(WindowTest, LinesFollowTheRealMouse) {
+    ASSERT_TRUE(Open([](frmPlotRunSpeedProfileHoriz& w) {
+        const double x = w.surface().Lines()[kLine1].x1;
+        const QPoint from(int(x / 15), 3000 / 15);
+        const QPoint to(int(1220 / 15), 3000 / 15);
+        SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_NEAR(w.surface().Lines()[kLine1].x1, 1220, 15);
+        EXPECT_EQ(w.DragCount, 1);
+    }));
 }
