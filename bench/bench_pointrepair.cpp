@@ -1,0 +1,137 @@
+// A day of one-second GPS points (86,400 seconds, 24 runs) logged with gaps:
+// the one-row-per-second pass that brings it back to 86,400 rows, the run
+// bands with the marking, and Find and Fix All over every gap.
+//
+// Run each alone for its own peak memory, e.g.
+//   bench_pointrepair --benchmark_filter=FillMissingSeconds --benchmark_repetitions=5
+
+#include "bench/BenchSupport.h"
+#include "fieldlogs/PointGridRepair.h"
+#include "platform/Grid.h"
+
+#include <memory>
+#include <random>
+
+using namespace PointGridRepair;
+
+namespace {
+
+constexpr int kSeconds = 86400;
+
+void GpsColumns(GridModel& g) {
+    g.SetMaxCols(13);
+    g.SetColKind(1, Grid::CellKind::Integer);
+    g.SetColKind(3, Grid::CellKind::Integer);
+    g.SetColKind(6, Grid::CellKind::Decimal1);
+    g.SetColKind(9, Grid::CellKind::Decimal6);
+    g.SetColKind(10, Grid::CellKind::Decimal6);
+    g.SetColKind(11, Grid::CellKind::Decimal2);
+    g.SetColKind(12, Grid::CellKind::Integer);
+    g.SetColKind(13, Grid::CellKind::Integer);
+}
+
+QString Hms(int s) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One run per hour; about one second in twelve is lost, in gaps of 1 to 14
+// seconds, and one point in 500 is logged twice.
+std::unique_ptr<GridModel> LoggedDay() {
+    std::mt19937 rng(11);
+    auto g = std::make_unique<GridModel>();
+    GpsColumns(*g);
+    g->SetRedraw(false);
+    g->SetMaxRows(kSeconds);
+    int r = 0;
+    for (int s = 0; s < kSeconds; ++s) {
+        const bool runStart = s % 3600 == 0;
+        if (!runStart && rng() % 120 == 0) {
+            s += static_cast<int>(rng() % 14);  // a gap (the last second of it is logged)
+            if (s >= kSeconds || s % 3600 == 0) continue;
+        }
+        const int copies = rng() % 500 == 0 ? 2 : 1;
+        for (int c = 0; c < copies && r < kSeconds; ++c) {
+            ++r;
+            g->SetNumber(1, r, 1 + s / 3600);
+            g->SetText(2, r, QStringLiteral("NB"));
+            g->SetNumber(3, r, s / 600 % 6);
+            g->SetText(4, r, QStringLiteral("03/07/2008"));
+            g->SetText(5, r, Hms(s));
+            g->SetNumber(6, r, rng() % 40 == 0 ? -1.0 : static_cast<double>(rng() % 600) / 10.0);
+            g->SetText(7, r, QStringLiteral("90.0"));
+            g->SetNumber(9, r, 45.5 + s * 1e-6);
+            g->SetNumber(10, r, -122.5 - s * 1e-6);
+            g->SetNumber(11, r, 1.1);
+            g->SetNumber(12, r, 1);
+            g->SetNumber(13, r, 8);
+        }
+    }
+    g->SetMaxRows(r);
+    g->SetRedraw(true);
+    return g;
+}
+
+}  // namespace
+
+static void BM_FillMissingSeconds(benchmark::State& state) {
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = LoggedDay();
+        state.ResumeTiming();
+        FillMissingSeconds(*g, PointGrid::Gps);
+        rows = g->MaxRows();
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_after"] = rows;
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_FillMissingSeconds)->Unit(benchmark::kMillisecond);
+
+// The bands and the marking from row 1, as the activation runs them after
+// the pass, with redraw off around both.
+static void BM_ColourRunsAndMark(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = LoggedDay();
+        FillMissingSeconds(*g, PointGrid::Gps);
+        RepairState st;
+        state.ResumeTiming();
+        g->SetRedraw(false);
+        ColourRunsAndHideEmptyColumns(*g, PointGrid::Gps, st);
+        g->SetRedraw(true);
+        benchmark::DoNotOptimize(st.OkColour);
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_ColourRunsAndMark)->Unit(benchmark::kMillisecond);
+
+// Find and Fix All over the whole day's gaps (thousands of them).
+static void BM_FindAndFixAll(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = LoggedDay();
+        FillMissingSeconds(*g, PointGrid::Gps);
+        RepairState st;
+        ColourRunsAndHideEmptyColumns(*g, PointGrid::Gps, st);
+        g->SetVisibleRows(25);
+        state.ResumeTiming();
+        FindAndFixAll(*g, PointGrid::Gps, st, {});
+        benchmark::DoNotOptimize(st.OkColour);
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

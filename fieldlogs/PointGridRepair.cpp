@@ -1,0 +1,647 @@
+#include "fieldlogs/PointGridRepair.h"
+
+#include "platform/Grid.h"
+#include "workspace/ModMain.h"
+
+#include <QStringList>
+#include <cmath>
+#include <vector>
+
+namespace PointGridRepair {
+
+namespace {
+
+constexpr int kDaySeconds = 86400;
+constexpr int kMaxMissingSeconds = 3600;  // a point further away is taken as wrong
+
+// Columns of the three grids, in the windows' column model.
+namespace GpsCol {
+constexpr int Run = 1, Dir = 2, Node = 3, Date = 4, Time = 5, Speed = 6, Heading = 7,
+              DelayNo = 8, Latitude = 9, Longitude = 10, Hdop = 11, Quality = 12, SatUsed = 13;
+}
+namespace ObdCol {
+constexpr int Run = 1, Dir = 2, Node = 3, Date = 4, Time = 5, Speed = 6, DelayNo = 7;
+}
+namespace GpsObdCol {
+constexpr int Run = 1, Node = 2, Time = 3, ObdSpeed = 4, GpsSpeed = 5, Latitude = 6,
+              Longitude = 7, Hdop = 8, Quality = 9, SatUsed = 10;
+}
+
+struct SecondsColumns {
+    int time, date, run, node, dir;  // 0: the grid has no such column
+    std::vector<int> values;         // -1 in rows the pass inserts
+    bool dropFarPoints;              // GPS and OBD-II: points over an hour away go
+};
+
+SecondsColumns ColumnsFor(PointGrid kind) {
+    switch (kind) {
+    case PointGrid::Gps:
+        return {GpsCol::Time, GpsCol::Date, GpsCol::Run, GpsCol::Node, GpsCol::Dir,
+                {GpsCol::Speed, GpsCol::Heading, GpsCol::DelayNo, GpsCol::Latitude,
+                 GpsCol::Longitude, GpsCol::Hdop, GpsCol::Quality, GpsCol::SatUsed},
+                true};
+    case PointGrid::Obd:
+        return {ObdCol::Time, ObdCol::Date, ObdCol::Run, ObdCol::Node, ObdCol::Dir,
+                {ObdCol::Speed, ObdCol::DelayNo}, true};
+    case PointGrid::GpsObd:
+        break;
+    }
+    return {GpsObdCol::Time, 0, GpsObdCol::Run, GpsObdCol::Node, 0,
+            {GpsObdCol::ObdSpeed, GpsObdCol::GpsSpeed, GpsObdCol::Latitude, GpsObdCol::Longitude,
+             GpsObdCol::Hdop, GpsObdCol::Quality, GpsObdCol::SatUsed},
+            false};
+}
+
+int SpeedCol(PointGrid kind) {
+    return kind == PointGrid::GpsObd ? GpsObdCol::ObdSpeed : GpsCol::Speed;
+}
+int QualityCol(PointGrid kind) {
+    switch (kind) {
+    case PointGrid::Gps: return GpsCol::Quality;
+    case PointGrid::GpsObd: return GpsObdCol::Quality;
+    case PointGrid::Obd: break;
+    }
+    return 0;
+}
+
+int WrapSeconds(int s) {
+    s %= kDaySeconds;
+    return s < 0 ? s + kDaySeconds : s;
+}
+
+QString HmsText(int s) {
+    s = WrapSeconds(s);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A time of day written as a date-time value (the general text of a time).
+void WriteTimeValue(GridModel& g, int col, int row, int seconds) {
+    g.SetDateTime(col, row, static_cast<double>(WrapSeconds(seconds)) / kDaySeconds);
+}
+
+int RunNumber(const GridModel& g, int col, int row) {
+    const double v = g.Value(col, row);
+    if (!std::isfinite(v) || std::fabs(v) > 2e9) return 0;
+    return static_cast<int>(std::lrint(v));
+}
+
+bool ParseUInt(const QString& s, int* out) {
+    if (s.isEmpty() || s.size() > 4) return false;
+    int v = 0;
+    for (QChar ch : s) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+        v = v * 10 + (ch.unicode() - '0');
+    }
+    *out = v;
+    return true;
+}
+
+void Mark(GridModel& g, int col, int row, std::uint32_t colour) { g.SetBackColour(col, row, colour); }
+
+}  // namespace
+
+// ---- one row per second ------------------------------------------------------
+
+int TimeTextSeconds(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int idx = -1;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (parts[i].contains(QLatin1Char(':'))) {
+            idx = i;
+            break;
+        }
+    }
+    if (idx < 0) return -1;
+    const QStringList hms = parts[idx].split(QLatin1Char(':'));
+    if (hms.size() < 2 || hms.size() > 3) return -1;
+    int h = 0, m = 0, s = 0;
+    if (!ParseUInt(hms[0], &h) || !ParseUInt(hms[1], &m)) return -1;
+    if (hms.size() == 3 && !ParseUInt(hms[2], &s)) return -1;
+    if (idx + 1 < parts.size()) {
+        const QString half = parts[idx + 1].toUpper();
+        if (idx + 2 < parts.size() || (half != QLatin1String("AM") && half != QLatin1String("PM")))
+            return -1;
+        if (h < 1 || h > 12) return -1;
+        h = h % 12 + (half == QLatin1String("PM") ? 12 : 0);
+    }
+    if (h > 23 || m > 59 || s > 59) return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+void FillMissingSeconds(GridModel& g, PointGrid kind) {
+    const SecondsColumns c = ColumnsFor(kind);
+    const QString noTime = QString::fromLatin1(kNoTimeText);
+    const bool ownsRedraw = kind != PointGrid::GpsObd;
+    const bool redrawBefore = g.Redraw();
+    if (ownsRedraw) g.SetRedraw(false);
+    g.SetCol(c.time);
+    g.SetRow(1);
+
+    int lastRemoval = 0;  // row of the last removal of a wrong or repeated point
+    auto finish = [&] {
+        if (lastRemoval > 0 && ownsRedraw) {
+            g.SetRow(std::max(1, std::min(lastRemoval, g.MaxRows())));
+            g.SetCol(c.time);
+            g.MakeCurrentCellActive();
+            g.SetEditMode(true);
+        }
+        g.SetCol(c.time);
+        if (ownsRedraw) g.SetRedraw(redrawBefore);
+    };
+
+    int rows = g.MaxRows();
+    // Leading points without a time count back from the first timed point.
+    int first = 1;
+    while (first <= rows && g.Text(c.time, first) == noTime) ++first;
+    const int t0 = first <= rows ? TimeTextSeconds(g.Text(c.time, first)) : -1;
+    if (t0 < 0) {  // no timed point to count back from: the grid stays as it is
+        finish();
+        return;
+    }
+    for (int k = 1; k < first; ++k) WriteTimeValue(g, c.time, first - k, t0 - k);
+
+    int ref = t0;        // time of the last point accepted in the current run
+    bool haveRef = true;
+    int currentRun = 1;  // starts at 1, not at the first row's run
+    int r = first;       // the row last accepted; the pass checks the one below
+    for (;;) {
+        rows = g.MaxRows();
+        const int next = r + 1;
+        if (next > rows) break;
+        const QString timeText = g.Text(c.time, next);
+        if (timeText.isEmpty()) break;
+        const int run = RunNumber(g, c.run, next);
+        if (run != currentRun) {
+            // The first row of a run sets the reference; nothing is inserted
+            // or removed across a change of run.
+            currentRun = run;
+            if (timeText == noTime) {
+                // A run that starts without times counts back from its first
+                // timed point, as the grid's leading points do.
+                int q = next;
+                while (q <= rows && g.Text(c.time, q) == noTime && RunNumber(g, c.run, q) == run) ++q;
+                const int tq = (q <= rows && RunNumber(g, c.run, q) == run)
+                                   ? TimeTextSeconds(g.Text(c.time, q)) : -1;
+                if (tq >= 0) {
+                    for (int k = 1; k <= q - next; ++k) WriteTimeValue(g, c.time, q - k, tq - k);
+                    ref = tq;
+                    haveRef = true;
+                    r = q;
+                } else {
+                    haveRef = false;  // no timed point in this run: its rows stay
+                    r = q - 1;
+                }
+                continue;
+            }
+            const int t = TimeTextSeconds(timeText);
+            haveRef = t >= 0;
+            if (haveRef) ref = t;
+            r = next;
+            continue;
+        }
+        if (timeText == noTime) {  // a point without a time inside a run
+            g.RemoveRow(next);
+            continue;
+        }
+        const int t = TimeTextSeconds(timeText);
+        if (t < 0 || !haveRef) {
+            // A time that cannot be read stays and keeps the reference; a
+            // readable one after such rows becomes the reference.
+            if (t >= 0) {
+                ref = t;
+                haveRef = true;
+            }
+            r = next;
+            continue;
+        }
+        int diff = t - ref;
+        // A run that passes midnight: a time just after it follows the
+        // reference just before it.
+        if (diff < 0 && diff + kDaySeconds <= kMaxMissingSeconds + 1) diff += kDaySeconds;
+        if (diff == 1) {
+            ref = t;
+            r = next;
+            continue;
+        }
+        const int m = diff - 1;  // seconds missing between the reference and t
+        if (c.dropFarPoints) {
+            if (m > kMaxMissingSeconds || m < -kMaxMissingSeconds) {
+                if (next == 2) {
+                    // The first point is the wrong one: the grid starts again at t.
+                    g.RemoveRow(1);
+                    lastRemoval = 1;
+                    ref = t;
+                    r = 1;
+                    continue;
+                }
+                g.RemoveRow(next);
+                lastRemoval = next;
+                if (next == rows) break;
+                continue;
+            }
+            if (m == -1) {  // the same second again
+                g.RemoveRow(next);
+                lastRemoval = next;
+                continue;
+            }
+            if (m < -1) {  // an earlier point stays; the reference stays
+                r = next;
+                continue;
+            }
+        } else if (m <= -1) {
+            break;  // GPS+OBD grid: the pass ends at a repeated or earlier second
+        }
+        // m missing seconds: rows inserted above the point, -1 in every value.
+        const QString node = g.Text(c.node, next);
+        const QString date = c.date ? g.Text(c.date, next) : QString();
+        const QString dir = c.dir ? g.Text(c.dir, next) : QString();
+        for (int k = 1; k <= m; ++k) {
+            const int row = next + k - 1;
+            g.InsertRow(row);
+            g.SetText(c.time, row, HmsText(ref + k));
+            g.SetNumber(c.run, row, currentRun);
+            g.SetText(c.node, row, node);
+            if (c.date) g.SetText(c.date, row, date);
+            if (c.dir) g.SetText(c.dir, row, dir);
+            for (int col : c.values) g.SetNumber(col, row, -1);
+        }
+        ref = t;
+        r = next + m;  // the point now lies one second after the last inserted row
+    }
+    finish();
+}
+
+// ---- run bands and marking ---------------------------------------------------
+
+std::uint32_t ToggleRunColour(std::uint32_t colour) {
+    return colour == kLightYellow ? kLightCyan : kLightYellow;
+}
+
+bool IsSentinel(const GridModel& g, int col, int row) {
+    return Grid::LeadingNumber(g.Text(col, row)) == -1.0;
+}
+
+namespace {
+
+void ColourBands(GridModel& g) {
+    const int rows = g.MaxRows();
+    if (rows < 1) return;
+    const int cols = g.MaxCols();
+    std::uint32_t colour = kLightYellow;
+    int bandStart = 1;
+    long long prev = std::llrint(Grid::LeadingNumber(g.Text(1, 1)));
+    for (int r = 2; r <= rows; ++r) {
+        const long long run = std::llrint(Grid::LeadingNumber(g.Text(1, r)));
+        if (run != prev) {
+            g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
+            colour = ToggleRunColour(colour);
+            prev = run;
+            bandStart = r;
+        }
+    }
+    g.SetBlockBackColour(1, bandStart, cols, rows, colour);
+}
+
+bool AnyRow(const GridModel& g, int col, bool (*qualifies)(const GridModel&, int, int)) {
+    const int rows = g.MaxRows();
+    for (int r = 1; r <= rows; ++r)
+        if (qualifies(g, col, r)) return true;
+    return false;
+}
+
+bool IsNoFix(const GridModel& g, int col, int row) {
+    return Grid::LeadingNumber(g.Text(col, row)) == 0.0;
+}
+
+}  // namespace
+
+void ColourRunsAndHideEmptyColumns(GridModel& g, PointGrid kind, RepairState& st) {
+    if (kind == PointGrid::GpsObd) {
+        ColourRuns(g, st);
+        return;
+    }
+    ColourBands(g);
+    MarkMissingSpeeds(g, kind, st, true);
+    if (kind == PointGrid::Obd) {
+        if (!HasDelayNumbers(g, kind)) g.SetColHidden(ObdCol::DelayNo, true);
+        if (!HasDirections(g)) g.SetColHidden(ObdCol::Dir, true);
+        return;
+    }
+    if (!HasDelayNumbers(g, kind)) g.SetColHidden(GpsCol::DelayNo, true);
+    if (!HasDirections(g)) g.SetColHidden(GpsCol::Dir, true);
+    if (!HasHeadings(g)) g.SetColHidden(GpsCol::Heading, true);
+    if (!HasHdop(g)) g.SetColHidden(GpsCol::Hdop, true);
+    if (!HasSatellites(g)) g.SetColHidden(GpsCol::SatUsed, true);
+}
+
+void ColourRuns(GridModel& g, RepairState& st) {
+    ColourBands(g);
+    MarkMissingSpeeds(g, PointGrid::GpsObd, st, false);
+}
+
+void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromStart) {
+    const int rows = g.MaxRows();
+    bool found = false;
+    if (kind == PointGrid::GpsObd) {
+        for (int r = std::max(1, st.SearchStartRow); r <= rows; ++r) {
+            for (int col : {GpsObdCol::ObdSpeed, GpsObdCol::GpsSpeed}) {
+                if (IsSentinel(g, col, r)) {
+                    Mark(g, col, r, kLightRed);
+                    found = true;
+                }
+            }
+        }
+        st.OkColour = found ? kLightRed : kLightGreen;
+        return;
+    }
+    const int col = SpeedCol(kind);
+    bool stopped = false;
+    for (int r = fromStart ? 1 : std::max(1, st.SearchStartRow); r <= rows; ++r) {
+        if (IsSentinel(g, col, r)) {
+            Mark(g, col, r, kLightRed);
+            found = true;
+            if (!fromStart) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    if (!stopped) st.EndReached = true;
+    st.OkColour = found ? kLightRed : kLightGreen;
+}
+
+void MarkNoFixRows(GridModel& g, PointGrid kind, RepairState& st) {
+    const int col = QualityCol(kind);
+    if (col == 0) return;
+    const int rows = g.MaxRows();
+    bool found = false;
+    for (int r = std::max(1, st.SearchStartRow); r <= rows; ++r) {
+        if (IsNoFix(g, col, r)) {
+            Mark(g, col, r, kLightRed);
+            found = true;
+        }
+    }
+    st.OkColour = found ? kLightRed : kLightGreen;
+}
+
+bool HasDelayNumbers(const GridModel& g, PointGrid kind) {
+    const int col = kind == PointGrid::Obd ? ObdCol::DelayNo : GpsCol::DelayNo;
+    return AnyRow(g, col, [](const GridModel& grid, int c, int r) {
+        const QString t = grid.Text(c, r);
+        // A text that is no whole number counts as -1.
+        return !t.isEmpty() && modMain::CanCInt(t) && modMain::SafeCInt(t) >= 0;
+    });
+}
+
+bool HasDirections(const GridModel& g) {
+    return AnyRow(g, GpsCol::Dir, [](const GridModel& grid, int c, int r) {
+        const QString t = grid.Text(c, r);
+        return t == QLatin1String("SB") || t == QLatin1String("NB") || t == QLatin1String("WB") ||
+               t == QLatin1String("EB");
+    });
+}
+
+bool HasHeadings(const GridModel& g) {
+    return AnyRow(g, GpsCol::Heading, [](const GridModel& grid, int c, int r) {
+        return Grid::LeadingNumber(grid.Text(c, r)) > 0;
+    });
+}
+
+bool HasHdop(const GridModel& g) {
+    return AnyRow(g, GpsCol::Hdop, [](const GridModel& grid, int c, int r) {
+        const float v = static_cast<float>(grid.Value(c, r));
+        return v > 0.0f && v < 51.0f;
+    });
+}
+
+bool HasSatellites(const GridModel& g) {
+    return AnyRow(g, GpsCol::SatUsed, [](const GridModel& grid, int c, int r) {
+        const double v = grid.Value(c, r);
+        return std::isfinite(v) && std::nearbyint(v) > 0;
+    });
+}
+
+// ---- the repair buttons ------------------------------------------------------
+
+namespace {
+
+// Shows a hit in row r: four rows from the top, the next search from the top
+// row, the cell active in edit mode, the current row left at r.
+void ShowHit(GridModel& g, RepairState& st, int col, int r) {
+    g.SetTopRow(r > 3 ? r - 3 : r);
+    st.SearchStartRow = g.TopRow();
+    g.SetRow(r);
+    g.SetCol(col);
+    g.MakeCurrentCellActive();
+    g.SetEditMode(true);
+}
+
+// Linear fill of rows s..s+n-1 between a and b; returns n.
+// With onlyMissing, cells that hold a value of their own keep it.
+int FillLinear(GridModel& g, int col, int s, int n, double a, double b, bool single,
+               bool colour, bool onlyMissing = false) {
+    int filled = 0;
+    const float fa = static_cast<float>(a);
+    const float fd = (static_cast<float>(b) - fa) / static_cast<float>(n + 1);
+    const double d = (b - a) / (n + 1);
+    for (int k = 1; k <= n; ++k) {
+        const int row = s + k - 1;
+        if (onlyMissing && !IsSentinel(g, col, row)) continue;
+        if (single)
+            g.SetSingle(col, row, fa + static_cast<float>(k) * fd);
+        else
+            g.SetNumber(col, row, a + k * d);
+        if (colour) Mark(g, col, row, kLightGreen);
+        ++filled;
+    }
+    return filled;
+}
+
+int CountSentinels(const GridModel& g, int col, int s) {
+    const int rows = g.MaxRows();
+    int r = s;
+    while (r <= rows && IsSentinel(g, col, r)) ++r;
+    return r - s;
+}
+
+// The value above a gap in a speed column: 0 when it is negative or the
+// row above is the header.
+double ValueAbove(const GridModel& g, int col, int s) {
+    if (s <= 1) return 0;
+    const double v = g.Value(col, s - 1);
+    return v >= 0 ? v : 0;
+}
+
+double ValueBelow(const GridModel& g, int col, int row) {
+    return row <= g.MaxRows() ? g.Value(col, row) : 0;
+}
+
+}  // namespace
+
+bool FindNextMissingSpeed(GridModel& g, PointGrid kind, RepairState& st) {
+    const int col = SpeedCol(kind);
+    const int rows = g.MaxRows();
+    int r = std::max(1, st.SearchStartRow);
+    for (; r <= rows; ++r) {
+        if (IsSentinel(g, col, r)) {
+            ShowHit(g, st, col, r);
+            return true;
+        }
+    }
+    g.SetRow(r);
+    return false;
+}
+
+bool FindNextMissingGpsOrNoFix(GridModel& g, RepairState& st) {
+    const int rows = g.MaxRows();
+    int r = std::max(1, st.SearchStartRow);
+    for (; r <= rows; ++r) {
+        if (IsSentinel(g, GpsObdCol::GpsSpeed, r)) {
+            ShowHit(g, st, GpsObdCol::GpsSpeed, r);
+            return true;
+        }
+        if (IsNoFix(g, GpsObdCol::Quality, r)) {
+            ShowHit(g, st, GpsObdCol::Quality, r);
+            return true;
+        }
+    }
+    g.SetRow(r);
+    return false;
+}
+
+int CalcMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st) {
+    const int col = SpeedCol(kind);
+    const int rows = g.MaxRows();
+    const int s = g.Row();
+    if (s < 1 || s > rows) {
+        if (kind == PointGrid::GpsObd) MarkMissingSpeeds(g, kind, st, false);
+        return 0;
+    }
+    const int n = CountSentinels(g, col, s);
+    const int below = s + n;
+    int gapLength = n;
+    if (st.FixAllMode && n > 0) {
+        // The search may stop inside a gap (it restarts up to three rows
+        // above its last hit): the whole gap decides whether it is passed over.
+        for (int r = s - 1; r >= 1 && IsSentinel(g, col, r); --r) ++gapLength;
+    }
+    if (gapLength > st.MaxGapRows && st.FixAllMode) {
+        st.SearchStartRow = below;
+        if (kind == PointGrid::GpsObd) MarkMissingSpeeds(g, kind, st, false);
+        return 0;
+    }
+    const double a = ValueAbove(g, col, s);
+    const double b = ValueBelow(g, col, below);
+    int filled = FillLinear(g, col, s, n, a, b, true, kind != PointGrid::GpsObd);
+    if (kind == PointGrid::GpsObd) {
+        filled += InterpolateNeighbourColumns(g, kind, s, n);
+        MarkMissingSpeeds(g, kind, st, false);
+    } else if (kind == PointGrid::Gps && n > 0) {
+        filled += InterpolateNeighbourColumns(g, kind, s, n);
+    }
+    return filled;
+}
+
+int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int count) {
+    const int rows = g.MaxRows();
+    if (startRow < 1 || startRow > rows) return 0;
+    if (kind == PointGrid::Gps) {
+        if (count < 1) return 0;
+        count = std::min(count, rows - startRow + 1);
+        int filled = 0;
+        for (int col : {GpsCol::Latitude, GpsCol::Longitude}) {
+            // Positions are taken as they are, west longitudes included. A gap
+            // at the top or the end of the grid has no position on one side:
+            // its positions stay missing rather than run towards 0. Only
+            // missing positions are filled; a logged one is kept.
+            if (startRow == 1 || startRow + count > rows) continue;
+            const double a = g.Value(col, startRow - 1);
+            const double b = g.Value(col, startRow + count);
+            filled += FillLinear(g, col, startRow, count, a, b, false, true, true);
+        }
+        return filled;
+    }
+    if (kind != PointGrid::GpsObd) return 0;
+    int filled = 0;
+    for (int col : {GpsObdCol::GpsSpeed, GpsObdCol::Latitude}) {
+        const int n = CountSentinels(g, col, startRow);
+        filled += FillLinear(g, col, startRow, n, ValueAbove(g, col, startRow),
+                             ValueBelow(g, col, startRow + n), false, false);
+    }
+    return filled;
+}
+
+bool FindAndFixAll(GridModel& g, PointGrid kind, RepairState& st,
+                   const std::function<void()>& processEvents) {
+    auto events = [&] {
+        if (processEvents) processEvents();
+    };
+    st.FixAllRunning = true;
+    if (kind == PointGrid::GpsObd) {
+        // Ends when the marking finds nothing missing, or when the search of
+        // OBD Speed finds nothing more it could fill (gaps in GPS Speed alone
+        // are left for the user).
+        for (;;) {
+            st.FixAllMode = true;
+            const int startBefore = st.SearchStartRow;
+            const bool hit = FindNextMissingSpeed(g, kind, st);
+            events();
+            if (st.CancelRequested) break;
+            const int filled = CalcMissingSpeeds(g, kind, st);
+            events();
+            if (st.CancelRequested) break;
+            st.FixAllMode = false;
+            if (st.OkColour == kLightGreen || !hit) break;
+            if (filled == 0 && st.SearchStartRow == startBefore) break;
+        }
+    } else {
+        st.EndReached = false;
+        do {
+            st.FixAllMode = true;
+            FindNextMissingSpeed(g, kind, st);
+            events();
+            if (st.CancelRequested) break;
+            CalcMissingSpeeds(g, kind, st);
+            events();
+            if (st.CancelRequested) break;
+            MarkMissingSpeeds(g, kind, st, false);
+        } while (!st.EndReached);
+        st.SearchStartRow = 1;
+    }
+    st.FixAllRunning = false;
+    st.FixAllMode = false;
+    return st.CancelRequested;
+}
+
+void RepeatFindAndCalc(GridModel& g, RepairState& st) {
+    for (;;) {
+        st.FixAllMode = true;
+        const int startBefore = st.SearchStartRow;
+        const bool hit = FindNextMissingGpsOrNoFix(g, st);
+        const int filled = CalcMissingSpeeds(g, PointGrid::GpsObd, st);
+        st.FixAllMode = false;
+        if (st.OkColour == kLightGreen) break;
+        // Missing values the steps cannot reach (a gap longer than MaxGapRows,
+        // a point without a fix) would keep the button red for ever.
+        if (!hit || (filled == 0 && st.SearchStartRow == startBefore)) break;
+    }
+}
+
+void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
+    const int rows = g.MaxRows();
+    const int r = g.ActiveRow();
+    if (rows < 1 || r < 1 || r > rows) return;
+    g.SetRow(r);
+    g.SetCol(-1);
+    g.RemoveRow(r);
+    const int activeCol = g.ActiveCol() >= 1 ? g.ActiveCol() : 1;
+    g.SetActiveCell(activeCol, std::min(r, std::max(1, g.MaxRows())));
+    if (g.MaxRows() > 0) g.SetEditMode(true);
+    MarkMissingSpeeds(g, kind, st, false);
+    if (kind != PointGrid::Obd) MarkNoFixRows(g, kind, st);
+}
+
+}  // namespace PointGridRepair

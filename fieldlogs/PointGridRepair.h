@@ -1,0 +1,130 @@
+#pragma once
+// The point grids' repair passes, as plain functions over the grid model:
+//   * FillMissingSeconds brings the rows of every run to one per second;
+//   * the run bands, the marking of missing speeds and points without a fix,
+//     and the Missing Speed Options buttons (find, calculate, find and fix
+//     all), Delete Row and the combined window's "H" key.
+// The windows keep a RepairState each and paint the OK button in
+// RepairState::OkColour after every call.
+//
+// A value cell holds the missing-value sentinel when the number at the start
+// of its text is -1 ("-1", "-1.0"). Row numbers are the grid's own (from 1).
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class GridModel;
+
+namespace PointGridRepair {
+
+// Which of the three point grids a pass works on.
+enum class PointGrid {
+    Gps,     // vaGPSData, 13 columns
+    Obd,     // vaOBDData, 7 columns
+    GpsObd,  // vaData, 10 columns
+};
+
+// Colours, 0x00BBGGRR.
+constexpr std::uint32_t kLightRed = 0xC0C0FF;     // a cell to repair; OK: something missing
+constexpr std::uint32_t kLightGreen = 0xC0FFC0;   // a filled cell; OK: nothing missing
+constexpr std::uint32_t kLightYellow = 0xC0FFFF;  // run band
+constexpr std::uint32_t kLightCyan = 0xFFFFC0;    // run band
+
+// The text a time cell holds for a point logged without a time.
+inline constexpr const char* kNoTimeText = "12:00:00 AM";
+
+// What a point window keeps for the repair between button presses.
+struct RepairState {
+    int SearchStartRow = 1;   // where the next search for a missing speed starts
+    int MaxGapRows = 10;      // longest gap Find and Fix All fills
+    bool CancelRequested = false;
+    bool FixAllRunning = false;
+    bool FixAllMode = false;  // Calculate Speed passes over gaps longer than MaxGapRows
+    bool EndReached = false;  // the last marking ran to the last row without stopping
+    std::uint32_t OkColour = kLightGreen;  // the OK button's status colour
+};
+
+// ---- one row per second ------------------------------------------------------
+
+// Makes the rows of every run follow each other at one-second steps: leading
+// points without a time get times counted back from the first timed point,
+// missing seconds inside a run are inserted with -1 in every value column,
+// repeated seconds and (GPS and OBD-II grids) points more than an hour away
+// are removed. Runs on a grid sorted as the window's activation sorts it.
+// Leaves the current column at the time column.
+void FillMissingSeconds(GridModel& grid, PointGrid kind);
+
+// Seconds of the day of a time text ("hh:mm:ss", "h:mm:ss AM", or a date
+// and time "MM/dd/yyyy hh:mm:ss"); -1 when the text holds no time.
+int TimeTextSeconds(const QString& text);
+
+// ---- run bands and marking ---------------------------------------------------
+
+// Light yellow becomes light cyan; any other colour becomes light yellow.
+std::uint32_t ToggleRunColour(std::uint32_t colour);
+
+bool IsSentinel(const GridModel& grid, int col, int row);
+
+// Alternating run bands over whole rows, then the marking of missing speeds
+// from row 1, then (GPS and OBD-II grids) the empty optional columns hidden.
+// The GPS+OBD grid (ColourRuns) marks from SearchStartRow and hides nothing.
+void ColourRunsAndHideEmptyColumns(GridModel& grid, PointGrid kind, RepairState& st);
+void ColourRuns(GridModel& grid, RepairState& st);
+
+// GPS and OBD-II grids: sentinel speed cells turn light red, from row 1 or
+// from SearchStartRow, stopping at the first one unless fromStart. The
+// GPS+OBD grid marks both speed columns from SearchStartRow without stopping
+// (fromStart is not used). Sets OkColour.
+void MarkMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st, bool fromStart);
+// GPS and GPS+OBD grids: Quality cells reading 0 from SearchStartRow on turn
+// light red. Sets OkColour.
+void MarkNoFixRows(GridModel& grid, PointGrid kind, RepairState& st);
+
+// Tests of the optional columns (GPS grid; the OBD-II grid has Delay # and Dir).
+bool HasDelayNumbers(const GridModel& grid, PointGrid kind);
+bool HasDirections(const GridModel& grid);
+bool HasHeadings(const GridModel& grid);
+bool HasHdop(const GridModel& grid);
+bool HasSatellites(const GridModel& grid);
+
+// ---- the repair buttons ------------------------------------------------------
+
+// From SearchStartRow, the first sentinel cell of the searched speed column
+// (the OBD Speed column in the GPS+OBD grid) becomes the active cell in edit
+// mode, four rows from the top; the current row stays there. False without a
+// hit (nothing is shown, the current row lies past the last row).
+bool FindNextMissingSpeed(GridModel& grid, PointGrid kind, RepairState& st);
+// The GPS+OBD window's Find Next Missing Speed button: the first row from
+// SearchStartRow whose GPS Speed is missing or whose Quality reads 0.
+bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
+
+// Fills the gap of sentinel speeds that starts at the current row by linear
+// interpolation between the speeds above and below it, and the further
+// columns over the same rows. In FixAllMode a gap longer than MaxGapRows is
+// passed over and SearchStartRow moves below it. The GPS+OBD grid then marks
+// both speed columns. Returns the number of cells filled.
+int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
+// The further columns over rows startRow..startRow+count-1: GPS grid
+// Latitude and Longitude (from the rows above and below, as they are, light
+// green); GPS+OBD grid GPS Speed and Latitude, each over its own gap from
+// startRow (count is not used), not coloured. Returns the cells filled.
+int InterpolateNeighbourColumns(GridModel& grid, PointGrid kind, int startRow, int count);
+
+// Find and Fix All Speeds. processEvents lets the window's pending events run
+// after each search and each calculation (Cancel sets st.CancelRequested).
+// Returns true when it ended through Cancel: the window then clears its ready
+// flag and closes.
+bool FindAndFixAll(GridModel& grid, PointGrid kind, RepairState& st,
+                   const std::function<void()>& processEvents);
+
+// The GPS+OBD window's "H" key: Find Next Missing Speed (button search) and
+// Calculate Speed in Fix-All mode until the OK colour is light green, or until
+// a repetition finds nothing or changes nothing.
+void RepeatFindAndCalc(GridModel& grid, RepairState& st);
+
+// Delete Row: the active cell's row goes, the active cell stays on that row
+// number in edit mode, then the marking runs again. Nothing on an empty grid.
+void DeleteActiveRow(GridModel& grid, PointGrid kind, RepairState& st);
+
+}  // namespace PointGridRepair

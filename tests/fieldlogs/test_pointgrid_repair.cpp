@@ -1,0 +1,522 @@
+// The point grids' repair passes: one row per second, run bands, the marking
+// of missing speeds and the repair buttons, on grids shaped as the windows'.
+
+#include "fieldlogs/PointGridRepair.h"
+#include "platform/Grid.h"
+#include "tests/common/TestSupport.h"
+
+#include <QStringList>
+
+using namespace PointGridRepair;
+
+namespace {
+
+// The GPS grid's 13 columns with the kinds the window gives them.
+void GpsColumns(GridModel& g) {
+    g.SetMaxCols(13);
+    g.SetColKind(1, Grid::CellKind::Integer);
+    g.SetColKind(3, Grid::CellKind::Integer);
+    g.SetColKind(6, Grid::CellKind::Decimal1);
+    g.SetColKind(9, Grid::CellKind::Decimal6);
+    g.SetColKind(10, Grid::CellKind::Decimal6);
+    g.SetColKind(11, Grid::CellKind::Decimal2);
+    g.SetColKind(12, Grid::CellKind::Integer);
+    g.SetColKind(13, Grid::CellKind::Integer);
+}
+
+void ObdColumns(GridModel& g) {
+    g.SetMaxCols(7);
+    g.SetColKind(1, Grid::CellKind::Integer);
+    g.SetColKind(3, Grid::CellKind::Integer);
+    g.SetColKind(6, Grid::CellKind::Decimal1);
+}
+
+void GpsObdColumns(GridModel& g) {
+    g.SetMaxCols(10);
+    g.SetColKind(1, Grid::CellKind::Integer);
+    g.SetColKind(2, Grid::CellKind::Integer);
+    g.SetColKind(4, Grid::CellKind::Decimal1);
+    g.SetColKind(5, Grid::CellKind::Decimal1);
+    g.SetColKind(8, Grid::CellKind::Decimal2);
+    g.SetColKind(9, Grid::CellKind::Integer);
+    g.SetColKind(10, Grid::CellKind::Integer);
+}
+
+// A GPS row as the loader writes it, speed 30, a fix, positions.
+void GpsRow(GridModel& g, int r, int run, const QString& time, double speed = 30) {
+    if (g.MaxRows() < r) g.SetMaxRows(r);
+    g.SetNumber(1, r, run);
+    g.SetText(2, r, QStringLiteral("NB"));
+    g.SetNumber(3, r, 2);
+    g.SetText(4, r, QStringLiteral("03/07/2008"));
+    g.SetText(5, r, time);
+    g.SetNumber(6, r, speed);
+    g.SetText(7, r, QStringLiteral("90.0"));
+    g.SetText(8, r, QString());
+    g.SetNumber(9, r, 45.5 + r * 0.001);
+    g.SetNumber(10, r, -122.5 - r * 0.001);
+    g.SetNumber(11, r, 1.2);
+    g.SetNumber(12, r, 1);
+    g.SetNumber(13, r, 7);
+}
+
+void GpsGrid(GridModel& g, const QStringList& times, int run = 1) {
+    GpsColumns(g);
+    for (int i = 0; i < times.size(); ++i) GpsRow(g, i + 1, run, times[i]);
+}
+
+QStringList Times(const GridModel& g, int col = 5) {
+    QStringList t;
+    for (int r = 1; r <= g.MaxRows(); ++r) t << g.Text(col, r);
+    return t;
+}
+
+// A GPS grid of one run with these speeds (-1 missing).
+void SpeedGrid(GridModel& g, const std::vector<double>& speeds) {
+    GpsColumns(g);
+    for (int i = 0; i < static_cast<int>(speeds.size()); ++i)
+        GpsRow(g, i + 1, 1, QStringLiteral("10:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+               speeds[i]);
+}
+
+std::vector<double> Speeds(const GridModel& g, int col = 6) {
+    std::vector<double> v;
+    for (int r = 1; r <= g.MaxRows(); ++r) v.push_back(g.Value(col, r));
+    return v;
+}
+
+}  // namespace
+
+// ---- one row per second ------------------------------------------------------
+
+TEST(FillMissingSeconds, LeadingPointsWithoutTimeCountBackFromTheFirstTimedPoint) {
+    GridModel g;
+    GpsGrid(g, {"12:00:00 AM", "12:00:00 AM", "12:00:00 AM", "10:00:05"});
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(Times(g), QStringList({"10:00:02", "10:00:03", "10:00:04", "10:00:05"}));
+    EXPECT_EQ(g.Col(), 5);
+}
+
+TEST(FillMissingSeconds, MissingSecondsAreInsertedWithTheRowBelowsRunNodeAndDate) {
+    GridModel g;
+    GpsGrid(g, {"10:00:00", "10:00:03"});
+    g.SetText(4, 2, QStringLiteral("03/08/2008"));
+    g.SetNumber(3, 2, 5);
+    FillMissingSeconds(g, PointGrid::Gps);
+    ASSERT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03"}));
+    for (int r : {2, 3}) {
+        EXPECT_EQ(g.Text(1, r), "1");
+        EXPECT_EQ(g.Text(3, r), "5");
+        EXPECT_EQ(g.Text(4, r), "03/08/2008");
+        EXPECT_EQ(g.Text(2, r), "NB");
+        EXPECT_EQ(g.Text(6, r), "-1.0");
+        for (int c = 7; c <= 13; ++c) EXPECT_EQ(g.Value(c, r), -1) << c;
+    }
+    EXPECT_TRUE(g.Redraw());
+}
+
+TEST(FillMissingSeconds, RepeatedFarAndEarlierPointsInOneRun) {
+    struct Case {
+        QStringList in, out;
+    } cases[] = {
+        {{"10:00:00", "10:00:00", "10:00:01"}, {"10:00:00", "10:00:01"}},
+        {{"10:00:00", "10:00:01", "11:30:00", "10:00:02"}, {"10:00:00", "10:00:01", "10:00:02"}},
+        {{"08:00:00", "10:00:00", "10:00:01"}, {"10:00:00", "10:00:01"}},
+        {{"10:00:00", "10:00:01", "12:00:00"}, {"10:00:00", "10:00:01"}},
+        {{"10:00:00", "09:59:55", "10:00:01"}, {"10:00:00", "09:59:55", "10:00:01"}},
+        {{"10:00:00", "10:00:00", "10:00:03"}, {"10:00:00", "10:00:01", "10:00:02", "10:00:03"}},
+        {{"10:00:00", "12:00:00 AM", "10:00:01"}, {"10:00:00", "10:00:01"}},
+        // a run through midnight goes on into the next day
+        {{"23:59:58", "23:59:59", "00:00:01"}, {"23:59:58", "23:59:59", "00:00:00", "00:00:01"}},
+    };
+    for (const Case& c : cases) {
+        GridModel g;
+    GpsGrid(g, c.in);
+        FillMissingSeconds(g, PointGrid::Gps);
+        EXPECT_EQ(Times(g), c.out) << c.in.join(' ').toStdString();
+    }
+}
+
+TEST(FillMissingSeconds, AnHourIsTheLongestGapFilled) {
+    GridModel g;
+    GpsGrid(g, {"10:00:00", "10:00:01", "11:00:02"});
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(g.MaxRows(), 3 + 3600);
+    EXPECT_EQ(g.Text(5, 3602), "11:00:01");
+
+    GridModel far;
+    GpsGrid(far, {"10:00:00", "10:00:01", "11:00:03"});
+    FillMissingSeconds(far, PointGrid::Gps);
+    EXPECT_EQ(Times(far), QStringList({"10:00:00", "10:00:01"}));
+    EXPECT_EQ(far.ActiveRow(), 2);  // the removal leaves the active cell at the row
+    EXPECT_TRUE(far.EditMode());
+}
+
+TEST(FillMissingSeconds, NothingIsInsertedOrRemovedAcrossRuns) {
+    GridModel g;
+    GpsGrid(g, {"10:00:00", "10:05:00", "10:05:02"});
+    g.SetNumber(1, 2, 2);
+    g.SetNumber(1, 3, 2);
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:05:00", "10:05:01", "10:05:02"}));
+    EXPECT_EQ(g.Text(1, 3), "2");
+
+    // The first run numbered 2: its second row starts a run.
+    GridModel two;
+    GpsGrid(two, {"10:00:00", "12:00:00"}, 2);
+    FillMissingSeconds(two, PointGrid::Gps);
+    EXPECT_EQ(two.MaxRows(), 2);
+}
+
+TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
+    GridModel g;
+    GpsGrid(g, {"10:00:00", "10:00:01", "12:00:00 AM", "11:00:05", "11:00:06"});
+    for (int r = 3; r <= 5; ++r) g.SetNumber(1, r, 2);
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "11:00:04", "11:00:05", "11:00:06"}));
+}
+
+TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
+    GridModel g;
+    ObdColumns(g);
+    g.SetMaxRows(2);
+    for (int r = 1; r <= 2; ++r) {
+        g.SetNumber(1, r, 1);
+        g.SetText(4, r, QStringLiteral("03/07/2008"));
+        g.SetNumber(6, r, 20);
+        g.SetText(7, r, QStringLiteral("3"));
+    }
+    g.SetText(5, 1, QStringLiteral("10:00:00"));
+    g.SetText(5, 2, QStringLiteral("10:00:02"));
+    FillMissingSeconds(g, PointGrid::Obd);
+    ASSERT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(g.Text(5, 2), "10:00:01");
+    EXPECT_EQ(g.Text(4, 2), "03/07/2008");
+    EXPECT_EQ(g.Text(6, 2), "-1.0");
+    EXPECT_EQ(g.Text(7, 2), "-1");
+}
+
+TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
+    auto make = [](GridModel& g, const QStringList& times) {
+        GpsObdColumns(g);
+        g.SetMaxRows(static_cast<int>(times.size()));
+        for (int r = 1; r <= g.MaxRows(); ++r) {
+            g.SetNumber(1, r, 1);
+            g.SetNumber(2, r, 3);
+            g.SetText(3, r, times[r - 1]);
+            g.SetNumber(4, r, 25);
+        }
+    };
+    GridModel rep;
+    make(rep, {"10:00:00", "10:00:00", "10:00:05"});
+    FillMissingSeconds(rep, PointGrid::GpsObd);
+    EXPECT_EQ(Times(rep, 3), QStringList({"10:00:00", "10:00:00", "10:00:05"}));
+
+    GridModel gap;
+    make(gap, {"10:00:00", "12:00:00"});
+    FillMissingSeconds(gap, PointGrid::GpsObd);
+    EXPECT_EQ(gap.MaxRows(), 2 + 7199);
+    EXPECT_EQ(gap.Text(2, 100), "3");
+    for (int c = 4; c <= 10; ++c) EXPECT_EQ(gap.Value(c, 100), -1) << c;
+}
+
+TEST(FillMissingSeconds, GridsWithoutUsableTimesStayAsTheyAre) {
+    GridModel empty;
+    GpsColumns(empty);
+    FillMissingSeconds(empty, PointGrid::Gps);
+    EXPECT_EQ(empty.MaxRows(), 0);
+    GridModel none;
+    GpsGrid(none, {"12:00:00 AM", "12:00:00 AM"});
+    FillMissingSeconds(none, PointGrid::Gps);
+    EXPECT_EQ(Times(none), QStringList({"12:00:00 AM", "12:00:00 AM"}));
+    GridModel junk;
+    GpsGrid(junk, {"10:00:00", "garbage", "10:00:02"});
+    FillMissingSeconds(junk, PointGrid::Gps);
+    EXPECT_EQ(Times(junk), QStringList({"10:00:00", "garbage", "10:00:01", "10:00:02"}));
+}
+
+TEST(TimeTextSeconds, ReadsTheGridsTimeForms) {
+    EXPECT_EQ(TimeTextSeconds("10:00:05"), 36005);
+    EXPECT_EQ(TimeTextSeconds("9:05:03 PM"), 21 * 3600 + 5 * 60 + 3);
+    EXPECT_EQ(TimeTextSeconds("12:00:00 AM"), 0);
+    EXPECT_EQ(TimeTextSeconds("03/07/2008 23:59:59"), 86399);
+    EXPECT_EQ(TimeTextSeconds(""), -1);
+    EXPECT_EQ(TimeTextSeconds("25:00:00"), -1);
+    EXPECT_EQ(TimeTextSeconds("10:0x:00"), -1);
+}
+
+// ---- bands, marking, optional columns --------------------------------------
+
+TEST(ColourRuns, BandsAlternatePerRunAndMissingSpeedsTurnRed) {
+    GridModel g;
+    SpeedGrid(g, {20, -1, 22, 23});
+    g.SetNumber(1, 3, 2);
+    g.SetNumber(1, 4, 3);
+    RepairState st;
+    ColourRunsAndHideEmptyColumns(g, PointGrid::Gps, st);
+    EXPECT_EQ(g.BackColour(1, 1), kLightYellow);
+    EXPECT_EQ(g.BackColour(13, 2), kLightYellow);
+    EXPECT_EQ(g.BackColour(1, 3), kLightCyan);
+    EXPECT_EQ(g.BackColour(1, 4), kLightYellow);
+    EXPECT_EQ(g.BackColour(6, 2), kLightRed);
+    EXPECT_EQ(st.OkColour, kLightRed);
+    EXPECT_TRUE(st.EndReached);
+    EXPECT_EQ(ToggleRunColour(0x123456), kLightYellow);
+}
+
+TEST(ColourRuns, EmptyOptionalColumnsAreHidden) {
+    GridModel g;
+    SpeedGrid(g, {20, 21});
+    RepairState st;
+    ColourRunsAndHideEmptyColumns(g, PointGrid::Gps, st);
+    EXPECT_EQ(st.OkColour, kLightGreen);
+    EXPECT_TRUE(g.IsColHidden(8));    // no delay numbers
+    EXPECT_FALSE(g.IsColHidden(2));   // NB
+    EXPECT_FALSE(g.IsColHidden(7));   // 90.0
+    EXPECT_FALSE(g.IsColHidden(11));  // 1.2
+    EXPECT_FALSE(g.IsColHidden(13));
+
+    GridModel h;
+    SpeedGrid(h, {20, 21, 22});
+    for (int r = 1; r <= 3; ++r) {
+        h.SetText(2, r, QStringLiteral("nb"));
+        h.SetText(7, r, QStringLiteral("-1.0"));
+        h.SetNumber(11, r, r == 1 ? 51 : 0);
+        h.SetNumber(13, r, 0);
+        h.SetText(8, r, r == 1 ? QStringLiteral("x") : QStringLiteral("-2"));
+    }
+    EXPECT_FALSE(HasHdop(h));
+    h.SetNumber(11, 2, 50.9);
+    EXPECT_TRUE(HasHdop(h));
+    h.SetNumber(11, 2, 0);
+    ColourRunsAndHideEmptyColumns(h, PointGrid::Gps, st);
+    for (int c : {2, 7, 8, 11, 13}) EXPECT_TRUE(h.IsColHidden(c)) << c;
+    h.SetText(8, 3, QStringLiteral("0"));
+    EXPECT_TRUE(HasDelayNumbers(h, PointGrid::Gps));
+}
+
+// ---- the repair buttons ------------------------------------------------------
+
+TEST(RepairButtons, FindThenCalculateFillsTheGapLinearly) {
+    GridModel g;
+    SpeedGrid(g, {20, -1, -1, -1, 24});
+    RepairState st;
+    ASSERT_TRUE(FindNextMissingSpeed(g, PointGrid::Gps, st));
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_EQ(g.ActiveCol(), 6);
+    EXPECT_TRUE(g.EditMode());
+    EXPECT_GE(CalcMissingSpeeds(g, PointGrid::Gps, st), 3);
+    EXPECT_EQ(Speeds(g), (std::vector<double>{20, 21, 22, 23, 24}));
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(g.BackColour(6, r), kLightGreen);
+    // Nothing left: the search finds nothing and changes nothing.
+    st.SearchStartRow = 1;
+    EXPECT_FALSE(FindNextMissingSpeed(g, PointGrid::Gps, st));
+    EXPECT_EQ(st.SearchStartRow, 1);
+    EXPECT_EQ(CalcMissingSpeeds(g, PointGrid::Gps, st), 0);
+}
+
+TEST(RepairButtons, GapsAtTheEdgesAndNegativeValuesAbove) {
+    struct Case {
+        std::vector<double> in, out;
+        int start;
+    } cases[] = {
+        {{-1, -1, -1, 30}, {7.5, 15, 22.5, 30}, 1},
+        {{30, -1, -1, -1}, {30, 22.5, 15, 7.5}, 2},
+        {{-2.5, -1, 10}, {-2.5, 5, 10}, 2},
+    };
+    for (const Case& c : cases) {
+        GridModel g;
+    SpeedGrid(g, c.in);
+        RepairState st;
+        g.SetRow(c.start);
+        CalcMissingSpeeds(g, PointGrid::Gps, st);
+        EXPECT_EQ(Speeds(g), c.out);
+    }
+}
+
+TEST(RepairButtons, PositionsAreInterpolatedOnlyWhereMissing) {
+    GridModel g;
+    SpeedGrid(g, {20, -1, -1, 26});
+    g.SetNumber(9, 1, 45.0);
+    g.SetNumber(9, 2, -1);
+    g.SetNumber(9, 3, -1);
+    g.SetNumber(9, 4, 45.3);
+    g.SetNumber(10, 2, -1);  // row 3 keeps its logged longitude
+    RepairState st;
+    g.SetRow(2);
+    CalcMissingSpeeds(g, PointGrid::Gps, st);
+    EXPECT_NEAR(g.Value(9, 2), 45.1, 1e-9);
+    EXPECT_NEAR(g.Value(9, 3), 45.2, 1e-9);
+    EXPECT_EQ(g.BackColour(9, 2), kLightGreen);
+    EXPECT_NEAR(g.Value(10, 3), -122.503, 1e-9);
+    EXPECT_EQ(g.BackColour(10, 3), Grid::kWhite);
+    EXPECT_NEAR(g.Value(10, 2), -122.502, 1e-9);
+
+    // A gap at the end of the grid has no position below: it stays missing.
+    GridModel end;
+    SpeedGrid(end, {30, -1});
+    end.SetNumber(9, 2, -1);
+    end.SetRow(2);
+    CalcMissingSpeeds(end, PointGrid::Gps, st);
+    EXPECT_EQ(end.Value(9, 2), -1);
+}
+
+TEST(RepairButtons, FindScrollsTheHitToTheFourthRowAndFindsAnUnfilledGapAgain) {
+    std::vector<double> s(100, 30);
+    s[1] = -1;
+    s[49] = -1;
+    GridModel g;
+    SpeedGrid(g, s);
+    g.SetVisibleRows(20);
+    RepairState st;
+    ASSERT_TRUE(FindNextMissingSpeed(g, PointGrid::Gps, st));
+    EXPECT_EQ(g.TopRow(), 2);
+    EXPECT_EQ(st.SearchStartRow, 2);
+    ASSERT_TRUE(FindNextMissingSpeed(g, PointGrid::Gps, st));
+    EXPECT_EQ(g.Row(), 2);  // the same gap again
+    g.SetRow(2);
+    CalcMissingSpeeds(g, PointGrid::Gps, st);
+    ASSERT_TRUE(FindNextMissingSpeed(g, PointGrid::Gps, st));
+    EXPECT_EQ(g.Row(), 50);
+    EXPECT_EQ(g.TopRow(), 47);
+    EXPECT_EQ(st.SearchStartRow, 47);
+}
+
+TEST(FindAndFixAll, FillsGapsUpToTenRowsAndPassesOverLongerOnes) {
+    std::vector<double> s{20};
+    for (int i = 0; i < 11; ++i) s.push_back(-1);  // rows 2-12
+    s.push_back(32);                                // row 13
+    for (int i = 0; i < 10; ++i) s.push_back(-1);  // rows 14-23
+    s.push_back(43);
+    s.push_back(-1);  // row 25 at the end
+    GridModel g;
+    SpeedGrid(g, s);
+    RepairState st;
+    ColourRunsAndHideEmptyColumns(g, PointGrid::Gps, st);
+    int calls = 0;
+    EXPECT_FALSE(FindAndFixAll(g, PointGrid::Gps, st, [&] { ++calls; }));
+    EXPECT_GT(calls, 0);
+    for (int r = 2; r <= 12; ++r) {
+        EXPECT_EQ(g.Value(6, r), -1) << r;
+        EXPECT_EQ(g.BackColour(6, r), kLightRed);
+    }
+    for (int r = 14; r <= 23; ++r) EXPECT_EQ(g.Value(6, r), 32 + (r - 13)) << r;
+    EXPECT_NEAR(g.Value(6, 25), 21.5, 1e-6);
+    EXPECT_EQ(st.OkColour, kLightGreen);  // the last marking covered the rows below
+    EXPECT_EQ(st.SearchStartRow, 1);
+    EXPECT_FALSE(st.FixAllRunning);
+
+    // Calculate Speed pressed on the long gap fills all eleven.
+    g.SetRow(2);
+    CalcMissingSpeeds(g, PointGrid::Gps, st);
+    EXPECT_EQ(g.Value(6, 2), 21);
+    EXPECT_EQ(g.Value(6, 12), 31);
+}
+
+TEST(FindAndFixAll, TheEndOfALongGapIsNotFilledFromZero) {
+    // A long gap followed closely by a short one: the search that restarts
+    // above the short gap lands inside the long one, which stays unfilled.
+    std::vector<double> s{20};
+    for (int i = 0; i < 12; ++i) s.push_back(-1);  // rows 2-13
+    s.push_back(30);                                // row 14
+    s.push_back(-1);                                // row 15
+    s.push_back(40);
+    GridModel g;
+    SpeedGrid(g, s);
+    RepairState st;
+    FindAndFixAll(g, PointGrid::Gps, st, {});
+    for (int r = 2; r <= 13; ++r) EXPECT_EQ(g.Value(6, r), -1) << r;
+    EXPECT_EQ(g.Value(6, 15), 35);
+}
+
+TEST(FindAndFixAll, CancelStopsAfterTheCurrentStep) {
+    GridModel g;
+    SpeedGrid(g, {20, -1, 22, -1, 24});
+    RepairState st;
+    EXPECT_TRUE(FindAndFixAll(g, PointGrid::Gps, st, [&] { st.CancelRequested = true; }));
+    EXPECT_EQ(g.Value(6, 2), -1);  // the search ran, no calculation followed
+    EXPECT_FALSE(st.FixAllRunning);
+}
+
+TEST(DeleteRow, DeletesTheActiveRowAndMarksAgain) {
+    GridModel g;
+    SpeedGrid(g, {20, 21, -1, 23});
+    g.SetNumber(12, 4, 0);
+    RepairState st;
+    g.SetActiveCell(3, 2);
+    DeleteActiveRow(g, PointGrid::Gps, st);
+    EXPECT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(Speeds(g)[1], -1);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_TRUE(g.EditMode());
+    EXPECT_EQ(g.BackColour(6, 2), kLightRed);
+    EXPECT_EQ(g.BackColour(12, 3), kLightRed);
+    EXPECT_EQ(st.OkColour, kLightRed);
+
+    GridModel empty;
+    GpsColumns(empty);
+    DeleteActiveRow(empty, PointGrid::Gps, st);
+    EXPECT_EQ(empty.MaxRows(), 0);
+}
+
+// ---- the GPS+OBD window ----------------------------------------------------
+
+namespace {
+void GpsObdGrid(GridModel& g, const std::vector<double>& obd, const std::vector<double>& gps) {
+    GpsObdColumns(g);
+    g.SetMaxRows(static_cast<int>(obd.size()));
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        g.SetNumber(1, r, 1);
+        g.SetText(3, r, QStringLiteral("10:00:%1").arg(r, 2, 10, QLatin1Char('0')));
+        g.SetNumber(4, r, obd[r - 1]);
+        g.SetNumber(5, r, gps[r - 1]);
+        g.SetText(6, r, gps[r - 1] == -1 ? QStringLiteral("-1") : QStringLiteral("45.5"));
+        g.SetNumber(9, r, 1);
+    }
+}
+}  // namespace
+
+TEST(GpsObdRepair, CalculateFillsAGpsSpeedGapStartingAtAPresentObdSpeed) {
+    GridModel g;
+    GpsObdGrid(g, {20, 21, 22, 23}, {20, -1, -1, 26});
+    RepairState st;
+    g.SetRow(2);
+    CalcMissingSpeeds(g, PointGrid::GpsObd, st);
+    EXPECT_EQ(Speeds(g, 5), (std::vector<double>{20, 22, 24, 26}));
+    EXPECT_EQ(g.Value(6, 2), 45.5);  // the Latitude gap from the same row
+    EXPECT_EQ(g.BackColour(5, 2), Grid::kWhite);
+    EXPECT_EQ(st.OkColour, kLightGreen);
+}
+
+TEST(GpsObdRepair, FixAllAndTheHKeyEndWhenNothingMoreCanBeFilled) {
+    // OBD gap fillable; a GPS-only gap in the middle of present OBD speeds
+    // and a point without a fix stay for the user.
+    GridModel g;
+    GpsObdGrid(g, {20, -1, 22, 23, 24, 25}, {20, 21, 22, 23, -1, 25});
+    g.SetNumber(9, 6, 0);
+    RepairState st;
+    ColourRuns(g, st);
+    EXPECT_EQ(g.BackColour(4, 2), kLightRed);
+    EXPECT_EQ(g.BackColour(5, 5), kLightRed);
+    EXPECT_FALSE(FindAndFixAll(g, PointGrid::GpsObd, st, {}));
+    EXPECT_EQ(g.Value(4, 2), 21);
+    EXPECT_EQ(g.Value(5, 5), -1);
+    EXPECT_EQ(st.OkColour, kLightRed);
+
+    st.SearchStartRow = 1;
+    RepeatFindAndCalc(g, st);  // fills the GPS Speed gap the search stops at
+    EXPECT_EQ(g.Value(5, 5), 24);
+    EXPECT_EQ(st.OkColour, kLightGreen);
+
+    // A point without a fix above a missing OBD speed: the search stops at
+    // it every time and nothing changes; the key still ends.
+    GridModel h;
+    GpsObdGrid(h, {20, 21, 22, -1, 24, 25}, {20, 21, 22, 23, 24, 25});
+    h.SetNumber(9, 3, 0);
+    RepairState hs;
+    RepeatFindAndCalc(h, hs);
+    EXPECT_EQ(h.Row(), 3);
+    EXPECT_EQ(h.Value(4, 4), -1);
+    EXPECT_EQ(hs.OkColour, kLightRed);
+}
