@@ -310,3 +310,22 @@ TEST_F(CalveroChooserTest, FailuresAndOtherWaysOutHandNothingOver) {
     EXPECT_FALSE(QFileInfo::exists(folder + "many.gdf"));
     EXPECT_TRUE(QFileInfo(folder + "blocked.gdf").isDir());
 }
+
+TEST(CalveroConvert, EveryFileStartsAfreshSoAConversionRepeatsExactly) {
+    // A first fix at midnight is a point, whatever was read before it.
+    const QByteArray text = "$s\n" + Fix("000000") + Fix("000001");
+    std::vector<GPSPoint> first, again;
+    ASSERT_TRUE(CalveroText::ConvertText("$s\n" + Fix("235959") + Fix("000000"), first));
+    ASSERT_TRUE(CalveroText::ConvertText(text, first));
+    ASSERT_TRUE(CalveroText::ConvertText(text, again));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].DateTime, 0.0);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(CalveroText::SummariseText(text).start, "00:00");
+
+    TempFolder temp;
+    EXPECT_FALSE(CalveroText::ReadTextSummary(temp.file("missing.txt")).read);
+    EXPECT_EQ(CalveroText::ConvertTextToGdf(temp.file("missing.txt"), temp.file("missing.gdf"), 1),
+              CalveroText::ConvertStatus::TextUnreadable);
+    EXPECT_FALSE(QFileInfo::exists(temp.file("missing.gdf")));
+}
