@@ -168,13 +168,16 @@ TEST_F(PdaChooserTest, RunCountFollowsTheLayout) {
 TEST_F(PdaChooserTest, UnreadablePdbStaysListedWithNoRuns) {
     ASSERT_TRUE(WriteAll(folder + QStringLiteral("Logger.pdb"), "a logger's own database"));
     WriteGpsPdb(folder + QStringLiteral("Upper.PDB"), {{At(2007, 5, 15, 9, 0, 0), 4}});
+    // An OBD-II database is none of the GPS logger's.
+    WriteObdPdb(folder + QStringLiteral("Xobd.pdb"), At(2007, 3, 3, 14, 5, 9), At(2007, 3, 3, 14, 9, 0), 6);
     Prompts::ScriptedPrompts prompts;
-    ASSERT_EQ(PdaChooser::FillFileGrid(files, Logger::Gps, folder), 2);
-    EXPECT_EQ(Column(1), (QStringList{" Logger", " Upper"}));
-    EXPECT_EQ(Column(4), (QStringList{" 0", " 4"}));
+    ASSERT_EQ(PdaChooser::FillFileGrid(files, Logger::Gps, folder), 3);
+    EXPECT_EQ(Column(1), (QStringList{" Logger", " Upper", " Xobd"}));
+    EXPECT_EQ(Column(4), (QStringList{" 0", " 4", " 0"}));
     EXPECT_EQ(files.Text(2, 1), "");
     EXPECT_EQ(files.Text(PdaChooser::kColFile, 2), "Upper.PDB");
-    EXPECT_EQ(prompts.Texts(), (QStringList{"unable to open " + folder + "Logger"}));
+    EXPECT_EQ(prompts.Texts(), (QStringList{"unable to open " + folder + "Logger",
+                                            "unable to open " + folder + "Xobd"}));
 }
 
 TEST_F(PdaChooserTest, ObdTimesAreTimesOfDayAndRunsFromFieldThree) {

@@ -141,6 +141,12 @@ TEST_F(PocketPcLinkTest, DeviceFileFailuresAreOneAndCloseTheLink) {
     ASSERT_TRUE(QFile::link(outside, device + QStringLiteral("Program Files/Quorvin/link.pdb")));
     ASSERT_TRUE(QDir().mkpath(device + QStringLiteral("Program Files/Quorvin/folder.pdb")));
     PutDeviceFile(QStringLiteral("Program Files/Quorvin/empty.pdb"), QByteArray());
+    {
+        // Larger than the link holds in memory (sparse: costs no disk).
+        QFile huge(device + QStringLiteral("Program Files/Quorvin/huge.pdb"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(files::kLargestCopy + 1));
+    }
     const QString target = desktop + QStringLiteral("GPSData.pdb");
     ASSERT_TRUE(WriteAll(target, "good copy"));
     const QString cases[] = {
@@ -149,6 +155,7 @@ TEST_F(PocketPcLinkTest, DeviceFileFailuresAreOneAndCloseTheLink) {
         QStringLiteral("\\Program Files\\Quorvin\\link.pdb"),  // a link leading out
         QStringLiteral("\\Program Files\\Quorvin\\folder.pdb"),
         QStringLiteral("\\Program Files\\Quorvin\\empty.pdb"),
+        QStringLiteral("\\Program Files\\Quorvin\\huge.pdb"),
         QStringLiteral(""),
         QStringLiteral("\\"),
     };
