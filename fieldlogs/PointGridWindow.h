@@ -86,6 +86,7 @@ public:
     void BtnOk_Click();
     void BtnCancel_Click();
     void cmdHelp_Click();
+    void reject() override;  // Escape and the modal loop's own close: Cancel
     // Missing-speed repair and row deletion.
     virtual void btnFindMissingData_Click();
     virtual void btnCalcSpeed_Click();
@@ -142,7 +143,6 @@ protected:
     PointGridWindow(PointGridColumns::PointGrid grid, const QString& caption);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;  // Escape: as Cancel
 
     GridView* grid_;
     PointGridColumns::PointGrid gridKind_;
