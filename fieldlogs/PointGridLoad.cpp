@@ -110,12 +110,12 @@ void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
     if (handheld)
         grid.SetSingle(C::Gps::kSpeed, row, p.Speed);
     else
-        grid.SetText(C::Gps::kSpeed, row, FormatOneDecimal(p.Speed));
+        grid.SetNumber(C::Gps::kSpeed, row, RoundFixed(p.Speed, 1));  // "#0.0" as the cell reads it
     grid.SetText(C::Gps::kHeading, row, FormatHeading(p.Heading));
     grid.SetText(C::Gps::kDelayNo, row, FormatDelayNumber(p.DelayNo));
-    grid.SetText(C::Gps::kLatitude, row, FormatLatitude(p.Latitude));
-    grid.SetText(C::Gps::kLongitude, row, FormatLongitude(p.Longitude));
-    grid.SetText(C::Gps::kHdop, row, FormatHdop(p.HDOP));
+    grid.SetNumber(C::Gps::kLatitude, row, RoundFixed(p.Latitude, 6));
+    grid.SetNumber(C::Gps::kLongitude, row, RoundFixed(p.Longitude, 6));
+    grid.SetNumber(C::Gps::kHdop, row, RoundFixed(p.HDOP, 1));
     grid.SetNumber(C::Gps::kQuality, row, p.Quality);
     grid.SetNumber(C::Gps::kSatsUsed, row, p.SatsUsed);
 }
@@ -129,7 +129,7 @@ void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld) {
     if (handheld)
         grid.SetSingle(C::Obd::kSpeed, row, p.Speed);
     else
-        grid.SetText(C::Obd::kSpeed, row, FormatOneDecimal(p.Speed));
+        grid.SetNumber(C::Obd::kSpeed, row, RoundFixed(p.Speed, 1));
     grid.SetText(C::Obd::kDelayNo, row, FormatDelayNumber(p.DelayNo));
 }
 

@@ -5,10 +5,12 @@
 #include "workspace/ModMain.h"
 
 #include <QDate>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <limits>
 
 namespace PointText {
 
@@ -34,6 +36,22 @@ void Split(double days, QDate& date, int& seconds) {
         date = RecordCodec::DaysToDate(days);
         seconds = RecordCodec::DaysToSecondsOfDay(days);
     }
+}
+
+// "aa/bb/cc..": two digits, two digits and `lastDigits` digits (all >= 0).
+QString TwoTwoYear(int a, int b, int c, int lastDigits, char sep = '/') {
+    char out[12];
+    out[0] = char('0' + a / 10 % 10);
+    out[1] = char('0' + a % 10);
+    out[2] = sep;
+    out[3] = char('0' + b / 10 % 10);
+    out[4] = char('0' + b % 10);
+    out[5] = sep;
+    for (int i = lastDigits - 1; i >= 0; --i) {
+        out[6 + i] = char('0' + c % 10);
+        c /= 10;
+    }
+    return QString::fromLatin1(out, 6 + lastDigits);
 }
 
 }  // namespace
@@ -73,7 +91,7 @@ QString FormatPointDate(double days) {
     int seconds = 0;
     Split(days, date, seconds);
     if (date.month() == 12 && date.day() == 30 && date.year() < 2000) date = Environment::Today();
-    return date.toString(QStringLiteral("MM/dd/yyyy"));
+    return TwoTwoYear(date.month(), date.day(), date.year(), 4);
 }
 
 QString FormatPointTime(double days) {
@@ -81,10 +99,7 @@ QString FormatPointTime(double days) {
     QDate date;
     int seconds = 0;
     Split(days, date, seconds);
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return TwoTwoYear(seconds / 3600, seconds / 60 % 60, seconds % 60, 2, ':');
 }
 
 QString FormatLabelDate(double days) {
@@ -92,53 +107,77 @@ QString FormatLabelDate(double days) {
     QDate date;
     int seconds = 0;
     Split(days, date, seconds);
-    return date.toString(QStringLiteral("MM/dd/yy"));
+    return TwoTwoYear(date.month(), date.day(), date.year() % 100, 2);
 }
 
-QString FormatFixed(double v, int decimals) {
-    if (!std::isfinite(v)) return {};
+namespace {
+
+// The text of FormatFixed into `out` (room for 400 characters); its length,
+// 0 for a value that is not finite.
+std::size_t FixedChars(double v, int decimals, char* out) {
+    if (!std::isfinite(v)) return 0;
     // Rounded as the number formats of the loggers' era rounded: on the
     // value's 15 significant decimal digits, halves away from zero (0.25 shows
     // 0.3, 1.005 shows 1.01).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    std::string digits;  // 15 significant digits
-    int exponent = 0;
-    for (const char* c = buf; *c; ++c) {
-        if (*c >= '0' && *c <= '9') {
-            digits.push_back(*c);
-        } else if (*c == 'e') {
-            exponent = std::atoi(c + 1);
-            break;
-        }
-    }
-    // digits d0 d1 ... stand for d0.d1d2... x 10^exponent; keep those down to
-    // 10^-decimals.
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    char digits[15];  // d0 d1 ... d14 stand for d0.d1d2... x 10^exponent
+    int n = 0;
+    const char* c = buf;
+    for (; c < res.ptr && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
+    const int exponent = c < res.ptr ? std::atoi(c + 1) : 0;
+    decimals = std::clamp(decimals, 0, 20);
+    // The value x 10^decimals as a whole number, in decimal digits.
     const int keep = exponent + 1 + decimals;
-    std::string kept;  // the value x 10^decimals, as a whole number
+    char kept[400];
+    int k = 0;
     if (keep <= 0) {
-        kept.assign(1, (keep == 0 && digits[0] >= '5') ? '1' : '0');
-    } else if (keep >= static_cast<int>(digits.size())) {
-        kept = digits + std::string(static_cast<std::size_t>(keep) - digits.size(), '0');
+        kept[k++] = (keep == 0 && digits[0] >= '5') ? '1' : '0';
+    } else if (keep >= n) {
+        for (int i = 0; i < n; ++i) kept[k++] = digits[i];
+        for (int i = n; i < keep && k < 380; ++i) kept[k++] = '0';
     } else {
-        kept = digits.substr(0, static_cast<std::size_t>(keep));
-        if (digits[static_cast<std::size_t>(keep)] >= '5') {
-            int i = keep - 1;
-            while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
-            if (i < 0) kept.insert(kept.begin(), '1');
-            else ++kept[static_cast<std::size_t>(i)];
+        for (int i = 0; i < keep; ++i) kept[k++] = digits[i];
+        if (digits[keep] >= '5') {
+            int i = k - 1;
+            while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+            if (i < 0) {
+                std::memmove(kept + 1, kept, static_cast<std::size_t>(k));
+                kept[0] = '1';
+                ++k;
+            } else {
+                ++kept[i];
+            }
         }
     }
-    if (static_cast<int>(kept.size()) < decimals + 1)
-        kept.insert(0, static_cast<std::size_t>(decimals + 1) - kept.size(), '0');
-    std::string text = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
-    if (decimals > 0) {
-        text.push_back('.');
-        text.append(kept, kept.size() - static_cast<std::size_t>(decimals), std::string::npos);
+    bool zero = true;
+    for (int i = 0; i < k; ++i) zero = zero && kept[i] == '0';
+    // Leading zeros so that one integer digit stays.
+    int lead = decimals + 1 - k;
+    std::size_t o = 0;
+    if (v < 0 && !zero) out[o++] = '-';
+    const int total = k + std::max(lead, 0);
+    for (int i = 0; i < total; ++i) {
+        if (i == total - decimals) out[o++] = '.';
+        out[o++] = i < lead ? '0' : kept[i - std::max(lead, 0)];
     }
-    const bool zero = kept.find_first_not_of('0') == std::string::npos;
-    if (v < 0 && !zero) text.insert(text.begin(), '-');
-    return QString::fromLatin1(text.c_str());
+    return o;
+}
+
+}  // namespace
+
+QString FormatFixed(double v, int decimals) {
+    char out[420];
+    return QString::fromLatin1(out, static_cast<qsizetype>(FixedChars(v, decimals, out)));
+}
+
+double RoundFixed(double v, int decimals) {
+    char out[420];
+    const std::size_t len = FixedChars(v, decimals, out);
+    double r = std::numeric_limits<double>::quiet_NaN();
+    if (len > 0) std::from_chars(out, out + len, r);
+    return r;
 }
 
 }  // namespace PointText

@@ -35,6 +35,9 @@ QString FormatLabelDate(double days);
 // negative value, halves away from zero: "#0.0" is FormatFixed(v, 1).
 // "" for a value that is not finite.
 QString FormatFixed(double v, int decimals);
+// The number FormatFixed's text stands for (NaN where the text is empty):
+// what a numeric grid cell reads from that text.
+double RoundFixed(double v, int decimals);
 inline QString FormatOneDecimal(float v) { return FormatFixed(v, 1); }   // "#0.0"
 inline QString FormatHeading(float v) { return FormatFixed(v, 1); }      // "##0.0"
 inline QString FormatHdop(float v) { return FormatFixed(v, 1); }         // "#0.0"

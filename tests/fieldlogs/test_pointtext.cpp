@@ -76,6 +76,12 @@ TEST(PointText, FixedDecimals) {
         {0.0000005, 6, "0.000001"}, {359.95f, 1, "360.0"}, {1e20, 1, "100000000000000000000.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.v, c.d), c.text) << c.v;
+    // The number a grid cell reads from the text.
+    EXPECT_EQ(RoundFixed(45.50205666, 6), 45.502057);
+    EXPECT_EQ(RoundFixed(23.46f, 1), 23.5);
+    EXPECT_EQ(RoundFixed(-1.0f, 1), -1.0);
+    EXPECT_TRUE(std::isnan(RoundFixed(NAN, 1)));
+    EXPECT_EQ(FormatFixed(1.7e308, 1).size(), 311);
     EXPECT_EQ(FormatFixed(INFINITY, 1), "");
     EXPECT_EQ(FormatFixed(NAN, 6), "");
 }
