@@ -29,7 +29,7 @@ namespace C = PointGridColumns;
 
 namespace {
 
-struct WindowsFixture : ::testing::Test {
+struct PointWindowTest : ::testing::Test {
     TestSupport::TempFolder tmp;
     Prompts::ScriptedPrompts prompts;
     void SetUp() override {
@@ -95,7 +95,7 @@ TEST(PointWindowLayout, BandsOfScreenWidth) {
     EXPECT_EQ(combined.deleteLeft, 1270);
 }
 
-TEST_F(WindowsFixture, GpsWindowLoadsAndSortsByDateTimeRun) {
+TEST_F(PointWindowTest, GpsWindowLoadsAndSortsByDateTimeRun) {
     WriteGpsFile("trip", {At(2, 8, 0, 1), At(1, 8, 0, 1), At(1, 8, 0, 0)});
     ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
     auto& w = WindowRegistry::Get<frmGPSViewData>();
@@ -118,7 +118,7 @@ TEST_F(WindowsFixture, GpsWindowLoadsAndSortsByDateTimeRun) {
     EXPECT_EQ(g.Text(C::Gps::kRun, 1), "7");
 }
 
-TEST_F(WindowsFixture, ReopenedWindowNeverShowsTheLastSourcesRows) {
+TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
     WriteGpsFile("trip", {At(1, 8, 0, 0), At(1, 8, 0, 1)});
     WindowRegistry::ScriptedWindows windows;
     windows.On<frmGPSViewData>([](frmGPSViewData& w) { EXPECT_EQ(w.Points().MaxRows(), 2); });
@@ -131,7 +131,7 @@ TEST_F(WindowsFixture, ReopenedWindowNeverShowsTheLastSourcesRows) {
     EXPECT_EQ(rows, 0);
 }
 
-TEST_F(WindowsFixture, EmptyHandheldDatabaseClosesThroughCancelWithoutAMessage) {
+TEST_F(PointWindowTest, EmptyHandheldDatabaseClosesThroughCancelWithoutAMessage) {
     ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("GPSData.pdb"), "GPSData",
                                      {HandheldDb::FieldType::Date, HandheldDb::FieldType::Long}, {}));
     modMain::GPSFromPDA = modMain::PDAFileIsPDB = true;
@@ -150,7 +150,7 @@ TEST_F(WindowsFixture, EmptyHandheldDatabaseClosesThroughCancelWithoutAMessage) 
     EXPECT_TRUE(prompts.log.empty());
 }
 
-TEST_F(WindowsFixture, CancelAndCloseClearTheReadyFlag) {
+TEST_F(PointWindowTest, CancelAndCloseClearTheReadyFlag) {
     modMain::GPSOBDDataPath = tmp.path();
     modMain::GPSOBDFileName = "none";
     WindowRegistry::ScriptedWindows windows;
@@ -173,7 +173,7 @@ TEST_F(WindowsFixture, CancelAndCloseClearTheReadyFlag) {
     EXPECT_TRUE(modMain::GPSDataReady);  // the other sources' flags are left alone
 }
 
-TEST_F(WindowsFixture, CancelWhileFixAllRunsLeavesTheClosingToTheLoop) {
+TEST_F(PointWindowTest, CancelWhileFixAllRunsLeavesTheClosingToTheLoop) {
     WriteGpsFile("trip", {At(1, 8, 0, 0)});
     WindowRegistry::ScriptedWindows windows;
     windows.On<frmGPSViewData>([](frmGPSViewData& w) {
@@ -192,7 +192,7 @@ TEST_F(WindowsFixture, CancelWhileFixAllRunsLeavesTheClosingToTheLoop) {
     EXPECT_FALSE(modMain::GPSDataReady);
 }
 
-TEST_F(WindowsFixture, ExportWritesTheSourceNameAsXls) {
+TEST_F(PointWindowTest, ExportWritesTheSourceNameAsXls) {
     WriteGpsFile("trip", {At(1, 8, 0, 0), At(1, 8, 0, 1)});
     ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
     auto& w = WindowRegistry::Get<frmGPSViewData>();
@@ -219,7 +219,7 @@ TEST_F(WindowsFixture, ExportWritesTheSourceNameAsXls) {
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "../trip.xls"));
 }
 
-TEST_F(WindowsFixture, HelpShowsThePointWindowsPage) {
+TEST_F(PointWindowTest, HelpShowsThePointWindowsPage) {
     ASSERT_TRUE(WindowRegistry::Load<frmOBDViewData>());
     WindowRegistry::Get<frmOBDViewData>().cmdHelp->click();
     EXPECT_TRUE(Help::CurrentPage().endsWith("point-windows.html")) << Help::CurrentPage().toStdString();
@@ -243,7 +243,7 @@ public:
 };
 }  // namespace
 
-TEST_F(WindowsFixture, HKeyRepeatsUntilGreenOrNothingChanges) {
+TEST_F(PointWindowTest, HKeyRepeatsUntilGreenOrNothingChanges) {
     ScriptedRepairWindow w;
     w.Form_Load();
     w.Points().SetMaxRows(50);
