@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGroupBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,18 @@ TEST_F(PointWindowTest, GpsWindowLoadsAndSortsByDateTimeRun) {
     g.SetText(C::Gps::kRun, 1, "7");
     EXPECT_TRUE(w.Form_Activate());
     EXPECT_EQ(g.Text(C::Gps::kRun, 1), "7");
+}
+
+TEST_F(PointWindowTest, NarrowScreenShrinksTheWindowAndItsGrid) {
+    modMain::ScreenWidthPixels = 800;
+    ASSERT_TRUE(WindowRegistry::Load<frmOBDViewData>());
+    auto& w = WindowRegistry::Get<frmOBDViewData>();
+    EXPECT_EQ(w.size(), QSize(8988 / 15, 5928 / 15));
+    EXPECT_EQ(w.frOBDData->size(), QSize(8652 / 15, 3504 / 15));
+    EXPECT_EQ(w.vaOBDData->size(), QSize(8412 / 15, 3144 / 15));
+    EXPECT_EQ(w.BtnOk->x(), 3000 / 15);
+    EXPECT_EQ(w.BtnCancel->x(), 4320 / 15);
+    EXPECT_EQ(w.Points().MaxCols(), 7);
 }
 
 TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
