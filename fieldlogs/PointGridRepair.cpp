@@ -27,6 +27,22 @@ constexpr int Run = 1, Node = 2, Time = 3, ObdSpeed = 4, GpsSpeed = 5, Latitude 
               Longitude = 7, Hdop = 8, Quality = 9, SatUsed = 10;
 }
 
+namespace C = PointGridColumns;
+static_assert(GpsCol::Run == C::Gps::kRun && GpsCol::Dir == C::Gps::kDir && GpsCol::Node == C::Gps::kNode &&
+              GpsCol::Date == C::Gps::kDate && GpsCol::Time == C::Gps::kTime &&
+              GpsCol::Speed == C::Gps::kSpeed && GpsCol::Heading == C::Gps::kHeading &&
+              GpsCol::DelayNo == C::Gps::kDelayNo && GpsCol::Latitude == C::Gps::kLatitude &&
+              GpsCol::Longitude == C::Gps::kLongitude && GpsCol::Hdop == C::Gps::kHdop &&
+              GpsCol::Quality == C::Gps::kQuality && GpsCol::SatUsed == C::Gps::kSatsUsed);
+static_assert(ObdCol::Run == C::Obd::kRun && ObdCol::Dir == C::Obd::kDir && ObdCol::Node == C::Obd::kNode &&
+              ObdCol::Date == C::Obd::kDate && ObdCol::Time == C::Obd::kTime &&
+              ObdCol::Speed == C::Obd::kSpeed && ObdCol::DelayNo == C::Obd::kDelayNo);
+static_assert(GpsObdCol::Run == C::GpsObd::kRun && GpsObdCol::Node == C::GpsObd::kNode &&
+              GpsObdCol::Time == C::GpsObd::kTime && GpsObdCol::ObdSpeed == C::GpsObd::kObdSpeed &&
+              GpsObdCol::GpsSpeed == C::GpsObd::kGpsSpeed && GpsObdCol::Latitude == C::GpsObd::kLatitude &&
+              GpsObdCol::Longitude == C::GpsObd::kLongitude && GpsObdCol::Hdop == C::GpsObd::kHdop &&
+              GpsObdCol::Quality == C::GpsObd::kQuality && GpsObdCol::SatUsed == C::GpsObd::kSatsUsed);
+
 struct SecondsColumns {
     int time, date, run, node, dir;  // 0: the grid has no such column
     std::vector<int> values;         // -1 in rows the pass inserts

@@ -10,20 +10,16 @@
 // A value cell holds the missing-value sentinel when the number at the start
 // of its text is -1 ("-1", "-1.0"). Row numbers are the grid's own (from 1).
 
+#include "fieldlogs/PointGridColumns.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-class GridModel;
-
 namespace PointGridRepair {
 
-// Which of the three point grids a pass works on.
-enum class PointGrid {
-    Gps,     // vaGPSData, 13 columns
-    Obd,     // vaOBDData, 7 columns
-    GpsObd,  // vaData, 10 columns
-};
+// Which of the three point grids a pass works on: vaGPSData, vaOBDData, vaData.
+using PointGrid = PointGridColumns::PointGrid;
 
 // Colours, 0x00BBGGRR.
 constexpr std::uint32_t kLightRed = 0xC0C0FF;     // a cell to repair; OK: something missing

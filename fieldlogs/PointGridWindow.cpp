@@ -8,6 +8,7 @@
 #include "workspace/ModMain.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMetaObject>
@@ -161,6 +162,7 @@ void PointGridWindow::Form_Load() {
     CancelRequested = false;
     FixAllRunning = false;
     FixAllMode = false;
+    EndReached = false;
     OkCompleted = false;
     activated_ = false;
     SourceLoaded = true;
@@ -231,6 +233,8 @@ void PointGridWindow::btnExport2Excel_Click() {
 }
 
 void PointGridWindow::BtnOk_Click() {
+    // The window must not close under a running Find and Fix All.
+    if (FixAllRunning) return;
     if (!ConvertAndSave()) return;
     OkCompleted = true;
     accept();
@@ -270,11 +274,67 @@ void PointGridWindow::SetOkColour(std::uint32_t bgr) {
 }
 
 // ---- missing-speed repair and row deletion -----------------------------
-// The repair steps (find the next missing speed, calculate it, fix all,
-// delete a row) work on Points() and the window members above; they are
-// wired here.
+// The repair steps work on Points() and the window members above. While
+// Find and Fix All runs, the other repair buttons, Delete Row and Ok do
+// nothing: the loop owns the grid until it ends.
 
-void PointGridWindow::btnFindMissingData_Click() {}
-void PointGridWindow::btnCalcSpeed_Click() {}
-void PointGridWindow::btnFindAndFixAll_Click() {}
-void PointGridWindow::btnDeleteRow_Click() {}
+PointGridRepair::RepairState PointGridWindow::RepairStateNow() const {
+    PointGridRepair::RepairState st;
+    st.SearchStartRow = SearchStartRow;
+    st.MaxGapRows = MaxGapRows;
+    st.CancelRequested = CancelRequested;
+    st.FixAllRunning = FixAllRunning;
+    st.FixAllMode = FixAllMode;
+    st.EndReached = EndReached;
+    st.OkColour = okColour_;
+    return st;
+}
+
+void PointGridWindow::KeepRepairState(const PointGridRepair::RepairState& st) {
+    SearchStartRow = st.SearchStartRow;
+    MaxGapRows = st.MaxGapRows;
+    CancelRequested = CancelRequested || st.CancelRequested;
+    FixAllRunning = st.FixAllRunning;
+    FixAllMode = st.FixAllMode;
+    EndReached = st.EndReached;
+    if (st.OkColour != okColour_) SetOkColour(st.OkColour);
+}
+
+void PointGridWindow::btnFindMissingData_Click() {
+    if (FixAllRunning) return;
+    PointGridRepair::RepairState st = RepairStateNow();
+    if (gridKind_ == PointGridColumns::PointGrid::GpsObd)
+        PointGridRepair::FindNextMissingGpsOrNoFix(Points(), st);
+    else
+        PointGridRepair::FindNextMissingSpeed(Points(), gridKind_, st);
+    KeepRepairState(st);
+}
+
+void PointGridWindow::btnCalcSpeed_Click() {
+    if (FixAllRunning) return;
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::CalcMissingSpeeds(Points(), gridKind_, st);
+    KeepRepairState(st);
+}
+
+void PointGridWindow::btnFindAndFixAll_Click() {
+    if (FixAllRunning) return;
+    PointGridRepair::RepairState st = RepairStateNow();
+    FixAllRunning = true;
+    // Pending events run after each step; Cancel sets CancelRequested here.
+    const bool cancelled = PointGridRepair::FindAndFixAll(Points(), gridKind_, st, [&] {
+        SetOkColour(st.OkColour);
+        QCoreApplication::processEvents();
+        st.CancelRequested = st.CancelRequested || CancelRequested;
+    });
+    KeepRepairState(st);
+    FixAllRunning = false;
+    if (cancelled) BtnCancel_Click();  // clears the ready flag and closes
+}
+
+void PointGridWindow::btnDeleteRow_Click() {
+    if (FixAllRunning) return;
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::DeleteActiveRow(Points(), gridKind_, st);
+    KeepRepairState(st);
+}

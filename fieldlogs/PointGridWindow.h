@@ -15,6 +15,7 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointGridLoad.h"
+#include "fieldlogs/PointGridRepair.h"
 #include "platform/Grid.h"
 #include "platform/WindowRegistry.h"
 
@@ -61,11 +62,13 @@ public:
 
     // ---- window members -------------------------------------------------
     bool SourceLoaded = true;
-    std::int16_t MaxGapRows = 10;
-    std::int16_t SearchStartRow = 1;
+    // Whole ints: a day of points is more rows than 16 bits can count.
+    int MaxGapRows = 10;
+    int SearchStartRow = 1;
     bool CancelRequested = false;
     bool FixAllRunning = false;
     bool FixAllMode = false;
+    bool EndReached = false;
     // Kept from the load for the rewrite of the point file.
     PointFiles::PointFilePrefix Prefix;
     PointFiles::PointFileHeader Header{};
@@ -119,6 +122,10 @@ public:
     // The Ok button's back colour (0x00BBGGRR): the summary of the marking.
     void SetOkColour(std::uint32_t bgr);
     std::uint32_t OkColour() const { return okColour_; }
+
+    // The members the repair passes work on, and back (with the OK colour).
+    PointGridRepair::RepairState RepairStateNow() const;
+    void KeepRepairState(const PointGridRepair::RepairState& st);
 
     // Shows a load result in the labels and keeps its prefix and header.
     void TakeLoadResult(const PointGridLoad::LoadResult& r);

@@ -71,8 +71,10 @@ void frmGPSOBDViewData::PrepareAfterLoad() {
     namespace C = PointGridColumns::GpsObd;
     GridModel& g = Points();
     modMain::SortGrid(g, C::kRun, C::kNode, C::kTime);
-    // One row per second, then the run bands with the missing-speed marking
-    // (no hiding of columns here), are wired here (PointGridRepair).
+    PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::GpsObd);
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::ColourRuns(g, st);
+    KeepRepairState(st);
 }
 
 bool frmGPSOBDViewData::ConvertAndSave() {

@@ -30,9 +30,10 @@ void frmGPSViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
     modMain::SortGrid(g, C::kDate, C::kTime, C::kRun);
-    // One row per second, then the run bands, the missing-speed marking and
-    // the hiding of optional columns that hold no data, are wired here
-    // (PointGridRepair).
+    PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Gps);
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Gps, st);
+    KeepRepairState(st);
     g.SetRedraw(true);
 }
 
