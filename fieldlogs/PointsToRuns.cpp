@@ -1,7 +1,9 @@
 #include "fieldlogs/PointsToRuns.h"
 
 #include "fieldlogs/PointGridLayout.h"
+#include "platform/FilePaths.h"
 #include "platform/Grid.h"
+#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
@@ -419,6 +421,66 @@ QString ProblemsText(const QStringList& problems) {
     if (problems.size() > shown)
         text += QStringLiteral("\n... and %1 more.").arg(problems.size() - shown);
     return text;
+}
+
+// ---- OK ------------------------------------------------------------------
+
+namespace {
+
+// Redrawing off while the rows are read, back as it was afterwards.
+struct RedrawOff {
+    explicit RedrawOff(GridModel& g) : grid(g), was(g.Redraw()) { grid.SetRedraw(false); }
+    ~RedrawOff() { grid.SetRedraw(was); }
+    GridModel& grid;
+    bool was;
+};
+
+template <class Rewrite>
+void RewriteAndTell(const QString& folder, const QString& name, const QString& ext,
+                    QStringList problems, const Rewrite& rewrite) {
+    const std::optional<QString> path = FilePaths::BuildPath(folder, name, ext);
+    QString error;
+    if (!path)
+        problems << FilePaths::CheckName(name).message;
+    else if (!rewrite(*path, error))
+        problems << error;
+    if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+}  // namespace
+
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::GPS, modMain::GPSFileName);
+    RewriteAndTell(modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"), out.problems,
+                   [&](const QString& path, QString& error) {
+                       return SaveGpsFile(grid, path, out.lastRunDate, header, error);
+                   });
+    return out;
+}
+
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::OBD, modMain::OBDFileName);
+    RewriteAndTell(modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"), out.problems,
+                   [&](const QString& path, QString& error) {
+                       return SaveObdFile(grid, path, out.lastRunDate, header, error);
+                   });
+    return out;
+}
+
+Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
+                         const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
+    const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
+    out.written << gps.written;
+    out.problems << gps.problems;
+    RewriteAndTell(modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
+                   out.problems, [&](const QString& path, QString& error) {
+                       return SaveGpsObdFile(grid, path, asRead, header, error);
+                   });
+    return out;
 }
 
 // ---- cell texts ------------------------------------------------------------

@@ -103,6 +103,19 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 // file that could not be rewritten; empty when there is nothing to say.
 QString ProblemsText(const QStringList& problems);
 
+// ---- what OK does in the three windows -------------------------------------
+// The conversion into runs, then the rewrite of the point file named by the
+// shared source values (GPSDataPath & GPSFileName & ".gd2"; OBDDataPath &
+// OBDFileName & ".odf"; GPSOBDDataPath & GPSOBDFileName & ".ddf"). Runs that
+// could not be written and a point file that could not be rewritten are told
+// in one message box; the runs that were written stay for the filing screen.
+// Returns the outcome of the conversion (both of them, in the combined
+// window, "-OBD" first). The grid's redrawing is off while it is read.
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
+Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
+                         const PointFiles::PointFileHeader& header);
+
 // Cell texts as the grids hold them: "mm/dd/yyyy" (also one-digit pieces
 // and two-digit years) and "hh:mm:ss" or "hh:mm". False for anything else.
 bool ParseCellDate(const QString& text, double& days);

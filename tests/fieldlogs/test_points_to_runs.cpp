@@ -6,6 +6,7 @@
 #include "fieldlogs/PointGridLayout.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
+#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
@@ -458,4 +459,48 @@ TEST(PointsToRunsCellText, DatesAndTimesOfTheGridCells) {
         EXPECT_FALSE(ParseCellTime(bad, t)) << bad;
         EXPECT_EQ(t, -5);
     }
+}
+
+TEST_F(PointsToRunsTest, OkConvertsThenRewritesTheSourceAndTellsOfFailures) {
+    Prompts::ScriptedPrompts prompts;
+    GridModel g;
+    GpsColumns(g);
+    AddGpsRow(g, {1, "NB", 1, "06/15/2024", "08:00:00", 10});
+    AddGpsRow(g, {2, "NB", 1, "06/16/2024", "08:00:00", 10});
+    modMain::GPSDataPath = tmp.path();
+    modMain::GPSFileName = "Trip";
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.gdf"), "source"));  // a ".gdf" source stays
+
+    Outcome out = FinishGpsGrid(g, {});
+    EXPECT_EQ(out.written, QStringList({"Trip-NB-R001", "Trip-NB-R002"}));
+    EXPECT_TRUE(prompts.log.empty()) << prompts.Texts().join("|").toStdString();
+    EXPECT_TRUE(g.Redraw());
+    PointFiles::PointFile f;
+    ASSERT_EQ(PointFiles::ReadPointFile(tmp.file("Trip.gd2"), PointFiles::PointFileKind::GPS, f),
+              PointFiles::ReadStatus::Ok);
+    EXPECT_EQ(f.prefix.DataDate, DateSerial(2024, 6, 16));  // the last run's date
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("Trip.gdf")), "source");
+
+    // Second OK on the same grid: new names, never replaced; a source folder
+    // that cannot take the file is told in the one message.
+    modMain::GPSDataPath = tmp.file("Trip.gdf/");
+    out = FinishGpsGrid(g, {});
+    EXPECT_EQ(out.written, QStringList({"Trip-NB-R001-2", "Trip-NB-R002-2"}));
+    ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+    EXPECT_TRUE(prompts.LastText().contains("could not be rewritten")) << prompts.LastText().toStdString();
+
+    // The combined window: both sets of runs, then the ".ddf" file.
+    GridModel c;
+    c.SetMaxCols(10);
+    c.SetMaxRows(1);
+    const char* cells[] = {"3", "1", "08:00:00", "20", "21", "45", "-122", "1", "1", "5"};
+    for (int col = 1; col <= 10; ++col) c.SetText(col, 1, cells[col - 1]);
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "Both";
+    PointFiles::PointFilePrefix prefix;
+    prefix.MajorVersion = 2;
+    out = FinishGpsObdGrid(c, prefix, {});
+    EXPECT_EQ(out.written, QStringList({"Both-OBD-R03", "Both-GPS-R03"}));
+    EXPECT_TRUE(QFile::exists(tmp.file("Both.ddf")));
+    EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
 }
