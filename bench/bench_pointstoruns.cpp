@@ -1,5 +1,6 @@
 // A day of GPS points at 1 Hz (86,400 grid rows, 144 runs of 600 seconds):
-// convert the grid into run files and write the point file back from it.
+// convert the grid into run files and write the point file back from it
+// (and the rewrite alone).
 
 #include "BenchSupport.h"
 
@@ -72,6 +73,23 @@ void BM_ConvertADayOfGpsRowsIntoRuns(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_ConvertADayOfGpsRowsIntoRuns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+
+// The rewrite alone: 86,400 records from the grid.
+void BM_RewriteADayOfGpsRows(benchmark::State& state) {
+    GridModel grid;
+    FillADay(grid);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QString error;
+        if (!PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")), 45458.0, {},
+                                       error)) {
+            state.SkipWithError("rewrite failed");
+            return;
+        }
+    }
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_RewriteADayOfGpsRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

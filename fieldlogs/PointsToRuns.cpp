@@ -33,6 +33,26 @@ bool TextToWhole(const QString& text, double lo, double hi, std::int32_t& out) {
     return true;
 }
 
+// A whole number read from a cell's text. An integer cell's text is its
+// number, so that number is taken without formatting and parsing it again.
+bool CellWhole(const GridModel& grid, int col, int row, double lo, double hi, std::int32_t& out) {
+    if (grid.ColKind(col) == Grid::CellKind::Integer) {
+        if (!grid.HasNumber(col, row)) return false;  // an empty cell
+        const double v = grid.Value(col, row);
+        if (v < lo || v > hi) return false;
+        out = static_cast<std::int32_t>(v);
+        return true;
+    }
+    return TextToWhole(grid.Text(col, row), lo, hi, out);
+}
+
+bool CellInt16(const GridModel& grid, int col, int row, std::int16_t& out) {
+    std::int32_t v = 0;
+    if (!CellWhole(grid, col, row, -32768, 32767, v)) return false;
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
 bool TextToInt16(const QString& text, std::int16_t& out) {
     std::int32_t v = 0;
     if (!TextToWhole(text, -32768, 32767, v)) return false;
@@ -55,6 +75,8 @@ std::int16_t ClampToInt16(double v) {
 }
 
 bool IsEmptyCell(const GridModel& grid, int col, int row) {
+    // a numeric cell shows text exactly when it holds a number
+    if (grid.ColKind(col) != Grid::CellKind::Text) return !grid.HasNumber(col, row);
     return grid.Text(col, row).trimmed().isEmpty();
 }
 
@@ -215,7 +237,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
     std::int16_t dirCode = 0;
     for (int row = 1; row <= rows; ++row) {
         std::int32_t run = w.run;
-        if (TextToWhole(grid.Text(L::kRun, row), -99999999, 99999999, run)) w.run = run;
+        if (CellWhole(grid, L::kRun, row, -99999999, 99999999, run)) w.run = run;
         const bool newRun = !w.open || w.run != w.current.runNumber ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
@@ -229,7 +251,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
             lastRunDate = w.current.runDate;
         }
         std::int16_t node = w.node;
-        if (TextToInt16(grid.Text(L::kNode, row), node)) w.node = node;
+        if (CellInt16(grid, L::kNode, row, node)) w.node = node;
         const float speed = static_cast<float>(grid.Value(L::kSpeed, row));
 
         RunSampleRecord rec;
@@ -263,7 +285,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
     const int speedCol = UseObdName ? L::kCombinedObdSpeed : L::kCombinedGpsSpeed;
     for (int row = 1; row <= rows; ++row) {
         std::int16_t run16 = static_cast<std::int16_t>(w.run);
-        if (TextToInt16(grid.Text(L::kCombinedRun, row), run16)) w.run = run16;
+        if (CellInt16(grid, L::kCombinedRun, row, run16)) w.run = run16;
         const bool newRun = !w.open || w.run != w.current.runNumber ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
@@ -274,7 +296,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
             BeginRun(w, CombinedRunName(sourceName, UseObdName, w.run), dataDate, w.time);
         }
         std::int16_t node = w.node;
-        if (TextToInt16(grid.Text(L::kCombinedNode, row), node)) w.node = node;
+        if (CellInt16(grid, L::kCombinedNode, row, node)) w.node = node;
         double speed = w.speedText;
         if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
         AddSecond(w, w.node, w.speedText, RunSampleRecord{});
@@ -306,8 +328,8 @@ struct RowCommon {
     std::int16_t run = 0, node = 0, delay = 0;
     double date = 0, time = 0;
     void Read(const GridModel& grid, int row, int delayCol) {
-        TextToInt16(grid.Text(L::kRun, row), run);
-        TextToInt16(grid.Text(L::kNode, row), node);
+        CellInt16(grid, L::kRun, row, run);
+        CellInt16(grid, L::kNode, row, node);
         ParseCellDate(grid.Text(L::kDate, row), date);
         ParseCellTime(grid.Text(L::kTime, row), time);
         L::ParseDelayNumber(grid.Text(delayCol, row), delay);
@@ -389,8 +411,8 @@ bool SaveGpsObdFile(const GridModel& grid, const QString& path,
             }
             TextToDouble(grid.Text(col, row), v);
         };
-        TextToInt16(grid.Text(L::kCombinedRun, row), p.Run);
-        TextToInt16(grid.Text(L::kCombinedNode, row), p.Node);
+        CellInt16(grid, L::kCombinedRun, row, p.Run);
+        CellInt16(grid, L::kCombinedNode, row, p.Node);
         ParseCellTime(grid.Text(L::kCombinedTime, row), p.Time);
         double v = p.OBDSpeed;
         number(L::kCombinedObdSpeed, v, true);
@@ -403,8 +425,8 @@ bool SaveGpsObdFile(const GridModel& grid, const QString& path,
         v = p.HDOP;
         number(L::kCombinedHdop, v, false);
         p.HDOP = static_cast<float>(v);
-        TextToInt16(grid.Text(L::kCombinedQuality, row), p.Quality);
-        TextToInt16(grid.Text(L::kCombinedSatsUsed, row), p.SatsUsed);
+        CellInt16(grid, L::kCombinedQuality, row, p.Quality);
+        CellInt16(grid, L::kCombinedSatsUsed, row, p.SatsUsed);
         points.push_back(p);
     }
     if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) {
@@ -485,36 +507,53 @@ Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asR
 
 // ---- cell texts ------------------------------------------------------------
 
-bool ParseCellDate(const QString& text, double& days) {
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3) return false;
-    int v[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const QString piece = parts[i].trimmed();
-        if (piece.isEmpty() || piece.size() > (i == 2 ? 4 : 2)) return false;
-        v[i] = piece.toInt(&ok);
-        if (!ok || v[i] < 0) return false;
+namespace {
+
+// Splits "a<sep>b<sep>c" into up to `maxParts` runs of digits (blanks around
+// each allowed), each 1..maxDigits[i] digits. Returns the number of parts, 0
+// when the text has any other form.
+int DigitGroups(QStringView text, QChar sep, int maxParts, const int* maxDigits, int* out) {
+    int parts = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        if (parts == maxParts) return 0;
+        while (i < n && text[i] == QLatin1Char(' ')) ++i;
+        int digits = 0, v = 0;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+            v = v * 10 + (text[i].unicode() - '0');
+            ++i;
+            if (++digits > maxDigits[parts]) return 0;
+        }
+        if (digits == 0) return 0;
+        while (i < n && text[i] == QLatin1Char(' ')) ++i;
+        out[parts++] = v;
+        if (i == n) return parts;
+        if (text[i] != sep) return 0;
+        ++i;
     }
+}
+
+}  // namespace
+
+bool ParseCellDate(const QString& text, double& days) {
+    static constexpr int kDigits[] = {2, 2, 4};
+    int v[3];
+    if (DigitGroups(text, QLatin1Char('/'), 3, kDigits, v) != 3) return false;
     int year = v[2];
-    if (parts[2].trimmed().size() <= 2) year += year < 30 ? 2000 : 1900;
-    const QDate d(year, v[0], v[1]);
-    if (!d.isValid()) return false;
+    // the year's digit count decides the century rule
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (text.mid(slash + 1).trimmed().size() <= 2) year += year < 30 ? 2000 : 1900;
+    if (!QDate::isValid(year, v[0], v[1])) return false;
     days = RecordCodec::DateSerial(year, v[0], v[1]);
     return true;
 }
 
 bool ParseCellTime(const QString& text, double& dayFraction) {
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    if (parts.size() != 2 && parts.size() != 3) return false;
+    static constexpr int kDigits[] = {2, 2, 2};
     int v[3] = {0, 0, 0};
-    for (int i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        const QString piece = parts[i].trimmed();
-        if (piece.isEmpty() || piece.size() > 2) return false;
-        v[i] = piece.toInt(&ok);
-        if (!ok || v[i] < 0) return false;
-    }
+    const int parts = DigitGroups(text, QLatin1Char(':'), 3, kDigits, v);
+    if (parts < 2) return false;
     if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
     dayFraction = RecordCodec::TimeSerial(v[0], v[1], v[2]);
     return true;
