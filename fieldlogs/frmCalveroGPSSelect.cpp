@@ -1,0 +1,190 @@
+// The GPS text-file chooser.
+
+#include "fieldlogs/frmCalveroGPSSelect.h"
+
+#include "fieldlogs/CalveroText.h"
+#include "fieldlogs/LaptopFileList.h"
+#include "platform/Environment.h"
+#include "platform/FilePaths.h"
+#include "platform/FolderTree.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPalette>
+#include <QPushButton>
+
+namespace CalveroSelect {
+
+QStringList ListTextFiles(const QString& folder) {
+    return LaptopFileList::ListFiles(folder, QStringLiteral(".txt"));
+}
+
+void SetUpGrid(GridModel& grid) {
+    grid.SetMode(Grid::Mode::Single);
+    grid.SetMaxCols(6);
+    grid.SetText(Col::Name, 0, QStringLiteral("File Name"));
+    grid.SetText(Col::Date, 0, QStringLiteral("Date"));
+    grid.SetText(Col::Start, 0, QStringLiteral("Start"));
+    grid.SetText(Col::End, 0, QStringLiteral("End"));
+    grid.SetText(Col::Runs, 0, QStringLiteral("# Runs"));
+    grid.SetText(Col::File, 0, QStringLiteral("File"));
+    const double widths[] = {16, 8, 6, 6, 6};
+    for (int c = 1; c <= 5; ++c) grid.SetColWidth(c, widths[c - 1]);
+    grid.SetColHidden(Col::File, true);
+}
+
+int FillFileGrid(GridModel& grid, const QString& folder) {
+    const QString base = FilePaths::WithSlash(folder);
+    grid.SetRedraw(false);
+    grid.SetMaxRows(0);
+    int rows = 0;
+    for (const QString& file : ListTextFiles(base)) {
+        if (rows >= LaptopFileList::kMaxRows) break;
+        ++rows;
+        grid.SetMaxRows(rows);
+        grid.SetText(Col::Name, rows, QLatin1Char(' ') + file.left(file.size() - 4));
+        grid.SetText(Col::File, rows, file);
+        const CalveroText::TextSummary s = CalveroText::ReadTextSummary(base + file);
+        if (!s.read) continue;
+        grid.SetText(Col::Date, rows, s.date);
+        grid.SetText(Col::Start, rows, s.start);
+        grid.SetText(Col::End, rows, s.end);
+        grid.SetText(Col::Runs, rows, LaptopFileList::NumberWithSign(s.runs));
+    }
+    if (rows > 0) {
+        grid.SetActiveCell(1, 1);
+        grid.SelectRow(1);
+    }
+    grid.SetRedraw(true);
+    return rows;
+}
+
+}  // namespace CalveroSelect
+
+frmCalveroGPSSelect::frmCalveroGPSSelect() {
+    setWindowTitle(QStringLiteral("Select Calvero GPS File"));
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    treCalveroGPSPath = new FolderTree(this);
+    Frame1 = new QGroupBox(this);
+    vaCalveroGPSFile = new GridView(Frame1);
+    BtnSelect = new QPushButton(QStringLiteral("Select"), this);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    BtnSelect->setDefault(true);
+    CalveroSelect::SetUpGrid(Files());
+
+    // The design size (twips / 15): the window has no layout by screen width.
+    setFixedSize(8292 / 15, 4968 / 15);
+    treCalveroGPSPath->setGeometry(120 / 15, 120 / 15, 2652 / 15, 4200 / 15);
+    Frame1->setGeometry(2880 / 15, 60 / 15, 5292 / 15, 4260 / 15);
+    vaCalveroGPSFile->setGeometry(120 / 15, 180 / 15, 5052 / 15, 3960 / 15);
+    BtnSelect->setGeometry(3000 / 15, 4500 / 15, 852 / 15, 372 / 15);
+    BtnCancel->setGeometry(4320 / 15, 4500 / 15, 852 / 15, 372 / 15);
+    cmdHelp->setGeometry(7320 / 15, 4500 / 15, 732 / 15, 372 / 15);
+
+    connect(BtnSelect, &QPushButton::clicked, this, [this] { BtnSelect_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(treCalveroGPSPath, &FolderTree::SelectionChange, this,
+            [this](const QString& folder, bool byUser) {
+                treCalveroGPSPath_SelectionChange(folder, byUser);
+            });
+}
+
+void frmCalveroGPSSelect::Form_Load() {
+    SelectPressed = false;
+    FormLoaded = false;
+    modMain::GPSDataPath = modMain::FieldDataPath;
+    BrowsePath = modMain::FieldDataPath;
+    treCalveroGPSPath->SetRootFolder(QStringLiteral("/"));
+    treCalveroGPSPath->SetSelectedFolder(BrowsePath);
+    FormLoaded = true;
+    CalveroSelect::SetUpGrid(Files());
+    FillFileGrid();
+}
+
+void frmCalveroGPSSelect::Form_Unload() {
+    if (!SelectPressed) modMain::GPSDataReady = false;
+}
+
+void frmCalveroGPSSelect::FillFileGrid() { CalveroSelect::FillFileGrid(Files(), BrowsePath); }
+
+void frmCalveroGPSSelect::ClearFileGrid() { Files().ClearBlock(-1, -1, -1, -1); }
+
+void frmCalveroGPSSelect::treCalveroGPSPath_SelectionChange(const QString& folder, bool byUser) {
+    if (!FormLoaded || !byUser) return;
+    BrowsePath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    ClearFileGrid();
+    FillFileGrid();
+}
+
+void frmCalveroGPSSelect::BtnSelect_Click() {
+    const int row = Files().ActiveRow();
+    const QString file =
+        row >= 1 && row <= Files().MaxRows() ? Files().Text(CalveroSelect::Col::File, row) : QString();
+    if (file.isEmpty()) {
+        Prompts::Beep();  // no file listed: nothing to convert
+        return;
+    }
+    const QString name = file.left(file.size() - 4);
+    const auto gdfPath = FilePaths::BuildPath(BrowsePath, name, QStringLiteral(".gdf"));
+    if (!gdfPath) {
+        Prompts::MsgBox(FilePaths::CheckName(name).message, Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        return;
+    }
+    const QFileInfo existing(*gdfPath);
+    if (existing.isFile() && !CalveroText::IsConvertedFile(*gdfPath)) {
+        const auto answer = Prompts::MsgBox(
+            QStringLiteral("The point file %1.gdf already exists and was not made from a GPS "
+                           "text file.\nReplace it with the points of %2?")
+                .arg(name, file),
+            Prompts::Buttons::YesNo, Prompts::Icon::Exclamation);
+        if (answer != Prompts::Answer::Yes) return;
+    }
+    const QDate today = Environment::Today();
+    const auto status = CalveroText::ConvertTextToGdf(
+        BrowsePath + file, *gdfPath, RecordCodec::DateSerial(today.year(), today.month(), today.day()));
+    QString failure;
+    switch (status) {
+    case CalveroText::ConvertStatus::Ok: break;
+    case CalveroText::ConvertStatus::TextUnreadable:
+        failure = QStringLiteral("The GPS text file %1 could not be read. Nothing was converted.")
+                      .arg(BrowsePath + file);
+        break;
+    case CalveroText::ConvertStatus::TooManyRuns:
+        failure = QStringLiteral("The GPS text file %1 holds more than 32767 runs, or more than "
+                                 "32767 node marks in one run. Nothing was converted.")
+                      .arg(BrowsePath + file);
+        break;
+    case CalveroText::ConvertStatus::WriteFailed:
+        failure = QStringLiteral("The point file %1 could not be written. Nothing was converted.")
+                      .arg(*gdfPath);
+        break;
+    }
+    if (!failure.isEmpty()) {
+        Prompts::MsgBox(failure, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        return;
+    }
+    modMain::GPSDataPath = BrowsePath;
+    modMain::GPSFileName = name;
+    modMain::GPSFileExt = QStringLiteral(".gdf");
+    modMain::GPSDataReady = true;
+    SelectPressed = true;
+    accept();
+}
+
+void frmCalveroGPSSelect::BtnCancel_Click() {
+    modMain::GPSDataReady = false;
+    reject();
+}
+
+void frmCalveroGPSSelect::cmdHelp_Click() { modMain::ShowHelp(CalveroSelect::kHelpContext); }
