@@ -212,10 +212,10 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
 namespace {
 template <typename Load, typename Fn>
 Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
-    const auto path = FilePaths::BuildPath(folder, name, QStringLiteral(".mdb"));
+    const auto path = FilePaths::BuildPath(folder, name, QString());
     if (!path) return Load{};
     HandheldDb::MdbDatabase db;
-    if (!db.Open(*path)) return Load{};
+    if (!db.Open(FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb")))) return Load{};
     HandheldTable* t = db.OpenRecordset(table);
     if (!t) return Load{};
     Load load = loadTable(*t, HandheldForm::Mdb);

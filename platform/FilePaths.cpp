@@ -3,6 +3,7 @@
 #include "platform/RecordCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace FilePaths {
 
@@ -108,6 +109,19 @@ NameCheck CheckFolderField(const QString& folder, int capacity) {
                     .arg(folder)
                     .arg(capacity)};
     return {};
+}
+
+QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext) {
+    const QString exact = pathWithoutExtension + ext;
+    if (QFileInfo::exists(exact)) return exact;
+    const QFileInfo base(pathWithoutExtension);
+    const QString stem = base.fileName();
+    const QStringList names = QDir(base.absolutePath()).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : names)
+        if (f.size() == stem.size() + ext.size() && f.startsWith(stem) &&
+            f.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
+            return base.absolutePath() + QLatin1Char('/') + f;
+    return exact;
 }
 
 bool IsUnder(const QString& root, const QString& path) {

@@ -50,6 +50,11 @@ std::optional<QString> SubFolder(const QString& root, const QString& relative,
 // A folder that a settings field of `capacity` bytes can hold.
 NameCheck CheckFolderField(const QString& folder, int capacity = 80);
 
+// pathWithoutExtension + ext as found on disk: the exact name when it
+// exists, else a file whose extension differs only in letter case ("TRIP.PDB"
+// for ".pdb"), else the exact name.
+QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext);
+
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).
 bool IsUnder(const QString& root, const QString& path);

@@ -1,8 +1,11 @@
 #include "platform/HandheldDb.h"
 
+#include "platform/FilePaths.h"
+
 #include "platform/RecordCodec.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -377,7 +380,8 @@ QString PdbStatusText(PdbStatus status, const QString& path) {
 }
 
 std::unique_ptr<PdbFile> PdbFile::Open(const QString& pathWithoutExtension, PdbStatus* status) {
-    const QString path = pathWithoutExtension + QStringLiteral(".pdb");
+    // Databases copied from elsewhere may carry ".PDB": the name on disk counts.
+    const QString path = FilePaths::WithExtensionOnDisk(pathWithoutExtension, QStringLiteral(".pdb"));
     auto fail = [&](PdbStatus s) {
         if (status) *status = s;
         return std::unique_ptr<PdbFile>();

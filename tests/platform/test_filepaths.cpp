@@ -72,3 +72,14 @@ TEST(FilePaths, FolderFieldCapacity) {
     EXPECT_EQ(CheckFolderField(QString(81, 'a')).problem, NameProblem::TooLong);
     EXPECT_EQ(CheckFolderField(QStringLiteral("/home/\u0141/")).problem, NameProblem::NotCp1252);
 }
+
+TEST(FilePaths, ExtensionAsFoundOnDisk) {
+    TestSupport::TempFolder tmp;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("TRIP.PDB"), "x"));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("both.mdb"), "x"));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("both.MDB"), "x"));
+    EXPECT_EQ(WithExtensionOnDisk(tmp.file("TRIP"), ".pdb"), tmp.file("TRIP.PDB"));
+    EXPECT_EQ(WithExtensionOnDisk(tmp.file("both"), ".mdb"), tmp.file("both.mdb"));  // exact first
+    EXPECT_EQ(WithExtensionOnDisk(tmp.file("none"), ".pdb"), tmp.file("none.pdb"));
+    EXPECT_EQ(WithExtensionOnDisk(tmp.file("trip"), ".pdb"), tmp.file("trip.pdb"));  // the stem must match exactly
+}

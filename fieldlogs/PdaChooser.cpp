@@ -1,0 +1,355 @@
+// The Pocket PC choosers' work, apart from the windows.
+
+#include "fieldlogs/PdaChooser.h"
+
+#include "fieldlogs/HandheldPoints.h"
+#include "fieldlogs/PocketPcLink.h"
+#include "platform/FilePaths.h"
+#include "platform/Grid.h"
+#include "platform/HandheldDb.h"
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace PdaChooser {
+namespace {
+
+using HandheldDb::HandheldTable;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+std::function<void(int)>& DelayHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// A day count to the whole second.
+double ToWholeSecond(double days) { return std::nearbyint(days * 86400.0) / 86400.0; }
+
+void ShowUnableToOpen(const QString& path) {
+    Prompts::MsgBox(QStringLiteral("unable to open ") + path, Prompts::Buttons::OK,
+                    Prompts::Icon::None);
+}
+
+// Start, End and the run count from an open table with records.
+void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldForm form,
+                      Summary& s) {
+    double first0 = 0, last0 = 0;
+    if (logger == Logger::Gps) {
+        t.MoveFirst();
+        s.haveStart = t.GetDate(0, first0);
+        std::int32_t first8 = 0;
+        (void)t.GetLong(8, first8);  // unreadable counts as 0: the plain layout
+        const bool packed = first8 > 999;
+        // A packed database's times are shown moved by the same hour offset
+        // as its points in the point grid.
+        int offset = 0;
+        if (packed)
+            offset = form == HandheldPoints::HandheldForm::Mdb ? HandheldPoints::GetMdbHourOffset(t)
+                                                                : HandheldPoints::GetPdbHourOffset(t);
+        t.MoveLast();
+        s.haveEnd = t.GetDate(0, last0);
+        std::int32_t last8 = 0;
+        if (t.GetLong(8, last8)) {
+            if (packed) {
+                std::int32_t run = 0, hour = 0, node = 0;
+                HandheldPoints::SplitTimeLong(last8, run, hour, node);
+                s.runs = run;
+            } else {
+                s.runs = last8;
+            }
+        }
+        if (s.haveStart) s.start = ToWholeSecond(HandheldPoints::AddHours(first0, offset));
+        if (s.haveEnd) s.end = ToWholeSecond(HandheldPoints::AddHours(last0, offset));
+    } else {
+        t.MoveFirst();
+        s.haveStart = t.GetDate(0, first0);
+        t.MoveLast();
+        s.haveEnd = t.GetDate(0, last0);
+        std::int32_t runs = 0;
+        if (t.GetLong(3, runs)) s.runs = runs;
+        if (s.haveStart) s.start = HandheldPoints::TimeOfDayOnly(first0);
+        if (s.haveEnd) s.end = HandheldPoints::TimeOfDayOnly(last0);
+    }
+}
+
+QString BaseName(const QString& file) { return file.left(file.size() - 4); }
+
+// Our ".pdb" database under its name on disk (any case of the extension).
+std::unique_ptr<HandheldDb::PdbFile> OpenPdb(const QString& folder, const QString& file) {
+    if (file.endsWith(QStringLiteral(".pdb")))
+        return HandheldDb::PdbFile::Open(folder + BaseName(file));
+    QFile f(folder + file);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    if (f.peek(7) != QByteArray("KORVPDB")) return nullptr;
+    if (f.size() > qint64(256) * 1024 * 1024) return nullptr;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != f.size()) return nullptr;
+    return HandheldDb::PdbFile::FromBytes(bytes);
+}
+
+}  // namespace
+
+const LoggerInfo& Info(Logger logger) {
+    static const LoggerInfo gps{QStringLiteral("Select GPS Database to Process"),
+                                QStringLiteral("Quorvin"),
+                                QStringLiteral("\\Program Files\\Quorvin\\GPSData.pdb"),
+                                QStringLiteral("GPSData.pdb"),
+                                QStringLiteral("GPSData"),
+                                15,
+                                &modMain::GPSDataPath,
+                                &modMain::GPSFileName,
+                                &modMain::GPSDataReady};
+    static const LoggerInfo obd{QStringLiteral("Select OBD Database to Process"),
+                                QStringLiteral("Dreskel"),
+                                QStringLiteral("\\Program Files\\Dreskel\\OBDData.pdb"),
+                                QStringLiteral("OBDData.pdb"),
+                                QStringLiteral("OBDData"),
+                                8,
+                                &modMain::OBDDataPath,
+                                &modMain::OBDFileName,
+                                &modMain::OBDDataReady};
+    return logger == Logger::Gps ? gps : obd;
+}
+
+void SetUpFileGrid(GridModel& files, Logger logger) {
+    files.SetMode(Grid::Mode::Row);
+    files.SetMaxCols(kColFile);
+    files.SetMaxRows(0);
+    const QString headers[] = {QStringLiteral("File Name"), QStringLiteral("Start Time"),
+                               QStringLiteral("End Time"), QStringLiteral("# Runs"),
+                               QStringLiteral("Type")};
+    const double widths[] = {20, Info(logger).timeWidth, Info(logger).timeWidth, 6, 4};
+    for (int c = 0; c < 5; ++c) {
+        files.SetText(c + 1, 0, headers[c]);
+        files.SetColWidth(c + 1, widths[c]);
+    }
+    files.SetText(kColFile, 0, QStringLiteral("File"));
+    files.SetColHidden(kColFile, true);
+}
+
+QString TransferAlertText(Logger logger) {
+    return QStringLiteral("If you wish to have Korvane copy ") + kCrLf + Info(logger).loggerName +
+           QStringLiteral(" database files into your ") + kCrLf +
+           QStringLiteral("selected field data folder, place ") + kCrLf +
+           QStringLiteral("your Pocket-PC device in its cradle now ") + kCrLf +
+           QStringLiteral("& click Yes. Otherwise, click No.") + kCrLf;
+}
+
+QString ConnectErrorText() {
+    return QStringLiteral("Cannot connect with PDA.") + kCrLf +
+           QStringLiteral("Check that PDA is in cradle and turned on.") + kCrLf +
+           QStringLiteral("Also check that Active Sync is running.") + kCrLf +
+           QStringLiteral("If problem continues, contact Technical Support.") + kCrLf;
+}
+
+QString CopyErrorText(std::int32_t code) {
+    return QStringLiteral(" Error number ") + QString::number(code) +
+           QStringLiteral(" detected. Contact Technical Support for help.");
+}
+
+bool OfferCopy(Logger logger, const QString& folder) {
+    const Prompts::Answer a = Prompts::MsgBox(TransferAlertText(logger), Prompts::Buttons::YesNo,
+                                              Prompts::Icon::Exclamation, kTransferAlertTitle);
+    if (a != Prompts::Answer::Yes) return false;
+    CopyDatabaseFromPDA(logger, folder);
+    return true;
+}
+
+void CopyDatabaseFromPDA(Logger logger, const QString& folder) {
+    auto transfer = std::make_unique<clsPPCFileTransfer>();
+    IFileTransfer& link = *transfer;
+    link.Initialize();
+    if (!modMain::PDAConnected) {
+        ShowConnectError();
+        return;
+    }
+    // The copy goes into the chosen folder only: with no folder (a relative
+    // path would land in the working folder) the write fails as code 5.
+    const QString target =
+        QDir::isAbsolutePath(folder) ? FilePaths::WithSlash(folder) + Info(logger).desktopFile
+                                     : QString();
+    link.CopyToDesktop(Info(logger).deviceFile, target, true);
+    if (modMain::PDACopyResult != FileTransferResult::Copied)
+        ShowCopyError();
+    else
+        DelayXMsec(1000);
+}
+
+void ShowConnectError() {
+    Prompts::Beep();
+    Prompts::MsgBox(ConnectErrorText(), Prompts::Buttons::OK, Prompts::Icon::Exclamation,
+                    kConnectErrorTitle);
+}
+
+void ShowCopyError() {
+    Prompts::Beep();
+    Prompts::MsgBox(CopyErrorText(modMain::PDACopyResult), Prompts::Buttons::OK,
+                    Prompts::Icon::Exclamation, kCopyErrorTitle);
+}
+
+void DelayXMsec(int ms) {
+    if (DelayHook()) {
+        DelayHook()(ms);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        const qint64 left = ms - timer.elapsed();
+        if (left <= 0) break;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+    }
+}
+
+void SetDelayForTests(std::function<void(int)> delay) { DelayHook() = std::move(delay); }
+
+Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file) {
+    Summary s;
+    const QString path = folder + file;
+    HandheldDb::MdbDatabase db;
+    HandheldTable* t = nullptr;
+    if (db.Open(path)) t = db.OpenRecordset(Info(logger).table);
+    if (!t) {
+        ShowUnableToOpen(path);
+        return s;
+    }
+    s.opened = true;
+    if (t->RecordCount() <= 0) return s;
+    s.hasRecords = true;
+    ReadTimesAndRuns(logger, *t, HandheldPoints::HandheldForm::Mdb, s);
+    db.Close();
+    return s;
+}
+
+Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file) {
+    Summary s;
+    auto db = OpenPdb(folder, file);
+    // A database of another table is no database of this logger.
+    if (!db || db->TableName().compare(Info(logger).table, Qt::CaseInsensitive) != 0) {
+        ShowUnableToOpen(folder + BaseName(file));
+        return s;
+    }
+    s.opened = true;
+    if (db->RecordCount() <= 0) return s;
+    s.hasRecords = true;
+    ReadTimesAndRuns(logger, *db, HandheldPoints::HandheldForm::Pdb, s);
+    return s;
+}
+
+QStringList ListDatabases(const QString& folder, const QString& ext) {
+    if (folder.isEmpty()) return {};
+    const QDir dir(folder);
+    QStringList out;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name.size() <= ext.size() || !name.endsWith(ext, Qt::CaseInsensitive)) continue;
+        // A name the path builder refuses could never be handed over.
+        if (!FilePaths::CheckName(BaseName(name)).ok()) continue;
+        out << name;
+    }
+    return out;
+}
+
+void ClearFileGrid(GridModel& files) { files.ClearBlock(-1, -1, -1, -1); }
+
+int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
+    struct Row {
+        QString file;
+        Summary s;
+        bool pdb;
+    };
+    std::vector<Row> rows;
+    for (const QString& f : ListDatabases(folder, QStringLiteral(".mdb"))) {
+        Summary s = ReadMdbSummary(logger, folder, f);
+        if (s.opened && s.hasRecords) rows.push_back({f, s, false});
+    }
+    for (const QString& f : ListDatabases(folder, QStringLiteral(".pdb")))
+        rows.push_back({f, ReadPdbSummary(logger, folder, f), true});
+
+    files.SetRedraw(false);
+    files.SetMaxRows(0);
+    files.SetMaxRows(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const Row& r = rows[i];
+        const int row = i + 1;
+        files.SetText(kColName, row, QStringLiteral(" ") + BaseName(r.file));
+        if (r.s.haveStart) files.SetDateTime(kColStart, row, r.s.start);
+        if (r.s.haveEnd) files.SetDateTime(kColEnd, row, r.s.end);
+        files.SetText(kColRuns, row, QStringLiteral(" ") + QString::number(r.s.runs));
+        files.SetText(kColType, row, r.pdb ? QStringLiteral("PDB") : QStringLiteral("MDB"));
+        files.SetText(kColFile, row, r.file);
+    }
+    if (!rows.empty()) files.SetActiveCell(1, 1);
+    files.SetRedraw(true);
+    return static_cast<int>(rows.size());
+}
+
+Choice RowChoice(const GridModel& files, int row) {
+    Choice c;
+    if (row < 1 || row > files.MaxRows() || files.Text(kColFile, row).isEmpty()) return c;
+    QString name = files.Text(kColName, row);
+    int i = 0;
+    while (i < name.size() && name[i] == QLatin1Char(' ')) ++i;
+    c.name = name.mid(i);
+    QString type = files.Text(kColType, row);
+    i = 0;
+    while (i < type.size() && type[i] == QLatin1Char(' ')) ++i;
+    c.isPdb = type.mid(i) == QLatin1String("PDB");
+    c.ok = true;
+    return c;
+}
+
+Layout ComputeLayout(Logger logger, long w) {
+    Layout l{};
+    // Design values.
+    l.windowWidth = 8292 + kBorderWidthTwips;
+    l.windowHeight = 4920 + kBorderHeightTwips;
+    l.frameLeft = 120;
+    l.frameTop = 0;
+    l.treeLeft = 240;
+    l.treeTop = 240;
+    l.treeWidth = 2652;
+    l.gridTop = 240;
+    l.selectWidth = l.cancelWidth = 852;
+    l.helpWidth = 732;
+    l.buttonHeight = 252;
+    const bool gps = logger == Logger::Gps;
+    if (w >= 800 && w <= 1023) {
+        // design size
+    } else if (w >= 1024 && w <= 1279) {
+        l.windowHeight = 6600;
+        l.windowWidth = 10700;
+    } else if (w >= 1280 && w <= 1599) {
+        l.windowHeight = gps ? 8648 : 6600;
+        l.windowWidth = gps ? 12748 : 10700;
+    } else {
+        l.windowHeight = gps ? 10696 : 6600;
+        l.windowWidth = gps ? 14796 : 10700;
+    }
+    if (!(w >= 800 && w <= 1023)) l.treeWidth = l.windowWidth / 3;
+    l.frameHeight = l.windowHeight - 900;
+    l.frameWidth = l.windowWidth - l.frameLeft - 216;
+    l.treeHeight = l.frameHeight - l.treeTop - 240;
+    l.gridHeight = l.treeHeight - 100;
+    l.gridLeft = l.treeLeft + l.treeWidth;
+    l.gridWidth = l.frameWidth - l.gridLeft - 120;
+    l.selectLeft = l.gridLeft;
+    l.selectTop = l.windowHeight - 840;
+    l.cancelLeft = l.selectLeft + 1320;
+    l.cancelTop = l.selectTop;
+    l.helpLeft = l.windowWidth - l.helpWidth - 240;
+    l.helpTop = l.selectTop;
+    return l;
+}
+
+}  // namespace PdaChooser
