@@ -163,15 +163,25 @@ std::int16_t FeetInOneSecond(double mph) {
     return static_cast<std::int16_t>(std::min<long long>(f, 255));
 }
 
+namespace {
+// The source's name as the start of a run name: blanks trimmed, and every
+// character a file name may not hold replaced by '_' (the name comes from
+// a file or a handheld, not from the user).
+QString RunBase(const QString& sourceName) {
+    const QString trimmed = RecordCodec::TrimBlanks(sourceName);
+    return FilePaths::CheckName(trimmed).ok() ? trimmed : FilePaths::SanitizeName(trimmed);
+}
+}  // namespace
+
 QString RunName(const QString& sourceName, std::int16_t directionCode, std::int32_t run) {
-    QString base = RecordCodec::TrimBlanks(sourceName);
+    QString base = RunBase(sourceName);
     const QString dir = L::CodeToDir(directionCode);
     if (!dir.isEmpty()) base += QLatin1Char('-') + dir;
     return base + QStringLiteral("-R") + (QStringLiteral("000") + QString::number(run)).right(3);
 }
 
 QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t run) {
-    return RecordCodec::TrimBlanks(sourceName) +
+    return RunBase(sourceName) +
            (useObdName ? QStringLiteral("-OBD") : QStringLiteral("-GPS")) + QStringLiteral("-R") +
            (QStringLiteral("00") + QString::number(run)).right(2);
 }

@@ -44,8 +44,9 @@ struct Outcome {
 // 255 feet, so that the pulse word's upper bits keep their own meaning.
 std::int16_t FeetInOneSecond(double mph);
 
-// Run names. `directionCode` 1..4 adds "-SB" etc.; the run number's last
-// three digits follow "-R".
+// Run names: the source name, blanks trimmed (a character no file name may
+// hold becomes '_'). `directionCode` 1..4 adds "-SB" etc.; the run number's
+// last three digits follow "-R".
 QString RunName(const QString& sourceName, std::int16_t directionCode, std::int32_t run);
 // The combined grid's runs: "-OBD" or "-GPS", then "-R" and two digits.
 QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t run);

@@ -299,12 +299,18 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     EXPECT_EQ(out.problems.size(), 2);
     EXPECT_FALSE(ProblemsText(out.problems).isEmpty());
 
-    // A source name no run file may carry is refused, not written elsewhere.
+    // A source name no file name may hold is made into one that stays in
+    // the temporary runs folder.
     modMain::TempRunsPath = tmp.file("Temp/");
     out = ConvertGridToRuns(g, PointGrid::GPS, "../up");
-    EXPECT_TRUE(out.written.isEmpty());
-    EXPECT_EQ(out.problems.size(), 2);
+    EXPECT_TRUE(out.problems.isEmpty());
+    ASSERT_EQ(out.written.size(), 2);
+    for (const QString& n : out.written) {
+        EXPECT_FALSE(n.contains('/')) << n.toStdString();
+        EXPECT_TRUE(QFile::exists(modMain::TempRunsPath + n + ".rd2"));
+    }
     EXPECT_FALSE(QFile::exists(tmp.file("up-NB-R001.rd2")));
+    EXPECT_EQ(RunName("a:b", 0, 1), "a_b-R001");
 }
 
 TEST_F(PointsToRunsTest, RunLongerThanARunFileHoldsGoesOnInAFurtherRun) {
