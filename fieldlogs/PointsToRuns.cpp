@@ -126,14 +126,14 @@ void Finish(Walk& w, Outcome& out) {
 
 // Adds the row as the next second: its node mark and pulse word, and the
 // record the caller filled.
-void AddSecond(Walk& w, std::int16_t node, double mph, const RunSampleRecord& record) {
+void AddSecond(Walk& w, std::int16_t node, double mph, bool single, const RunSampleRecord& record) {
     bool mark = false;
     if (node != w.lastNode) {
         mark = true;
         ++w.current.nodeCount;
         w.lastNode = node;
     }
-    std::uint16_t word = static_cast<std::uint16_t>(FeetInOneSecond(mph));
+    std::uint16_t word = static_cast<std::uint16_t>(FeetInOneSecond(mph, single));
     if (mark) word |= 0x8000u;
     const std::int32_t k = ++w.current.seconds;
     Reserve(k);
@@ -156,9 +156,10 @@ void BeginRun(Walk& w, const QString& name, double date, double time) {
 
 // ---- names and pulses ------------------------------------------------------
 
-std::int16_t FeetInOneSecond(double mph) {
+std::int16_t FeetInOneSecond(double mph, bool single) {
     if (!std::isfinite(mph) || mph <= 0) return 0;
-    const float feet = static_cast<float>(mph) * 5280.0f / 3600.0f;
+    const double feet = single ? static_cast<double>(static_cast<float>(mph) * 5280.0f / 3600.0f)
+                               : mph * 5280.0 / 3600.0;
     const long long f = RoundHalfEven(feet);
     return static_cast<std::int16_t>(std::min<long long>(f, 255));
 }
@@ -279,7 +280,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
             rec.Quality = ClampToInt16(grid.Value(L::kQuality, row));
             rec.Heading = ClampToInt16(grid.Value(L::kHeading, row));
         }
-        AddSecond(w, w.node, speed, rec);
+        AddSecond(w, w.node, speed, true, rec);
     }
     Finish(w, out);
     out.lastRunDate = lastRunDate;
@@ -309,7 +310,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
         if (CellInt16(grid, L::kCombinedNode, row, node)) w.node = node;
         double speed = w.speedText;
         if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
-        AddSecond(w, w.node, w.speedText, RunSampleRecord{});
+        AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
     }
     Finish(w, out);
     out.lastRunDate = std::floor(dataDate);

@@ -42,7 +42,9 @@ struct Outcome {
 // The feet moved in one second at `mph`: rounded halves to even; a missing
 // (negative) speed moves 0 feet and a speed of 174.2 mph or more is held at
 // 255 feet, so that the pulse word's upper bits keep their own meaning.
-std::int16_t FeetInOneSecond(double mph);
+// The GPS and OBD-II grids work in single precision, the combined grid in
+// double precision.
+std::int16_t FeetInOneSecond(double mph, bool single = true);
 
 // Run names: the source name, blanks trimmed (a character no file name may
 // hold becomes '_'). `directionCode` 1..4 adds "-SB" etc.; the run number's
