@@ -1,0 +1,206 @@
+#include "fieldlogs/PointGridLoad.h"
+
+#include "fieldlogs/HandheldPoints.h"
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointText.h"
+#include "platform/FilePaths.h"
+#include "platform/HandheldDb.h"
+#include "platform/RecordCodec.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace PointGridLoad {
+
+namespace C = PointGridColumns;
+using namespace PointText;
+using PointFiles::GPSOBDPoint;
+using PointFiles::GPSPoint;
+using PointFiles::OBDPoint;
+
+namespace {
+
+// The date a "MM/DD/YY" label reads back as: the label's day, with its
+// two-digit year taken in 1930..2029.
+double LabelDateReadBack(double days) {
+    if (!std::isfinite(days)) return 0;
+    const QDate d = RecordCodec::DaysToDate(std::floor(days * 86400.0 + 0.5) / 86400.0);
+    if (!d.isValid()) return 0;
+    const int yy = d.year() % 100;
+    const int year = yy < 30 ? 2000 + yy : 1900 + yy;
+    return RecordCodec::DateSerial(year, d.month(), d.day());
+}
+
+QString FileBaseName(const QString& name) {
+    // The name without folder and extension, trimmed of blanks.
+    QString base = name;
+    const int slash = base.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) base = base.mid(slash + 1);
+    return base.trimmed();
+}
+
+// Reads a laptop file. A file that cannot be read gives no points; the
+// labels still name the source.
+template <typename Points, typename Write>
+LoadResult LoadLaptop(GridModel& grid, const QString& folder, const QString& name,
+                      const QString& ext, PointFiles::PointFileKind kind, bool redrawOff, Points PointFiles::PointFile::*points,
+                      Write write) {
+    LoadResult r;
+    r.labelsSet = true;
+    r.studyName = FileBaseName(name);
+    grid.SetRow(0);
+    PointFiles::PointFile file;
+    // The name came from a chooser or a device: it names a file in the folder
+    // and nothing else.
+    const auto path = FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
+    if (!path || PointFiles::ReadPointFile(*path, kind, file) != PointFiles::ReadStatus::Ok) return r;
+    r.prefix = file.prefix;
+    r.header = file.header;
+    r.studyDate = FormatLabelDate(file.prefix.DataDate);
+    const auto& pts = file.*points;
+    if (pts.empty()) return r;
+    const bool wasOn = grid.Redraw();
+    if (redrawOff) grid.SetRedraw(false);
+    grid.SetMaxRows(0);
+    grid.SetMaxRows(static_cast<int>(pts.size()));
+    int row = 0;
+    for (const auto& p : pts) write(grid, ++row, p);
+    grid.SetRow(row);
+    r.rowsLoaded = row;
+    if (redrawOff && wasOn) grid.SetRedraw(true);
+    return r;
+}
+
+template <typename Load, typename Write>
+LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, Write write) {
+    LoadResult r;
+    r.labelsSet = true;
+    r.studyName = name.trimmed();
+    if (!load.loaded || load.points.empty()) {
+        // No records, or the database could not be opened: the grid stays.
+        r.sourceLoaded = false;
+        return r;
+    }
+    const bool wasOn = grid.Redraw();
+    grid.SetRedraw(false);
+    grid.SetRow(0);
+    grid.SetMaxRows(0);
+    // One row per point delivered (a table shorter than its announced count
+    // leaves no empty rows behind).
+    grid.SetMaxRows(static_cast<int>(load.points.size()));
+    int row = 0;
+    for (const auto& p : load.points) write(grid, ++row, p);
+    grid.SetRow(row);
+    r.rowsLoaded = row;
+    r.studyDate = FormatLabelDate(load.points.front().DateTime);
+    r.prefix.DataDate = LabelDateReadBack(load.points.front().DateTime);
+    if (wasOn) grid.SetRedraw(true);
+    return r;
+}
+
+}  // namespace
+
+void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
+    grid.SetNumber(C::Gps::kRun, row, p.Run);
+    grid.SetText(C::Gps::kDir, row, CodeToDir(p.DirCode));
+    grid.SetNumber(C::Gps::kNode, row, p.Node);
+    grid.SetText(C::Gps::kDate, row, FormatPointDate(p.DateTime));
+    grid.SetText(C::Gps::kTime, row, FormatPointTime(p.DateTime));
+    if (handheld)
+        grid.SetSingle(C::Gps::kSpeed, row, p.Speed);
+    else
+        grid.SetNumber(C::Gps::kSpeed, row, RoundFixed(p.Speed, 1));  // "#0.0" as the cell reads it
+    grid.SetText(C::Gps::kHeading, row, FormatHeading(p.Heading));
+    grid.SetText(C::Gps::kDelayNo, row, FormatDelayNumber(p.DelayNo));
+    grid.SetNumber(C::Gps::kLatitude, row, RoundFixed(p.Latitude, 6));
+    grid.SetNumber(C::Gps::kLongitude, row, RoundFixed(p.Longitude, 6));
+    grid.SetNumber(C::Gps::kHdop, row, RoundFixed(p.HDOP, 1));
+    grid.SetNumber(C::Gps::kQuality, row, p.Quality);
+    grid.SetNumber(C::Gps::kSatsUsed, row, p.SatsUsed);
+}
+
+void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld) {
+    grid.SetNumber(C::Obd::kRun, row, p.Run);
+    grid.SetText(C::Obd::kDir, row, CodeToDir(p.DirCode));
+    grid.SetNumber(C::Obd::kNode, row, p.Node);
+    grid.SetText(C::Obd::kDate, row, FormatPointDate(p.DateTime));
+    grid.SetText(C::Obd::kTime, row, FormatPointTime(p.DateTime));
+    if (handheld)
+        grid.SetSingle(C::Obd::kSpeed, row, p.Speed);
+    else
+        grid.SetNumber(C::Obd::kSpeed, row, RoundFixed(p.Speed, 1));
+    grid.SetText(C::Obd::kDelayNo, row, FormatDelayNumber(p.DelayNo));
+}
+
+void WriteGpsObdRow(GridModel& grid, int row, const GPSOBDPoint& p) {
+    grid.SetNumber(C::GpsObd::kRun, row, p.Run);
+    grid.SetNumber(C::GpsObd::kNode, row, p.Node);
+    grid.SetText(C::GpsObd::kTime, row, FormatPointTime(p.Time));
+    grid.SetSingle(C::GpsObd::kObdSpeed, row, p.OBDSpeed);
+    grid.SetSingle(C::GpsObd::kGpsSpeed, row, p.GPSSpeed);
+    // Coordinates as stored (no sign rule in this file), as plain numbers;
+    // a value that is not finite leaves the cell empty.
+    if (std::isfinite(p.Latitude)) grid.SetNumber(C::GpsObd::kLatitude, row, p.Latitude);
+    else grid.SetText(C::GpsObd::kLatitude, row, QString());
+    if (std::isfinite(p.Longitude)) grid.SetNumber(C::GpsObd::kLongitude, row, p.Longitude);
+    else grid.SetText(C::GpsObd::kLongitude, row, QString());
+    grid.SetSingle(C::GpsObd::kHdop, row, p.HDOP);
+    grid.SetNumber(C::GpsObd::kQuality, row, p.Quality);
+    grid.SetNumber(C::GpsObd::kSatsUsed, row, p.SatsUsed);
+}
+
+LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
+                       const QString& ext) {
+    return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::GPS, true,
+                      &PointFiles::PointFile::gps,
+                      [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, false); });
+}
+
+LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
+                       const QString& ext) {
+    return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::OBD, true,
+                      &PointFiles::PointFile::obd,
+                      [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, false); });
+}
+
+LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
+    return LoadLaptop(grid, folder, name, QStringLiteral(".ddf"),
+                      PointFiles::PointFileKind::GPSOBD, false, &PointFiles::PointFile::gpsobd,
+                      [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); });
+}
+
+LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {
+    return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbGps(folder, name),
+                        [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, true); });
+}
+
+LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name) {
+    return FillHandheld(grid, name, HandheldPoints::LoadPdaPdbGps(folder, name),
+                        [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, true); });
+}
+
+LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name) {
+    return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbObd(folder, name),
+                        [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, true); });
+}
+
+LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name) {
+    LoadResult r = FillHandheld(grid, name, HandheldPoints::LoadPdaPdbObd(folder, name),
+                                [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, true); });
+    if (!r.sourceLoaded) return r;
+    // The points of this form carry their time of day alone; the date label
+    // shows the database's own date of its first record.
+    if (const auto path = FilePaths::BuildPath(folder, name, QString())) {
+        if (auto db = HandheldDb::PdbFile::Open(*path)) {
+            double first = 0;
+            if (db->MoveFirst() && db->GetDate(0, first)) {
+                r.studyDate = FormatLabelDate(first);
+                r.prefix.DataDate = LabelDateReadBack(first);
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace PointGridLoad

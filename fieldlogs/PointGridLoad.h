@@ -1,0 +1,50 @@
+#pragma once
+// Loading points into the point grids: one row per point, in the cell texts
+// of PointText, laid out as PointGridColumns says. Each loader fills the
+// grid and reports what the window shows beside it (its name and date
+// labels) and keeps for the rewrite of the point file (prefix and header).
+//
+// Laptop files never fail: a missing, short or unreadable file gives no
+// rows. Handheld databases without records (or that cannot be opened) leave
+// the grid as it was and report sourceLoaded = false.
+
+#include "fieldlogs/PointFiles.h"
+#include "platform/Grid.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace PointGridLoad {
+
+struct LoadResult {
+    bool sourceLoaded = true;       // false: a handheld database with no records
+    bool labelsSet = false;         // studyName/studyDate hold the labels' new texts
+    QString studyName;              // lblStudyName
+    QString studyDate;              // lblStudyDate, "MM/DD/YY"
+    PointFiles::PointFilePrefix prefix;  // handheld sources: DataDate only
+    PointFiles::PointFileHeader header{};  // zeros for a handheld source
+    int rowsLoaded = 0;
+};
+
+// Laptop point files: <folder><name><ext> (ext with its dot).
+LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
+                       const QString& ext);
+LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
+                       const QString& ext);
+// <folder><name>.ddf
+LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name);
+
+// Handheld databases <folder><name>.mdb / .pdb.
+LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name);
+LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name);
+LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name);
+LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name);
+
+// The row writers the loaders use (row must exist). `handheld` writes the
+// speed as a number instead of its "#0.0" text.
+void WriteGpsRow(GridModel& grid, int row, const PointFiles::GPSPoint& p, bool handheld);
+void WriteObdRow(GridModel& grid, int row, const PointFiles::OBDPoint& p, bool handheld);
+void WriteGpsObdRow(GridModel& grid, int row, const PointFiles::GPSOBDPoint& p);
+
+}  // namespace PointGridLoad

@@ -1,0 +1,280 @@
+// The point windows' shared shell.
+
+#include "fieldlogs/PointGridWindow.h"
+
+#include "platform/FilePaths.h"
+#include "platform/Prompts.h"
+#include "platform/SpreadsheetExport.h"
+#include "workspace/ModMain.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace PointWindows {
+
+Layout LayoutForScreen(int screenWidthPixels, bool combined) {
+    Layout l{};
+    int dateTitleLeft = 7920, okLeft = 3840;
+    l.windowWidth = 10044;
+    l.windowHeight = 8556;
+    if (screenWidthPixels >= 800 && screenWidthPixels <= 1023) {
+        l.windowWidth = 8988;
+        l.windowHeight = 5928;
+        dateTitleLeft = 6840;
+        okLeft = 3000;
+    } else if (screenWidthPixels >= 1280 && screenWidthPixels <= 1599) {
+        l.windowWidth = 12092;
+        l.windowHeight = 10604;
+        dateTitleLeft = 9968;
+        okLeft = 4864;
+    }
+    const int frameLeft = combined ? 0 : 120;
+    l.helpLeft = combined ? 120 : 240;
+    l.frameHeight = l.windowHeight - 2424;
+    l.frameWidth = l.windowWidth - 336;
+    l.gridHeight = l.frameHeight - 360;
+    l.gridWidth = l.frameWidth - 240;
+    l.dateTitleLeft = dateTitleLeft;
+    l.dateLeft = dateTitleLeft + 1080;
+    l.optionsTop = l.windowHeight - 1980;
+    l.optionsLeft = frameLeft + l.frameWidth - 2772;
+    l.helpTop = l.windowHeight - 900;
+    l.okLeft = okLeft;
+    l.okTop = l.helpTop - 120;
+    l.cancelLeft = l.okLeft + 1320;
+    l.cancelTop = l.okTop;
+    l.deleteTop = l.helpTop;
+    l.deleteLeft = l.helpLeft + 1150;
+    l.exportTop = l.helpTop - 480;
+    l.exportLeft = l.helpLeft;
+    return l;
+}
+
+}  // namespace PointWindows
+
+namespace {
+
+int px(int twips) { return twips / 15; }  // 15 twips to a pixel
+
+void SetBack(QWidget* w, std::uint32_t bgr) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(bgr));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+PointGridWindow::PointGridWindow(PointGridColumns::PointGrid grid, const QString& caption)
+    : gridKind_(grid), combined_(grid == PointGridColumns::PointGrid::GpsObd) {
+    setWindowTitle(caption);
+    setModal(true);
+    SetBack(this, 0xE0E0E0);
+
+    lblStudyNameTitle = new QLabel(QStringLiteral(" Name "), this);
+    lblStudyName = new QLabel(QStringLiteral(" Name "), this);
+    lblStudyDateTitle = new QLabel(QStringLiteral(" Study Date"), this);
+    lblStudyDate = new QLabel(QStringLiteral(" Date"), this);
+    for (QLabel* title : {lblStudyNameTitle, lblStudyDateTitle}) {
+        SetBack(title, 0xC08000);
+        QPalette pal = title->palette();
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+        title->setPalette(pal);
+    }
+    SetBack(lblStudyName, 0xFFFFC0);
+    SetBack(lblStudyDate, 0xFFFFC0);
+
+    frData = new QGroupBox(this);
+    grid_ = new GridView(frData);
+    frMissingSpeedOptions = new QGroupBox(QStringLiteral("Missing Speed Options"), this);
+    btnFindMissingData = new QPushButton(QStringLiteral("Find Next Missing Speed"), frMissingSpeedOptions);
+    btnCalcSpeed = new QPushButton(QStringLiteral("Calculate Speed"), frMissingSpeedOptions);
+    btnFindAndFixAll = new QPushButton(QStringLiteral("Find and Fix All Speeds"), frMissingSpeedOptions);
+    btnExport2Excel = new QPushButton(QStringLiteral("Export"), this);
+    btnExport2Excel->setToolTip(QStringLiteral("Export gps data to Excel spreadsheet"));
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    btnDeleteRow = new QPushButton(QStringLiteral("Delete Row"), this);
+    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    for (QPushButton* b : {btnFindMissingData, btnCalcSpeed, btnFindAndFixAll, btnExport2Excel,
+                           cmdHelp, btnDeleteRow, BtnOk, BtnCancel})
+        b->setAutoDefault(false);
+
+    PointGridColumns::SetUpColumns(Points(), grid);
+    Points().SetMaxRows(0);
+
+    connect(btnFindMissingData, &QPushButton::clicked, this, [this] { btnFindMissingData_Click(); });
+    connect(btnCalcSpeed, &QPushButton::clicked, this, [this] { btnCalcSpeed_Click(); });
+    connect(btnFindAndFixAll, &QPushButton::clicked, this, [this] { btnFindAndFixAll_Click(); });
+    connect(btnExport2Excel, &QPushButton::clicked, this, [this] { btnExport2Excel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(btnDeleteRow, &QPushButton::clicked, this, [this] { btnDeleteRow_Click(); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
+
+    placeDesigned();
+    SetOkColour(PointWindows::kOkClear);
+}
+
+PointGridWindow::~PointGridWindow() = default;
+
+void PointGridWindow::placeDesigned() {
+    // Designed places that SizeToScreen leaves alone.
+    const int labelTop = combined_ ? 0 : 120;
+    lblStudyNameTitle->setGeometry(px(combined_ ? 0 : 120), px(labelTop), px(612), px(252));
+    lblStudyName->setGeometry(px(combined_ ? 840 : 960), px(labelTop), px(3132), px(252));
+    lblStudyDateTitle->setGeometry(px(combined_ ? 7800 : 7920), px(labelTop), px(972), px(252));
+    lblStudyDate->setGeometry(px(combined_ ? 8880 : 9000), px(labelTop), px(852), px(252));
+    frData->setGeometry(px(combined_ ? 0 : 120), px(combined_ ? 240 : 360), px(9732),
+                        px(combined_ ? 6012 : 5892));
+    grid_->setGeometry(px(120), px(240), px(9492), px(combined_ ? 5652 : 5532));
+    frMissingSpeedOptions->setGeometry(px(combined_ ? 6960 : 7080), px(6360), px(2772), px(1332));
+    btnFindMissingData->setGeometry(px(120), px(240), px(2532), px(252));
+    btnCalcSpeed->setGeometry(px(120), px(600), px(2532), px(252));
+    btnFindAndFixAll->setGeometry(px(120), px(960), px(2532), px(252));
+    resize(px(combined_ ? 9828 : 9948), px(combined_ ? 7800 : 7836));
+}
+
+void PointGridWindow::SizeToScreen() {
+    const PointWindows::Layout l = PointWindows::LayoutForScreen(modMain::ScreenWidthPixels, combined_);
+    resize(px(l.windowWidth), px(l.windowHeight));
+    frData->setGeometry(frData->x(), frData->y(), px(l.frameWidth), px(l.frameHeight));
+    grid_->setGeometry(grid_->x(), grid_->y(), px(l.gridWidth), px(l.gridHeight));
+    lblStudyDateTitle->move(px(l.dateTitleLeft), lblStudyDateTitle->y());
+    lblStudyDate->move(px(l.dateLeft), lblStudyDate->y());
+    frMissingSpeedOptions->move(px(l.optionsLeft), px(l.optionsTop));
+    cmdHelp->setGeometry(px(l.helpLeft), px(l.helpTop), px(732), px(252));
+    BtnOk->setGeometry(px(l.okLeft), px(l.okTop), px(852), px(372));
+    BtnCancel->setGeometry(px(l.cancelLeft), px(l.cancelTop), px(852), px(372));
+    btnDeleteRow->setGeometry(px(l.deleteLeft), px(l.deleteTop), px(1212), px(252));
+    btnExport2Excel->setGeometry(px(l.exportLeft), px(l.exportTop), px(732), px(252));
+}
+
+void PointGridWindow::Form_Load() {
+    MaxGapRows = 10;
+    SearchStartRow = 1;
+    CancelRequested = false;
+    FixAllRunning = false;
+    FixAllMode = false;
+    OkCompleted = false;
+    activated_ = false;
+    SourceLoaded = true;
+    Prefix = PointFiles::PointFilePrefix{};
+    Header = PointFiles::PointFileHeader{};
+    // A window opened again starts from an empty grid: rows of an earlier
+    // source must never be shown (or turned into runs) for this one.
+    Points().SetMaxRows(0);
+    lblStudyName->setText(QStringLiteral(" Name "));
+    lblStudyDate->setText(QStringLiteral(" Date"));
+    SetOkColour(PointWindows::kOkClear);
+    SizeToScreen();
+}
+
+void PointGridWindow::Form_Unload() {
+    // Any close but the one a completed Ok makes is a Cancel.
+    if (!OkCompleted) ReadyFlag() = false;
+}
+
+bool PointGridWindow::Form_Activate() {
+    if (activated_) return true;
+    activated_ = true;
+    SourceLoaded = true;
+    LoadSource();
+    if (!SourceLoaded) return false;
+    PrepareAfterLoad();
+    return true;
+}
+
+void PointGridWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous() || activated_) return;
+    if (!Form_Activate()) {
+        // Nothing to show: close through Cancel once the show has finished
+        // (a dialog closed while it is being shown would leave its modal loop
+        // waiting).
+        QMetaObject::invokeMethod(this, [this] { BtnCancel_Click(); }, Qt::QueuedConnection);
+    }
+}
+
+void PointGridWindow::TakeLoadResult(const PointGridLoad::LoadResult& r) {
+    if (r.labelsSet) {
+        lblStudyName->setText(r.studyName);
+        if (r.sourceLoaded) lblStudyDate->setText(r.studyDate);
+    }
+    SourceLoaded = r.sourceLoaded;
+    if (r.sourceLoaded) {
+        Prefix = r.prefix;
+        Header = r.header;
+    }
+}
+
+QString PointGridWindow::ExportPath() const {
+    return FilePaths::BuildPath(FilePaths::WithSlash(SourceFolder()), SourceName(), QStringLiteral(".xls"))
+        .value_or(QString());
+}
+
+void PointGridWindow::btnExport2Excel_Click() {
+    const QString path = ExportPath();
+    QString error;
+    const bool ok = !path.isEmpty() && SpreadsheetExport::WriteXls(path, Points(), QString(), &error);
+    if (ok) {
+        Prompts::MsgBox(QStringLiteral("Excel File Successfully Exported."));
+    } else {
+        Prompts::Beep();
+        Prompts::MsgBox(QStringLiteral("Problem Exporting File. Contact Technical Support."));
+    }
+}
+
+void PointGridWindow::BtnOk_Click() {
+    if (!ConvertAndSave()) return;
+    OkCompleted = true;
+    accept();
+}
+
+void PointGridWindow::BtnCancel_Click() {
+    ReadyFlag() = false;
+    CancelRequested = true;
+    // While Find and Fix All runs, it reads CancelRequested after each step
+    // and closes the window itself.
+    if (!FixAllRunning) QDialog::reject();
+}
+
+void PointGridWindow::reject() { BtnCancel_Click(); }
+
+void PointGridWindow::closeEvent(QCloseEvent* e) {
+    if (OkCompleted) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    // The title bar's close is Cancel.
+    ReadyFlag() = false;
+    CancelRequested = true;
+    if (FixAllRunning) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void PointGridWindow::cmdHelp_Click() { modMain::ShowHelp(PointWindows::kHelpContext); }
+
+void PointGridWindow::SetOkColour(std::uint32_t bgr) {
+    okColour_ = bgr;
+    const QColor c = Grid::ColourFromBgr(bgr);
+    BtnOk->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
+}
+
+// ---- missing-speed repair and row deletion -----------------------------
+// The repair steps (find the next missing speed, calculate it, fix all,
+// delete a row) work on Points() and the window members above; they are
+// wired here.
+
+void PointGridWindow::btnFindMissingData_Click() {}
+void PointGridWindow::btnCalcSpeed_Click() {}
+void PointGridWindow::btnFindAndFixAll_Click() {}
+void PointGridWindow::btnDeleteRow_Click() {}

@@ -1,0 +1,155 @@
+#pragma once
+// The shell the three point windows share ("GPS Data", "OBD Data",
+// "GPS-OBD Data"): name and date labels, the point grid in its frame, the
+// missing-speed buttons, Export, Help, Delete Row, Ok and Cancel, the layout
+// by screen width, and the ready flag that tells the import flow whether to
+// go on to the filing screen.
+//
+// Everything a repair or conversion step needs is public: the grid (Points()),
+// the window members, the activation steps (LoadSource, PrepareAfterLoad) and
+// every button handler, so the steps can be driven without a screen.
+//
+// Closing the window any way but through a completed Ok counts as Cancel:
+// no runs, no rewrite, ready flag false.
+
+#include "fieldlogs/PointFiles.h"
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointGridLoad.h"
+#include "platform/Grid.h"
+#include "platform/WindowRegistry.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace PointWindows {
+
+inline constexpr int kHelpContext = 63;
+inline constexpr std::uint32_t kOkMissing = 0xC0C0FF;  // light red: a missing speed is marked
+inline constexpr std::uint32_t kOkClear = 0xC0FFC0;    // light green: none is
+
+// Window size and the places SizeToScreen moves, in twips. The window's
+// width and height are its outer size.
+struct Layout {
+    int windowWidth, windowHeight;
+    int frameWidth, frameHeight;        // grid frame
+    int gridWidth, gridHeight;          // grid inside it
+    int dateTitleLeft, dateLeft;        // lblStudyDateTitle, lblStudyDate
+    int optionsLeft, optionsTop;        // frMissingSpeedOptions
+    int helpLeft, helpTop;              // cmdHelp
+    int okLeft, okTop;                  // BtnOk
+    int cancelLeft, cancelTop;          // BtnCancel
+    int deleteLeft, deleteTop;          // btnDeleteRow
+    int exportLeft, exportTop;          // btnExport2Excel
+};
+
+// The layout band of a screen width (pixels). `combined` selects the GPS-OBD
+// window's designed places (frame Left 0, Help Left 120).
+Layout LayoutForScreen(int screenWidthPixels, bool combined);
+
+}  // namespace PointWindows
+
+class PointGridWindow : public QDialog, public WindowRegistry::Form {
+    Q_OBJECT
+public:
+    ~PointGridWindow() override;
+
+    // ---- window members -------------------------------------------------
+    bool SourceLoaded = true;
+    std::int16_t MaxGapRows = 10;
+    std::int16_t SearchStartRow = 1;
+    bool CancelRequested = false;
+    bool FixAllRunning = false;
+    bool FixAllMode = false;
+    // Kept from the load for the rewrite of the point file.
+    PointFiles::PointFilePrefix Prefix;
+    PointFiles::PointFileHeader Header{};
+    // True once Ok has written the runs and the point file: the close that
+    // follows keeps the ready flag.
+    bool OkCompleted = false;
+
+    // ---- handlers ----------------------------------------------------------
+    void Form_Load() override;
+    void Form_Unload() override;
+    // The first activation after a load: loads the source, then prepares the
+    // rows. Returns false when the source held nothing (an empty handheld
+    // database): the window then closes through Cancel. Runs once per
+    // opening; showing the window runs it.
+    bool Form_Activate();
+    void SizeToScreen();
+    void btnExport2Excel_Click();
+    void BtnOk_Click();
+    void BtnCancel_Click();
+    void cmdHelp_Click();
+    void reject() override;  // Escape and the modal loop's own close: Cancel
+    // Missing-speed repair and row deletion.
+    virtual void btnFindMissingData_Click();
+    virtual void btnCalcSpeed_Click();
+    virtual void btnFindAndFixAll_Click();
+    virtual void btnDeleteRow_Click();
+
+    // ---- activation steps ------------------------------------------------
+    // Loads the source the shared values name into the grid (sets the labels,
+    // Prefix/Header and SourceLoaded).
+    virtual void LoadSource() = 0;
+    // After a successful load: sorting, one row per second, run bands and the
+    // missing-speed marking.
+    virtual void PrepareAfterLoad() = 0;
+    // Ok's work: the runs and the rewrite of the point file. False keeps the
+    // window open (the reason has been shown).
+    virtual bool ConvertAndSave() = 0;
+
+    // ---- shared values of this window's source ---------------------------
+    virtual bool& ReadyFlag() const = 0;
+    virtual QString SourceFolder() const = 0;
+    virtual QString SourceName() const = 0;
+    // <folder><name>.xls, through the path builder; empty when the name is
+    // refused.
+    QString ExportPath() const;
+
+    GridModel& Points() { return grid_->Model(); }
+    const GridModel& Points() const { return grid_->Model(); }
+    GridView* PointView() { return grid_; }
+
+    // The Ok button's back colour (0x00BBGGRR): the summary of the marking.
+    void SetOkColour(std::uint32_t bgr);
+    std::uint32_t OkColour() const { return okColour_; }
+
+    // Shows a load result in the labels and keeps its prefix and header.
+    void TakeLoadResult(const PointGridLoad::LoadResult& r);
+
+    // ---- controls ----------------------------------------------------------
+    QLabel* lblStudyNameTitle;
+    QLabel* lblStudyName;
+    QLabel* lblStudyDateTitle;
+    QLabel* lblStudyDate;
+    QGroupBox* frData;  // frGPSData / frOBDData
+    QGroupBox* frMissingSpeedOptions;
+    QPushButton* btnFindMissingData;
+    QPushButton* btnCalcSpeed;
+    QPushButton* btnFindAndFixAll;
+    QPushButton* btnExport2Excel;
+    QPushButton* cmdHelp;
+    QPushButton* btnDeleteRow;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancel;
+
+protected:
+    PointGridWindow(PointGridColumns::PointGrid grid, const QString& caption);
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    GridView* grid_;
+    PointGridColumns::PointGrid gridKind_;
+    bool combined_;
+
+private:
+    void placeDesigned();
+    bool activated_ = false;
+    std::uint32_t okColour_ = PointWindows::kOkClear;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The small text conversions the point grids share: what the loaders write
+// into the cells and what the conversion into runs reads back.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace PointText {
+
+// "SB" 1, "NB" 2, "WB" 3, "EB" 4; any other text 0 (exact, case-sensitive).
+std::int16_t DirToCode(const QString& text);
+// 1 "SB", 2 "NB", 3 "WB", 4 "EB"; any other code "".
+QString CodeToDir(int code);
+
+// "" for 0 and -1 (no delay button), otherwise the number in decimal.
+QString FormatDelayNumber(int delayNo);
+// "" gives -1; any other text is converted as a 16-bit integer (blanks
+// trimmed, halves to even). Nothing when the text is no number or does not
+// fit: the caller reports that.
+std::optional<std::int16_t> ParseDelayNumber(const QString& text);
+
+// A point's date as "mm/dd/yyyy". The empty date (30 December of a year
+// before 2000, i.e. a time of day alone) shows today's date instead.
+// "" for a value that is not a date.
+QString FormatPointDate(double days);
+// A point's time of day as "hh:mm:ss", 00 to 23 hours. "" for a value that is
+// not a date-time.
+QString FormatPointTime(double days);
+// A day count as "MM/DD/YY" (the window's date label); 0 gives "12/30/99".
+QString FormatLabelDate(double days);
+
+// Fixed decimals with at least one integer digit, a leading minus for a
+// negative value, halves away from zero: "#0.0" is FormatFixed(v, 1).
+// "" for a value that is not finite.
+QString FormatFixed(double v, int decimals);
+// The number FormatFixed's text stands for (NaN where the text is empty):
+// what a numeric grid cell reads from that text.
+double RoundFixed(double v, int decimals);
+inline QString FormatOneDecimal(float v) { return FormatFixed(v, 1); }   // "#0.0"
+inline QString FormatHeading(float v) { return FormatFixed(v, 1); }      // "##0.0"
+inline QString FormatHdop(float v) { return FormatFixed(v, 1); }         // "#0.0"
+inline QString FormatLatitude(double v) { return FormatFixed(v, 6); }    // "#0.000000"
+inline QString FormatLongitude(double v) { return FormatFixed(v, 6); }   // "##0.000000"
+
+// Run bands: light yellow becomes light cyan, anything else light yellow.
+constexpr std::uint32_t kLightYellow = 0xC0FFFF;
+constexpr std::uint32_t kLightCyan = 0xFFFFC0;
+constexpr std::uint32_t ToggleRunColour(std::uint32_t colour) {
+    return colour == kLightYellow ? kLightCyan : kLightYellow;
+}
+
+}  // namespace PointText

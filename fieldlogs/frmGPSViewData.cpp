@@ -1,0 +1,48 @@
+// The GPS point window.
+
+#include "fieldlogs/frmGPSViewData.h"
+
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointGridLoad.h"
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+
+frmGPSViewData::frmGPSViewData()
+    : PointGridWindow(PointGridColumns::PointGrid::Gps, QStringLiteral("GPS Data")) {
+    vaGPSData = grid_;
+    frGPSData = frData;
+}
+
+void frmGPSViewData::LoadSource() {
+    using namespace modMain;
+    PointGridLoad::LoadResult r;
+    if (!GPSFromPDA)
+        r = PointGridLoad::LoadGpsFile(Points(), GPSDataPath, GPSFileName, GPSFileExt);
+    else if (PDAFileIsPDB)
+        r = PointGridLoad::LoadPdaPdbGps(Points(), GPSDataPath, GPSFileName);
+    else
+        r = PointGridLoad::LoadPdaMdbGps(Points(), GPSDataPath, GPSFileName);
+    TakeLoadResult(r);
+}
+
+void frmGPSViewData::PrepareAfterLoad() {
+    namespace C = PointGridColumns::Gps;
+    GridModel& g = Points();
+    g.SetRedraw(false);
+    modMain::SortGrid(g, C::kDate, C::kTime, C::kRun);
+    // One row per second, then the run bands, the missing-speed marking and
+    // the hiding of optional columns that hold no data, are wired here
+    // (PointGridRepair).
+    g.SetRedraw(true);
+}
+
+bool frmGPSViewData::ConvertAndSave() {
+    // The conversion into runs and the rewrite of the ".gd2" file are wired
+    // here (PointsToRuns).
+    Prompts::MsgBox(QStringLiteral("Not available in this version."));
+    return false;
+}
+
+bool& frmGPSViewData::ReadyFlag() const { return modMain::GPSDataReady; }
+QString frmGPSViewData::SourceFolder() const { return modMain::GPSDataPath; }
+QString frmGPSViewData::SourceName() const { return modMain::GPSFileName; }

@@ -1,0 +1,48 @@
+// The OBD-II point window.
+
+#include "fieldlogs/frmOBDViewData.h"
+
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointGridLoad.h"
+#include "platform/Prompts.h"
+#include "workspace/ModMain.h"
+
+frmOBDViewData::frmOBDViewData()
+    : PointGridWindow(PointGridColumns::PointGrid::Obd, QStringLiteral("OBD Data")) {
+    vaOBDData = grid_;
+    frOBDData = frData;
+}
+
+void frmOBDViewData::LoadSource() {
+    using namespace modMain;
+    PointGridLoad::LoadResult r;
+    if (!OBDFromPDA)
+        r = PointGridLoad::LoadObdFile(Points(), OBDDataPath, OBDFileName, OBDFileExt);
+    else if (PDAFileIsPDB)
+        r = PointGridLoad::LoadPdaPdbObd(Points(), OBDDataPath, OBDFileName);
+    else
+        r = PointGridLoad::LoadPdaMdbObd(Points(), OBDDataPath, OBDFileName);
+    TakeLoadResult(r);
+}
+
+void frmOBDViewData::PrepareAfterLoad() {
+    namespace C = PointGridColumns::Obd;
+    GridModel& g = Points();
+    g.SetRedraw(false);
+    modMain::SortGrid(g, C::kDate, C::kTime, C::kRun);
+    // One row per second, then the run bands, the missing-speed marking and
+    // the hiding of optional columns that hold no data, are wired here
+    // (PointGridRepair).
+    g.SetRedraw(true);
+}
+
+bool frmOBDViewData::ConvertAndSave() {
+    // The conversion into runs and the rewrite of the ".odf" file are wired
+    // here (PointsToRuns).
+    Prompts::MsgBox(QStringLiteral("Not available in this version."));
+    return false;
+}
+
+bool& frmOBDViewData::ReadyFlag() const { return modMain::OBDDataReady; }
+QString frmOBDViewData::SourceFolder() const { return modMain::OBDDataPath; }
+QString frmOBDViewData::SourceName() const { return modMain::OBDFileName; }

@@ -1,0 +1,213 @@
+// Loading points into the point grids: laptop files and handheld databases.
+
+#include "fieldlogs/PointFiles.h"
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointGridLoad.h"
+#include "platform/Environment.h"
+#include "platform/HandheldDb.h"
+#include "platform/RecordCodec.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace PointFiles;
+using namespace PointGridLoad;
+namespace C = PointGridColumns;
+using HandheldDb::FieldType;
+using HandheldDb::FieldValue;
+using RecordCodec::DateSerial;
+using RecordCodec::TimeSerial;
+
+namespace {
+
+struct Today {
+    Today() { Environment::Override().now = QDateTime(QDate(2026, 5, 17), QTime(9, 0)); }
+    ~Today() { Environment::ResetOverrides(); }
+};
+
+PointFilePrefix Prefix(int major, double dataDate) {
+    PointFilePrefix p;
+    p.MajorVersion = static_cast<std::int16_t>(major);
+    p.DataDate = dataDate;
+    return p;
+}
+
+GPSPoint Gps(std::int16_t run, double when, float speed) {
+    GPSPoint p;
+    p.Run = run;
+    p.Quality = 1;
+    p.Speed = speed;
+    p.Heading = 90.25f;
+    p.DateTime = when;
+    p.Latitude = 45.50205666;
+    p.Longitude = -122.50205666;
+    p.SatsUsed = 7;
+    p.HDOP = 1.25f;
+    p.Node = 3;
+    p.DelayNo = 0;
+    p.DirCode = 2;
+    return p;
+}
+
+
+}  // namespace
+
+TEST(PointGridLoad, GpsFileFillsOneRowPerPointInItsTexts) {
+    Today today;
+    TestSupport::TempFolder tmp;
+    const double day = DateSerial(2007, 3, 3);
+    std::vector<GPSPoint> pts = {Gps(1, day + TimeSerial(21, 5, 3), -1.0f),
+                                 Gps(1, TimeSerial(14, 5, 9), 23.46f),
+                                 Gps(2, day + TimeSerial(21, 5, 5), 0.0f)};
+    pts[1].DelayNo = -1;
+    pts[1].DirCode = 0;
+    pts[2].DelayNo = 4;
+    pts[2].DirCode = -1;
+    PointFileHeader header{};
+    header[0] = 0xAB;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip 1.gd2"), BuildGpsFile(Prefix(2, day), header, pts)));
+
+    GridModel g;
+    C::SetUpColumns(g, C::PointGrid::Gps);
+    g.SetMaxRows(0);
+    const LoadResult r = LoadGpsFile(g, tmp.path(), " Trip 1", ".gd2");
+    // (a blank before the name is part of the file's name; the label trims it)
+    EXPECT_EQ(r.rowsLoaded, 0);  // no file " Trip 1.gd2"
+    const LoadResult ok = LoadGpsFile(g, tmp.path(), "Trip 1", ".gd2");
+    ASSERT_EQ(g.MaxRows(), 3);
+    EXPECT_TRUE(ok.sourceLoaded);
+    EXPECT_EQ(ok.studyName, "Trip 1");
+    EXPECT_EQ(ok.studyDate, "03/03/07");
+    EXPECT_EQ(ok.header[0], 0xAB);
+    EXPECT_EQ(ok.prefix.DataDate, day);
+    EXPECT_TRUE(g.Redraw());
+
+    const char* row1[] = {"1", "NB", "3", "03/03/2007", "21:05:03", "-1.0", "90.3", "",
+                          "45.502057", "-122.502057", "1.30", "1", "7"};
+    for (int c = 1; c <= 13; ++c) EXPECT_EQ(g.Text(c, 1), row1[c - 1]) << "column " << c;
+    EXPECT_EQ(g.Value(C::Gps::kSpeed, 1), -1.0);
+    EXPECT_EQ(g.Text(C::Gps::kDate, 2), "05/17/2026");  // a time of day alone: today
+    EXPECT_EQ(g.Text(C::Gps::kTime, 2), "14:05:09");
+    EXPECT_EQ(g.Text(C::Gps::kSpeed, 2), "23.5");
+    EXPECT_EQ(g.Text(C::Gps::kDelayNo, 2), "");
+    EXPECT_EQ(g.Text(C::Gps::kDir, 2), "");
+    EXPECT_EQ(g.Text(C::Gps::kDelayNo, 3), "4");
+    EXPECT_EQ(g.Text(C::Gps::kDir, 3), "");
+}
+
+TEST(PointGridLoad, LaptopFilesThatCannotBeReadGiveNoRows) {
+    TestSupport::TempFolder tmp;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("short.gd2"), QByteArray(100, '\0')));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("secret.gd2"), BuildGpsFile(Prefix(2, 1), {}, {Gps(1, 1, 1)})));
+    GridModel g;
+    C::SetUpColumns(g, C::PointGrid::Gps);
+    for (const char* name : {"missing", "short", "../secret", ""}) {
+        g.SetMaxRows(0);
+        const LoadResult r = LoadGpsFile(g, tmp.path() + "sub/", name, ".gd2");
+        EXPECT_TRUE(r.sourceLoaded) << name;
+        EXPECT_EQ(g.MaxRows(), 0) << name;
+        EXPECT_EQ(r.studyDate, "") << name;
+    }
+    // A file with a header but no points leaves the grid as it was.
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("none.gd2"),
+                                      BuildGpsFile(Prefix(2, 0), {}, {}) + QByteArray(48, '\0')));
+    const LoadResult r = LoadGpsFile(g, tmp.path(), "none", ".gd2");
+    EXPECT_EQ(g.MaxRows(), 0);
+    EXPECT_EQ(r.studyDate, "12/30/99");  // a DataDate of 0
+}
+
+TEST(PointGridLoad, ObdAndCombinedFiles) {
+    Today today;
+    TestSupport::TempFolder tmp;
+    const double day = DateSerial(2007, 3, 3);
+    OBDPoint o{5, 31.25f, day + TimeSerial(8, 0, 1), 12, 3, 4};
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("car.od2"), BuildObdFile(Prefix(2, day), {}, {o, o})));
+    GridModel g;
+    C::SetUpColumns(g, C::PointGrid::Obd);
+    const LoadResult r = LoadObdFile(g, tmp.path(), "car", ".od2");
+    ASSERT_EQ(g.MaxRows(), 2);
+    const char* row[] = {"5", "EB", "12", "03/03/2007", "08:00:01", "31.3", "3"};
+    for (int c = 1; c <= 7; ++c) EXPECT_EQ(g.Text(c, 1), row[c - 1]) << "column " << c;
+    EXPECT_EQ(r.studyDate, "03/03/07");
+
+    GPSOBDPoint d;
+    d.Run = 2;
+    d.Quality = 1;
+    d.GPSSpeed = 20.5f;
+    d.OBDSpeed = -1.0f;
+    d.Time = TimeSerial(21, 5, 3);
+    d.Latitude = 45.5;
+    d.Longitude = 122.5;  // as stored: no sign rule in this file
+    d.SatsUsed = 6;
+    d.HDOP = 0.75f;
+    d.Node = 9;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("both.ddf"), BuildGpsObdFile(Prefix(1, day), {}, {d})));
+    GridModel b;
+    C::SetUpColumns(b, C::PointGrid::GpsObd);
+    const LoadResult rb = LoadGpsObdFile(b, tmp.path(), "both");
+    ASSERT_EQ(b.MaxRows(), 1);
+    const char* brow[] = {"2", "9", "21:05:03", "-1.0", "20.5", "45.5", "122.5", "0.75", "1", "6"};
+    for (int c = 1; c <= 10; ++c) EXPECT_EQ(b.Text(c, 1), brow[c - 1]) << "column " << c;
+    EXPECT_EQ(rb.studyDate, "03/03/07");
+    EXPECT_EQ(rb.prefix.MajorVersion, 1);
+}
+
+namespace {
+const std::vector<FieldType> kObdTypes = {FieldType::Date, FieldType::Single, FieldType::Long,
+                                          FieldType::Long};
+const std::vector<FieldType> kGpsTypes = {FieldType::Date,   FieldType::Long,   FieldType::Long,
+                                          FieldType::Single, FieldType::Single, FieldType::Long,
+                                          FieldType::Long,   FieldType::Long,   FieldType::Long};
+}  // namespace
+
+TEST(PointGridLoad, HandheldDatabases) {
+    Today today;
+    TestSupport::TempFolder tmp;
+    const double when = DateSerial(2007, 3, 3) + TimeSerial(14, 5, 9);
+    ASSERT_TRUE(HandheldDb::WritePdb(
+        tmp.file("OBDData.pdb"), "OBDData", kObdTypes,
+        {{FieldValue::Date(when), FieldValue::Single(30.25f), FieldValue::Long(3002), FieldValue::Long(4)},
+         {FieldValue::Date(when + TimeSerial(0, 0, 1)), FieldValue::Single(31.0f), FieldValue::Long(2),
+          FieldValue::Long(4)}}));
+    GridModel g;
+    C::SetUpColumns(g, C::PointGrid::Obd);
+    const LoadResult r = LoadPdaPdbObd(g, tmp.path(), "OBDData");
+    ASSERT_TRUE(r.sourceLoaded);
+    ASSERT_EQ(g.MaxRows(), 2);
+    // The database's own date in the label, today's date in the cells (the
+    // points carry a time of day alone).
+    EXPECT_EQ(r.studyDate, "03/03/07");
+    EXPECT_EQ(r.prefix.DataDate, DateSerial(2007, 3, 3));
+    EXPECT_EQ(g.Text(C::Obd::kDate, 1), "05/17/2026");
+    EXPECT_EQ(g.Text(C::Obd::kTime, 1), "14:05:09");
+    EXPECT_EQ(g.Text(C::Obd::kDir, 1), "WB");
+    EXPECT_EQ(g.Text(C::Obd::kSpeed, 1), "30.3");  // the number, in the cell's one decimal
+    EXPECT_EQ(g.Text(C::Obd::kDelayNo, 1), "");
+    EXPECT_TRUE(g.Redraw());
+
+    const double day = DateSerial(2007, 5, 15);
+    ASSERT_TRUE(HandheldDb::WritePdb(
+        tmp.file("GPSData.pdb"), "GPSData", kGpsTypes,
+        {{FieldValue::Date(day + TimeSerial(23, 59, 59)), FieldValue::Long(45301234),
+          FieldValue::Long(122301234), FieldValue::Single(25.5f), FieldValue::Single(0.9f),
+          FieldValue::Long(8), FieldValue::Long(2), FieldValue::Long(2600), FieldValue::Long(1)}}));
+    GridModel gg;
+    C::SetUpColumns(gg, C::PointGrid::Gps);
+    const LoadResult rg = LoadPdaPdbGps(gg, tmp.path(), "GPSData");
+    ASSERT_EQ(gg.MaxRows(), 1);
+    EXPECT_EQ(rg.studyDate, "05/15/07");
+    const char* row[] = {"1", "NB", "600", "05/15/2007", "23:59:59", "25.5", "-1.0", "",
+                         "45.502057", "-122.502057", "0.90", "2", "8"};
+    for (int c = 1; c <= 13; ++c) EXPECT_EQ(gg.Text(c, 1), row[c - 1]) << "column " << c;
+
+    // An empty table, a missing database: not loaded, and the grid stays.
+    ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("empty.pdb"), "OBDData", kObdTypes, {}));
+    for (const char* name : {"empty", "missing"}) {
+        const LoadResult e = LoadPdaPdbObd(g, tmp.path(), name);
+        EXPECT_FALSE(e.sourceLoaded) << name;
+        EXPECT_EQ(g.MaxRows(), 2) << name;
+        EXPECT_EQ(g.Text(C::Obd::kTime, 1), "14:05:09");
+    }
+    EXPECT_FALSE(LoadPdaMdbGps(gg, tmp.path(), "nothing").sourceLoaded);
+    EXPECT_EQ(gg.MaxRows(), 1);
+}
