@@ -1,46 +1,55 @@
 #pragma once
 // The columns of the three point grids that the conversion into runs and the
-// point-file rewrite read, and the text conversions they share.
+// point-file rewrite read, and the text conversions they share, under the
+// short names the conversion uses.
+
+#include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointText.h"
 
 #include <QString>
 #include <cstdint>
 
 namespace PointGridLayout {
 
-// GPS grid (13 columns) and OBD-II grid (its first 7).
-constexpr int kRun = 1;
-constexpr int kDir = 2;
-constexpr int kNode = 3;
-constexpr int kDate = 4;
-constexpr int kTime = 5;
-constexpr int kSpeed = 6;
-constexpr int kHeading = 7;   // GPS
-constexpr int kGpsDelay = 8;  // GPS "Delay #"
-constexpr int kObdDelay = 7;  // OBD-II "Delay #"
-constexpr int kLatitude = 9;
-constexpr int kLongitude = 10;
-constexpr int kHdop = 11;
-constexpr int kQuality = 12;
-constexpr int kSatsUsed = 13;
+// GPS grid (13 columns) and OBD-II grid (its first 7, "Delay #" in 7).
+constexpr int kRun = PointGridColumns::Gps::kRun;
+constexpr int kDir = PointGridColumns::Gps::kDir;
+constexpr int kNode = PointGridColumns::Gps::kNode;
+constexpr int kDate = PointGridColumns::Gps::kDate;
+constexpr int kTime = PointGridColumns::Gps::kTime;
+constexpr int kSpeed = PointGridColumns::Gps::kSpeed;
+constexpr int kHeading = PointGridColumns::Gps::kHeading;
+constexpr int kGpsDelay = PointGridColumns::Gps::kDelayNo;
+constexpr int kObdDelay = PointGridColumns::Obd::kDelayNo;
+constexpr int kLatitude = PointGridColumns::Gps::kLatitude;
+constexpr int kLongitude = PointGridColumns::Gps::kLongitude;
+constexpr int kHdop = PointGridColumns::Gps::kHdop;
+constexpr int kQuality = PointGridColumns::Gps::kQuality;
+constexpr int kSatsUsed = PointGridColumns::Gps::kSatsUsed;
+static_assert(PointGridColumns::Obd::kRun == kRun && PointGridColumns::Obd::kDir == kDir &&
+              PointGridColumns::Obd::kNode == kNode && PointGridColumns::Obd::kDate == kDate &&
+              PointGridColumns::Obd::kTime == kTime && PointGridColumns::Obd::kSpeed == kSpeed);
 
 // Combined GPS+OBD-II grid (10 columns).
-constexpr int kCombinedRun = 1;
-constexpr int kCombinedNode = 2;
-constexpr int kCombinedTime = 3;
-constexpr int kCombinedObdSpeed = 4;
-constexpr int kCombinedGpsSpeed = 5;
-constexpr int kCombinedLatitude = 6;
-constexpr int kCombinedLongitude = 7;
-constexpr int kCombinedHdop = 8;
-constexpr int kCombinedQuality = 9;
-constexpr int kCombinedSatsUsed = 10;
+constexpr int kCombinedRun = PointGridColumns::GpsObd::kRun;
+constexpr int kCombinedNode = PointGridColumns::GpsObd::kNode;
+constexpr int kCombinedTime = PointGridColumns::GpsObd::kTime;
+constexpr int kCombinedObdSpeed = PointGridColumns::GpsObd::kObdSpeed;
+constexpr int kCombinedGpsSpeed = PointGridColumns::GpsObd::kGpsSpeed;
+constexpr int kCombinedLatitude = PointGridColumns::GpsObd::kLatitude;
+constexpr int kCombinedLongitude = PointGridColumns::GpsObd::kLongitude;
+constexpr int kCombinedHdop = PointGridColumns::GpsObd::kHdop;
+constexpr int kCombinedQuality = PointGridColumns::GpsObd::kQuality;
+constexpr int kCombinedSatsUsed = PointGridColumns::GpsObd::kSatsUsed;
 
-// "SB" 1, "NB" 2, "WB" 3, "EB" 4 (exact), anything else 0.
-std::int16_t DirToCode(const QString& text);
-// 1..4 to "SB".."EB", anything else "".
-QString CodeToDir(std::int16_t code);
-// "" gives -1; a whole number -32768..32767 (a fraction rounded halves to
-// even) gives itself. False, `out` untouched, for any other text.
-bool ParseDelayNumber(const QString& text, std::int16_t& out);
+inline std::int16_t DirToCode(const QString& text) { return PointText::DirToCode(text); }
+inline QString CodeToDir(std::int16_t code) { return PointText::CodeToDir(code); }
+// "" gives -1. False, `out` untouched, for a text that is no 16-bit number.
+inline bool ParseDelayNumber(const QString& text, std::int16_t& out) {
+    const std::optional<std::int16_t> v = PointText::ParseDelayNumber(text);
+    if (!v) return false;
+    out = *v;
+    return true;
+}
 
 }  // namespace PointGridLayout
