@@ -1,6 +1,7 @@
 // Korvane: control delay from travel-time runs.
 
 #include "intake/CounterCommands.h"
+#include "intake/PointCommands.h"
 #include "platform/Environment.h"
 #include "platform/WindowRegistry.h"
 #include "workspace/frmIntro.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     // the main window's commands before the main window first loads.
     CounterCommands::Install();
     CounterCommands::ConnectMainWindow(WindowRegistry::Get<frmMain>());
+    PointCommands::Install();
+    PointCommands::ConnectMainWindow(WindowRegistry::Get<frmMain>());
 
     WindowRegistry::Show<frmIntro>();
     return app.exec();

@@ -3,6 +3,7 @@
 #include "fieldlogs/frmGPSOBDViewData.h"
 
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
@@ -78,10 +79,11 @@ void frmGPSOBDViewData::PrepareAfterLoad() {
 }
 
 bool frmGPSOBDViewData::ConvertAndSave() {
-    // The two conversions into runs (first those named "-OBD", then "-GPS")
-    // and the rewrite of the ".ddf" file are wired here (PointsToRuns).
-    Prompts::MsgBox(QStringLiteral("Not available in this version."));
-    return false;
+    // Every run into the temporary runs folder, then the point file written
+    // back from the grid; failures have been told, and the runs written
+    // stay for the filing screen, so the window closes either way.
+    PointsToRuns::FinishGpsObdGrid(Points(), Prefix, Header);
+    return true;
 }
 
 bool& frmGPSOBDViewData::ReadyFlag() const { return modMain::GPSOBDDataReady; }

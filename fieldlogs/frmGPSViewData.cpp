@@ -3,6 +3,7 @@
 #include "fieldlogs/frmGPSViewData.h"
 
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
@@ -38,10 +39,11 @@ void frmGPSViewData::PrepareAfterLoad() {
 }
 
 bool frmGPSViewData::ConvertAndSave() {
-    // The conversion into runs and the rewrite of the ".gd2" file are wired
-    // here (PointsToRuns).
-    Prompts::MsgBox(QStringLiteral("Not available in this version."));
-    return false;
+    // Every run into the temporary runs folder, then the point file written
+    // back from the grid; failures have been told, and the runs written
+    // stay for the filing screen, so the window closes either way.
+    PointsToRuns::FinishGpsGrid(Points(), Header);
+    return true;
 }
 
 bool& frmGPSViewData::ReadyFlag() const { return modMain::GPSDataReady; }

@@ -3,6 +3,7 @@
 #include "fieldlogs/frmOBDViewData.h"
 
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
@@ -38,10 +39,11 @@ void frmOBDViewData::PrepareAfterLoad() {
 }
 
 bool frmOBDViewData::ConvertAndSave() {
-    // The conversion into runs and the rewrite of the ".odf" file are wired
-    // here (PointsToRuns).
-    Prompts::MsgBox(QStringLiteral("Not available in this version."));
-    return false;
+    // Every run into the temporary runs folder, then the point file written
+    // back from the grid; failures have been told, and the runs written
+    // stay for the filing screen, so the window closes either way.
+    PointsToRuns::FinishObdGrid(Points(), Header);
+    return true;
 }
 
 bool& frmOBDViewData::ReadyFlag() const { return modMain::OBDDataReady; }

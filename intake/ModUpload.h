@@ -22,6 +22,19 @@ void ReadZKDCounter();
 // filing screen with the runs already in the temporary runs folder.
 void ProcessZKDData();
 
+// ---- the GPS and OBD-II flows (intake/GpsObdFlows.cpp) ---------------------
+// Each shows the source's chooser, after Select the source's point-grid
+// window, after its OK the filing screen, and ends as the counter flows do
+// (UploadDone, new study "blank"). Each clears its source's ready flag and
+// UploadDone when it starts; the from-Pocket-PC flag is set just before the
+// point-grid window opens.
+void ProcessSextanData();   // laptop GPS point file
+void ProcessQuorvinData();  // Pocket PC GPS database
+void ProcessTorvekData();   // laptop OBD-II point file
+void ProcessDreskelData();  // Pocket PC OBD-II database
+void ProcessGPSOBDData();   // laptop GPS+OBD-II point file
+void ProcessCalveroData();  // GPS text file
+
 // "MMDDYY" -> "MM/DD/YY": characters 1-2, "/", 3-4, "/", 5-6. A shorter
 // text gives shorter pieces ("0615" -> "06/15/").
 void FormatMMDDYY(const QString& text, QString& result);

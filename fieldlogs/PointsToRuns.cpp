@@ -1,0 +1,573 @@
+#include "fieldlogs/PointsToRuns.h"
+
+#include "fieldlogs/PointGridLayout.h"
+#include "platform/FilePaths.h"
+#include "platform/Grid.h"
+#include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
+#include "workspace/ModMain.h"
+#include "workspace/RunFile.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PointsToRuns {
+
+namespace {
+
+using RecordCodec::RoundHalfEven;
+namespace L = PointGridLayout;
+
+// A cell text as a whole number within [lo, hi]: blanks trimmed, a fraction
+// rounded halves to even. False when the text is no number or out of range.
+bool TextToWhole(const QString& text, double lo, double hi, std::int32_t& out) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    const double r = std::nearbyint(v);
+    if (r < lo || r > hi) return false;
+    out = static_cast<std::int32_t>(r);
+    return true;
+}
+
+// A whole number read from a cell's text. An integer cell's text is its
+// number, so that number is taken without formatting and parsing it again.
+bool CellWhole(const GridModel& grid, int col, int row, double lo, double hi, std::int32_t& out) {
+    if (grid.ColKind(col) == Grid::CellKind::Integer) {
+        if (!grid.HasNumber(col, row)) return false;  // an empty cell
+        const double v = grid.Value(col, row);
+        if (v < lo || v > hi) return false;
+        out = static_cast<std::int32_t>(v);
+        return true;
+    }
+    return TextToWhole(grid.Text(col, row), lo, hi, out);
+}
+
+bool CellInt16(const GridModel& grid, int col, int row, std::int16_t& out) {
+    std::int32_t v = 0;
+    if (!CellWhole(grid, col, row, -32768, 32767, v)) return false;
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+bool TextToInt16(const QString& text, std::int16_t& out) {
+    std::int32_t v = 0;
+    if (!TextToWhole(text, -32768, 32767, v)) return false;
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+bool TextToDouble(const QString& text, double& out) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::int16_t ClampToInt16(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double r = std::nearbyint(v);
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
+}
+
+bool IsEmptyCell(const GridModel& grid, int col, int row) {
+    // a numeric cell shows text exactly when it holds a number
+    if (grid.ColKind(col) != Grid::CellKind::Text) return !grid.HasNumber(col, row);
+    return grid.Text(col, row).trimmed().isEmpty();
+}
+
+// The rows of one run as they are read, and what carries over between rows
+// when a cell does not convert.
+struct Walk {
+    // carried values (the earlier row's, or 0 at the start of the grid)
+    std::int32_t run = 0;
+    std::int16_t node = 0;
+    std::int16_t delay = 0;
+    double date = 0;
+    double time = 0;
+    double speedText = 0;  // combined grid: speeds are read from their text
+
+    // the run being built
+    bool open = false;
+    FinishedRun current;
+    std::int16_t lastNode = 0;
+};
+
+// Makes room for second k in the shared arrays (element 0 unused).
+void Reserve(std::int32_t k) {
+    const auto need = static_cast<std::size_t>(k) + 1;
+    if (modMain::RunPulses.size() < need) {
+        // room for 1000 seconds more at a time, and never less than doubling
+        std::size_t size = std::max<std::size_t>(need + 1000, modMain::RunPulses.size() * 2);
+        modMain::RunPulses.resize(size, 0);
+        modMain::RunSamples.resize(size);
+    }
+}
+
+void ClearArrays() {
+    modMain::RunPulses.assign(1001, 0);
+    modMain::RunSamples.assign(1001, RunSampleRecord{});
+}
+
+void Finish(Walk& w, Outcome& out) {
+    if (!w.open) return;
+    w.open = false;
+    QString problem;
+    const QString name = SaveRun(w.current, problem);
+    if (name.isEmpty())
+        out.problems << problem;
+    else
+        out.written << name;
+}
+
+// Adds the row as the next second: its node mark and pulse word, and the
+// record the caller filled.
+void AddSecond(Walk& w, std::int16_t node, double mph, bool single, const RunSampleRecord& record) {
+    bool mark = false;
+    if (node != w.lastNode) {
+        mark = true;
+        ++w.current.nodeCount;
+        w.lastNode = node;
+    }
+    std::uint16_t word = static_cast<std::uint16_t>(FeetInOneSecond(mph, single));
+    if (mark) word |= 0x8000u;
+    const std::int32_t k = ++w.current.seconds;
+    Reserve(k);
+    modMain::RunPulses[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(word);
+    modMain::RunSamples[static_cast<std::size_t>(k)] = record;
+}
+
+void BeginRun(Walk& w, const QString& name, double date, double time) {
+    w.open = true;
+    w.current = FinishedRun{};
+    w.current.name = name;
+    w.current.runNumber = w.run;
+    w.current.runDate = std::floor(date);
+    w.current.runTime = time - std::floor(time);
+    w.lastNode = 0;
+    ClearArrays();
+}
+
+}  // namespace
+
+// ---- names and pulses ------------------------------------------------------
+
+std::int16_t FeetInOneSecond(double mph, bool single) {
+    if (!std::isfinite(mph) || mph <= 0) return 0;
+    const double feet = single ? static_cast<double>(static_cast<float>(mph) * 5280.0f / 3600.0f)
+                               : mph * 5280.0 / 3600.0;
+    const long long f = RoundHalfEven(feet);
+    return static_cast<std::int16_t>(std::min<long long>(f, 255));
+}
+
+namespace {
+// The source's name as the start of a run name: blanks trimmed, and every
+// character a file name may not hold replaced by '_' (the name comes from
+// a file or a handheld, not from the user).
+QString RunBase(const QString& sourceName) {
+    const QString trimmed = RecordCodec::TrimBlanks(sourceName);
+    return FilePaths::CheckName(trimmed).ok() ? trimmed : FilePaths::SanitizeName(trimmed);
+}
+}  // namespace
+
+QString RunName(const QString& sourceName, std::int16_t directionCode, std::int32_t run) {
+    QString base = RunBase(sourceName);
+    const QString dir = L::CodeToDir(directionCode);
+    if (!dir.isEmpty()) base += QLatin1Char('-') + dir;
+    return base + QStringLiteral("-R") + (QStringLiteral("000") + QString::number(run)).right(3);
+}
+
+QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t run) {
+    return RunBase(sourceName) +
+           (useObdName ? QStringLiteral("-OBD") : QStringLiteral("-GPS")) + QStringLiteral("-R") +
+           (QStringLiteral("00") + QString::number(run)).right(2);
+}
+
+QString UniqueRunName(const QString& folder, const QString& name) {
+    auto taken = [&](const QString& n) {
+        return modMain::FileExists(folder + n + modMain::kRunFileExt);
+    };
+    if (!taken(name)) return name;
+    QString base = name.size() == 32 ? name.left(30) : name;
+    QString candidate = base + QStringLiteral("-2");
+    if (!taken(candidate)) return candidate;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        candidate = base + QLatin1Char('-') + QLatin1Char(c);
+        if (!taken(candidate)) return candidate;
+    }
+    return {};
+}
+
+QString SaveRun(const FinishedRun& run, QString& problem) {
+    RunHeader& h = modMain::CurRun;
+    h = modMain::EmptyRun;
+    h.RunName.Assign(run.name);
+    h.RunDate = run.runDate;
+    h.RunTime = run.runTime;
+    h.SampleCount = run.seconds;
+    h.CountNumber = 0;
+    h.RunNumber = run.runNumber >= -32768 && run.runNumber <= 32767
+                      ? static_cast<std::int16_t>(run.runNumber)
+                      : static_cast<std::int16_t>(-1);
+    h.SiteCode.Assign(QStringLiteral("0"));
+    h.CalConstant = 1000;
+    h.BeforeOrAfter = RecordCodec::kTrue;
+    h.RunType = RecordCodec::ToBool16(run.nodeCount >= 3);
+    modMain::ScanRunEvents();
+
+    const QString name = UniqueRunName(modMain::TempRunsPath, run.name);
+    if (name.isEmpty()) {
+        problem = QStringLiteral("The run \"%1\" was not saved: the temporary runs folder already "
+                                 "holds runs of that name with -2 and -a to -z.")
+                      .arg(run.name);
+        return {};
+    }
+    h.RunName.Assign(name);
+    if (!modMain::WriteRunFile(modMain::TempRunsPath, name)) {
+        problem = modMain::RunFileError();
+        if (problem.isEmpty())
+            problem = QStringLiteral("The run \"%1\" could not be written.").arg(name);
+        return {};
+    }
+    return name;
+}
+
+// ---- the walks -------------------------------------------------------------
+
+Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName) {
+    Outcome out;
+    Walk w;
+    const bool gps = kind == PointGrid::GPS;
+    const int rows = grid.MaxRows();
+    out.anyRun = rows > 0;
+    double lastRunDate = 0;
+    std::int16_t dirCode = 0;
+    for (int row = 1; row <= rows; ++row) {
+        std::int32_t run = w.run;
+        if (CellWhole(grid, L::kRun, row, -99999999, 99999999, run)) w.run = run;
+        const bool newRun = !w.open || w.run != w.current.runNumber ||
+                            w.current.seconds >= kMaxSecondsPerRun;
+        if (newRun) {
+            Finish(w, out);
+            dirCode = L::DirToCode(grid.Text(L::kDir, row));
+            double d = w.date, t = w.time;
+            if (ParseCellDate(grid.Text(L::kDate, row), d)) w.date = d;
+            if (ParseCellTime(grid.Text(L::kTime, row), t)) w.time = t;
+            w.node = 0;
+            BeginRun(w, RunName(sourceName, dirCode, w.run), w.date, w.time);
+            lastRunDate = w.current.runDate;
+        }
+        std::int16_t node = w.node;
+        if (CellInt16(grid, L::kNode, row, node)) w.node = node;
+        const float speed = static_cast<float>(grid.Value(L::kSpeed, row));
+
+        RunSampleRecord rec;
+        rec.Speed = speed;
+        rec.Node = w.node;
+        const int delayCol = gps ? L::kGpsDelay : L::kObdDelay;
+        std::int16_t delay = w.delay;
+        if (L::ParseDelayNumber(grid.Text(delayCol, row), delay)) w.delay = delay;
+        rec.DelayNo = w.delay;
+        if (gps) {
+            rec.Latitude = grid.Value(L::kLatitude, row);
+            rec.Longitude = grid.Value(L::kLongitude, row);
+            rec.SatsUsed = ClampToInt16(grid.Value(L::kSatsUsed, row));
+            rec.HDOP = static_cast<float>(grid.Value(L::kHdop, row));
+            rec.Quality = ClampToInt16(grid.Value(L::kQuality, row));
+            rec.Heading = ClampToInt16(grid.Value(L::kHeading, row));
+        }
+        AddSecond(w, w.node, speed, true, rec);
+    }
+    Finish(w, out);
+    out.lastRunDate = lastRunDate;
+    return out;
+}
+
+Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool UseObdName,
+                          double dataDate) {
+    Outcome out;
+    Walk w;
+    const int rows = grid.MaxRows();
+    out.anyRun = rows > 0;
+    const int speedCol = UseObdName ? L::kCombinedObdSpeed : L::kCombinedGpsSpeed;
+    for (int row = 1; row <= rows; ++row) {
+        std::int16_t run16 = static_cast<std::int16_t>(w.run);
+        if (CellInt16(grid, L::kCombinedRun, row, run16)) w.run = run16;
+        const bool newRun = !w.open || w.run != w.current.runNumber ||
+                            w.current.seconds >= kMaxSecondsPerRun;
+        if (newRun) {
+            Finish(w, out);
+            double t = w.time;
+            if (ParseCellTime(grid.Text(L::kCombinedTime, row), t)) w.time = t;
+            w.node = 0;
+            BeginRun(w, CombinedRunName(sourceName, UseObdName, w.run), dataDate, w.time);
+        }
+        std::int16_t node = w.node;
+        if (CellInt16(grid, L::kCombinedNode, row, node)) w.node = node;
+        double speed = w.speedText;
+        if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
+        AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
+    }
+    Finish(w, out);
+    out.lastRunDate = std::floor(dataDate);
+    return out;
+}
+
+// ---- rewrites --------------------------------------------------------------
+
+namespace {
+
+bool NoRows(const GridModel& grid, const QString& path, QString& error) {
+    if (grid.MaxRows() > 0) return false;
+    error = QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
+                .arg(path);
+    return true;
+}
+
+QString RewriteFailed(const QString& path) {
+    return QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+        .arg(path);
+}
+
+// Run, node, date, time and delay number of a GPS or OBD-II row, with the
+// earlier row's value where a cell does not convert.
+struct RowCommon {
+    std::int16_t run = 0, node = 0, delay = 0;
+    double date = 0, time = 0;
+    void Read(const GridModel& grid, int row, int delayCol) {
+        CellInt16(grid, L::kRun, row, run);
+        CellInt16(grid, L::kNode, row, node);
+        ParseCellDate(grid.Text(L::kDate, row), date);
+        ParseCellTime(grid.Text(L::kTime, row), time);
+        L::ParseDelayNumber(grid.Text(delayCol, row), delay);
+    }
+};
+
+double NumberOrMissing(const GridModel& grid, int col, int row) {
+    return IsEmptyCell(grid, col, row) ? PointFiles::kMissing : grid.Value(col, row);
+}
+
+}  // namespace
+
+bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header, QString& error) {
+    if (NoRows(grid, path, error)) return false;
+    std::vector<PointFiles::GPSPoint> points;
+    points.reserve(static_cast<std::size_t>(grid.MaxRows()));
+    RowCommon c;
+    for (int row = 1; row <= grid.MaxRows(); ++row) {
+        c.Read(grid, row, L::kGpsDelay);
+        PointFiles::GPSPoint p;
+        p.Run = c.run;
+        p.DirCode = L::DirToCode(grid.Text(L::kDir, row));
+        p.Node = c.node;
+        p.DateTime = std::floor(c.date) + c.time;
+        p.Speed = static_cast<float>(NumberOrMissing(grid, L::kSpeed, row));
+        p.Heading = static_cast<float>(NumberOrMissing(grid, L::kHeading, row));
+        p.DelayNo = c.delay;
+        p.Latitude = NumberOrMissing(grid, L::kLatitude, row);
+        p.Longitude = NumberOrMissing(grid, L::kLongitude, row);
+        p.HDOP = static_cast<float>(grid.Value(L::kHdop, row));
+        p.Quality = ClampToInt16(grid.Value(L::kQuality, row));
+        p.SatsUsed = ClampToInt16(grid.Value(L::kSatsUsed, row));
+        points.push_back(p);
+    }
+    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) {
+        error = RewriteFailed(path);
+        return false;
+    }
+    return true;
+}
+
+bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header, QString& error) {
+    if (NoRows(grid, path, error)) return false;
+    std::vector<PointFiles::OBDPoint> points;
+    points.reserve(static_cast<std::size_t>(grid.MaxRows()));
+    RowCommon c;
+    for (int row = 1; row <= grid.MaxRows(); ++row) {
+        c.Read(grid, row, L::kObdDelay);
+        PointFiles::OBDPoint p;
+        p.Run = c.run;
+        p.Speed = static_cast<float>(NumberOrMissing(grid, L::kSpeed, row));
+        p.DateTime = std::floor(c.date) + c.time;
+        p.Node = c.node;
+        p.DelayNo = c.delay;
+        p.DirCode = L::DirToCode(grid.Text(L::kDir, row));
+        points.push_back(p);
+    }
+    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) {
+        error = RewriteFailed(path);
+        return false;
+    }
+    return true;
+}
+
+bool SaveGpsObdFile(const GridModel& grid, const QString& path,
+                    const PointFiles::PointFilePrefix& asRead,
+                    const PointFiles::PointFileHeader& header, QString& error) {
+    if (NoRows(grid, path, error)) return false;
+    std::vector<PointFiles::GPSOBDPoint> points;
+    points.reserve(static_cast<std::size_t>(grid.MaxRows()));
+    PointFiles::GPSOBDPoint p;  // a cell that does not convert keeps the earlier row's value
+    for (int row = 1; row <= grid.MaxRows(); ++row) {
+        auto number = [&](int col, double& v, bool emptyIsMissing) {
+            if (emptyIsMissing && IsEmptyCell(grid, col, row)) {
+                v = PointFiles::kMissing;
+                return;
+            }
+            TextToDouble(grid.Text(col, row), v);
+        };
+        CellInt16(grid, L::kCombinedRun, row, p.Run);
+        CellInt16(grid, L::kCombinedNode, row, p.Node);
+        ParseCellTime(grid.Text(L::kCombinedTime, row), p.Time);
+        double v = p.OBDSpeed;
+        number(L::kCombinedObdSpeed, v, true);
+        p.OBDSpeed = static_cast<float>(v);
+        v = p.GPSSpeed;
+        number(L::kCombinedGpsSpeed, v, true);
+        p.GPSSpeed = static_cast<float>(v);
+        number(L::kCombinedLatitude, p.Latitude, true);
+        number(L::kCombinedLongitude, p.Longitude, true);
+        v = p.HDOP;
+        number(L::kCombinedHdop, v, false);
+        p.HDOP = static_cast<float>(v);
+        CellInt16(grid, L::kCombinedQuality, row, p.Quality);
+        CellInt16(grid, L::kCombinedSatsUsed, row, p.SatsUsed);
+        points.push_back(p);
+    }
+    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) {
+        error = RewriteFailed(path);
+        return false;
+    }
+    return true;
+}
+
+QString ProblemsText(const QStringList& problems) {
+    if (problems.isEmpty()) return {};
+    const int shown = std::min<int>(static_cast<int>(problems.size()), 10);
+    QString text = problems.mid(0, shown).join(QLatin1Char('\n'));
+    if (problems.size() > shown)
+        text += QStringLiteral("\n... and %1 more.").arg(problems.size() - shown);
+    return text;
+}
+
+// ---- OK ------------------------------------------------------------------
+
+namespace {
+
+// Redrawing off while the rows are read, back as it was afterwards.
+struct RedrawOff {
+    explicit RedrawOff(GridModel& g) : grid(g), was(g.Redraw()) { grid.SetRedraw(false); }
+    ~RedrawOff() { grid.SetRedraw(was); }
+    GridModel& grid;
+    bool was;
+};
+
+template <class Rewrite>
+void RewriteAndTell(const QString& folder, const QString& name, const QString& ext,
+                    QStringList problems, const Rewrite& rewrite) {
+    const std::optional<QString> path = FilePaths::BuildPath(folder, name, ext);
+    QString error;
+    if (!path)
+        problems << FilePaths::CheckName(name).message;
+    else if (!rewrite(*path, error))
+        problems << error;
+    if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+}
+
+}  // namespace
+
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::GPS, modMain::GPSFileName);
+    RewriteAndTell(modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"), out.problems,
+                   [&](const QString& path, QString& error) {
+                       return SaveGpsFile(grid, path, out.lastRunDate, header, error);
+                   });
+    return out;
+}
+
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::OBD, modMain::OBDFileName);
+    RewriteAndTell(modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"), out.problems,
+                   [&](const QString& path, QString& error) {
+                       return SaveObdFile(grid, path, out.lastRunDate, header, error);
+                   });
+    return out;
+}
+
+Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
+                         const PointFiles::PointFileHeader& header) {
+    RedrawOff off(grid);
+    Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
+    const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
+    out.written << gps.written;
+    out.problems << gps.problems;
+    RewriteAndTell(modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
+                   out.problems, [&](const QString& path, QString& error) {
+                       return SaveGpsObdFile(grid, path, asRead, header, error);
+                   });
+    return out;
+}
+
+// ---- cell texts ------------------------------------------------------------
+
+namespace {
+
+// Splits "a<sep>b<sep>c" into up to `maxParts` runs of digits (blanks around
+// each allowed), each 1..maxDigits[i] digits. Returns the number of parts, 0
+// when the text has any other form.
+int DigitGroups(QStringView text, QChar sep, int maxParts, const int* maxDigits, int* out) {
+    int parts = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        if (parts == maxParts) return 0;
+        while (i < n && text[i] == QLatin1Char(' ')) ++i;
+        int digits = 0, v = 0;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+            v = v * 10 + (text[i].unicode() - '0');
+            ++i;
+            if (++digits > maxDigits[parts]) return 0;
+        }
+        if (digits == 0) return 0;
+        while (i < n && text[i] == QLatin1Char(' ')) ++i;
+        out[parts++] = v;
+        if (i == n) return parts;
+        if (text[i] != sep) return 0;
+        ++i;
+    }
+}
+
+}  // namespace
+
+bool ParseCellDate(const QString& text, double& days) {
+    static constexpr int kDigits[] = {2, 2, 4};
+    int v[3];
+    if (DigitGroups(text, QLatin1Char('/'), 3, kDigits, v) != 3) return false;
+    int year = v[2];
+    // the year's digit count decides the century rule
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (text.mid(slash + 1).trimmed().size() <= 2) year += year < 30 ? 2000 : 1900;
+    if (!QDate::isValid(year, v[0], v[1])) return false;
+    days = RecordCodec::DateSerial(year, v[0], v[1]);
+    return true;
+}
+
+bool ParseCellTime(const QString& text, double& dayFraction) {
+    static constexpr int kDigits[] = {2, 2, 2};
+    int v[3] = {0, 0, 0};
+    const int parts = DigitGroups(text, QLatin1Char(':'), 3, kDigits, v);
+    if (parts < 2) return false;
+    if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
+    dayFraction = RecordCodec::TimeSerial(v[0], v[1], v[2]);
+    return true;
+}
+
+}  // namespace PointsToRuns

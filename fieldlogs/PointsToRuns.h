@@ -1,0 +1,127 @@
+#pragma once
+// Turning the rows of a point grid into run files, and writing the grid back
+// over its point file.
+//
+// The rows are cut into runs at every change of the Run cell; each run
+// becomes one run file in the temporary runs folder (modMain::TempRunsPath),
+// built in the shared CurRun / RunPulses / RunSamples and written by
+// modMain::WriteRunFile after modMain::ScanRunEvents. Each row is one second:
+// its pulse word holds the feet moved in that second (speed in mph x 5280 /
+// 3600, rounded halves to even) with bit 15 set where the node number
+// changes; its sample record holds the row's GPS or OBD-II values.
+//
+// A run never replaces a run file already in the temporary runs folder: a
+// clash takes "-2", then "-a", then "-b" .. "-z"; when all are taken the run
+// is not written and the outcome says so.
+
+#include "fieldlogs/PointFiles.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class GridModel;
+
+namespace PointsToRuns {
+
+// Which point grid the rows come from (its column layout).
+enum class PointGrid { GPS, OBD, GPSOBD };
+
+// A run that reaches this many seconds is closed and the rows after it go on
+// in a further run of the same number: a run file holds at most 32767.
+constexpr std::int32_t kMaxSecondsPerRun = 32767;
+
+// What one conversion did.
+struct Outcome {
+    QStringList written;   // names of the run files written, in order
+    QStringList problems;  // one sentence per run that was not written
+    bool anyRun = false;   // the grid had at least one data row
+    double lastRunDate = 0;  // the date of the last run's first row (day count)
+};
+
+// The feet moved in one second at `mph`: rounded halves to even; a missing
+// (negative) speed moves 0 feet and a speed of 174.2 mph or more is held at
+// 255 feet, so that the pulse word's upper bits keep their own meaning.
+// The GPS and OBD-II grids work in single precision, the combined grid in
+// double precision.
+std::int16_t FeetInOneSecond(double mph, bool single = true);
+
+// Run names: the source name, blanks trimmed (a character no file name may
+// hold becomes '_'). `directionCode` 1..4 adds "-SB" etc.; the run number's
+// last three digits follow "-R".
+QString RunName(const QString& sourceName, std::int16_t directionCode, std::int32_t run);
+// The combined grid's runs: "-OBD" or "-GPS", then "-R" and two digits.
+QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t run);
+
+// The name a new run takes in `folder` so that it replaces no file: the name
+// itself when free; else (a name of exactly 32 characters first cut to 30)
+// the name with "-2"; else "-a", "-b" .. "-z" in place of "-2". Empty when
+// every one is taken.
+QString UniqueRunName(const QString& folder, const QString& name);
+
+// Fills CurRun's header for the run held in RunPulses / RunSamples (seconds
+// 1..seconds), scans its events, finds its unique name in TempRunsPath and
+// writes it. Returns the name written, or an empty text with `problem` set.
+struct FinishedRun {
+    QString name;          // as built from the source name and run number
+    std::int32_t runNumber = 0;
+    double runDate = 0;    // whole days
+    double runTime = 0;    // fraction of a day
+    std::int32_t seconds = 0;
+    int nodeCount = 0;     // node marks in the run: 3 or more = primary
+};
+QString SaveRun(const FinishedRun& run, QString& problem);
+// The GPS and OBD-II windows save their runs the same way.
+inline QString SaveGpsRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
+inline QString SaveObdRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
+
+// Every run of a GPS or OBD-II grid (`kind` GPS or OBD), named after
+// `sourceName`.
+Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName);
+// The runs of one speed column of the combined grid: the OBD-II speed
+// (runs named "-OBD") or the GPS speed ("-GPS"). `dataDate` is the point
+// file's date, every run's RunDate.
+Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool UseObdName,
+                          double dataDate);
+
+// ---- the point file rewritten from the grid --------------------------------
+// Each builds one record per data row in grid order and replaces `path`
+// whole (a failed write leaves the old file). A grid without data rows
+// writes nothing (a point file needs at least one point). False with
+// `error` set when nothing was written.
+
+// ".gd2": version 2.0.0, `dataDate` (the last run's date), the header as
+// loaded.
+[[nodiscard]] bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
+                               const PointFiles::PointFileHeader& header, QString& error);
+// ".odf": the same for OBD-II records.
+[[nodiscard]] bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
+                               const PointFiles::PointFileHeader& header, QString& error);
+// ".ddf": the version numbers and DataDate as loaded.
+[[nodiscard]] bool SaveGpsObdFile(const GridModel& grid, const QString& path,
+                                  const PointFiles::PointFilePrefix& asRead,
+                                  const PointFiles::PointFileHeader& header, QString& error);
+
+// One message for the user about runs that could not be written and a point
+// file that could not be rewritten; empty when there is nothing to say.
+QString ProblemsText(const QStringList& problems);
+
+// ---- what OK does in the three windows -------------------------------------
+// The conversion into runs, then the rewrite of the point file named by the
+// shared source values (GPSDataPath & GPSFileName & ".gd2"; OBDDataPath &
+// OBDFileName & ".odf"; GPSOBDDataPath & GPSOBDFileName & ".ddf"). Runs that
+// could not be written and a point file that could not be rewritten are told
+// in one message box; the runs that were written stay for the filing screen.
+// Returns the outcome of the conversion (both of them, in the combined
+// window, "-OBD" first). The grid's redrawing is off while it is read.
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
+Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
+                         const PointFiles::PointFileHeader& header);
+
+// Cell texts as the grids hold them: "mm/dd/yyyy" (also one-digit pieces
+// and two-digit years) and "hh:mm:ss" or "hh:mm". False for anything else.
+bool ParseCellDate(const QString& text, double& days);
+bool ParseCellTime(const QString& text, double& dayFraction);
+
+}  // namespace PointsToRuns

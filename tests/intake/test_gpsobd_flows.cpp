@@ -1,0 +1,290 @@
+// The GPS and OBD-II import flows end to end, headless: a point file or a
+// handheld database chosen, its points shown, OK turning them into runs in
+// the temporary runs folder, the filing screen and the new study; started
+// from the start-up screen (buttons and keys) and the main window's menu.
+
+#include "fieldlogs/PdaChooser.h"
+#include "fieldlogs/PocketPcLink.h"
+#include "fieldlogs/PointFiles.h"
+#include "fieldlogs/frmCalveroGPSSelect.h"
+#include "fieldlogs/frmGPSOBDViewData.h"
+#include "fieldlogs/frmGPSPDASelect.h"
+#include "fieldlogs/frmGPSViewData.h"
+#include "fieldlogs/frmLaptopSelect.h"
+#include "fieldlogs/frmOBDPDASelect.h"
+#include "fieldlogs/frmOBDViewData.h"
+#include "intake/ModUpload.h"
+#include "intake/PointCommands.h"
+#include "intake/frmUploadData.h"
+#include "platform/Grid.h"
+#include "platform/RecordCodec.h"
+#include "tests/workspace/WindowFixture.h"
+#include "workspace/frmMain.h"
+#include "workspace/frmStartUp.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace modMain;
+namespace rapi = modWinCERAPIConnectionHandler;
+using RecordCodec::DateSerial;
+using RecordCodec::TimeSerial;
+
+namespace {
+
+class GpsObdFlowTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        rapi::ResetForTests();
+        PdaChooser::SetDelayForTests([](int) {});
+        frmStartUp::ImportFlows() = {};
+        PointCommands::Install();
+        WriteSettings(false);
+        main = &WindowRegistry::Get<frmMain>();
+        PointCommands::ConnectMainWindow(*main);
+        WindowRegistry::Show<frmMain>();
+        ScreenWidthPixels = 1024;
+        TempRunsPath = tmp.file("Temp/");
+        FieldDataPath = tmp.file("Field Data Files/");
+        StudyGroupRootPath = root();
+        WriteRun("R1", 6, 15, 8, 0, 500);
+        MakeStudy("Kept", {{"R1", 0, 0, 0, 0, ""}}, true);
+        StudyLoadedFlag = true;
+        main->ShowStudy();
+    }
+    void TearDown() override {
+        frmStartUp::ImportFlows() = {};
+        PdaChooser::SetDelayForTests(nullptr);
+        rapi::ResetForTests();
+        ProgramFixture::TearDown();
+    }
+
+    // A laptop GPS point file: two runs of three seconds each.
+    void WriteGpsFile(const QString& name) {
+        std::vector<PointFiles::GPSPoint> pts;
+        for (int run : {1, 2})
+            for (int s = 0; s < 3; ++s) {
+                PointFiles::GPSPoint p;
+                p.Run = static_cast<std::int16_t>(run);
+                p.DirCode = 2;
+                p.Node = static_cast<std::int16_t>(1 + s / 2);
+                p.DateTime = DateSerial(2024, 6, 15) + TimeSerial(8, run * 10, s);
+                p.Speed = 30;
+                p.Heading = 90;
+                p.DelayNo = -1;
+                p.Latitude = 45.5;
+                p.Longitude = -122.6;
+                p.SatsUsed = 7;
+                p.HDOP = 1;
+                p.Quality = 1;
+                pts.push_back(p);
+            }
+        PointFiles::PointFilePrefix prefix;
+        prefix.MajorVersion = 2;
+        prefix.DataDate = DateSerial(2024, 6, 15);
+        prefix.Marker = {'X', 'X'};
+        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
+                                          PointFiles::BuildGpsFile(prefix, {}, pts)));
+    }
+    void WriteObdFile(const QString& name) {
+        std::vector<PointFiles::OBDPoint> pts;
+        for (int s = 0; s < 4; ++s) {
+            PointFiles::OBDPoint p;
+            p.Run = 3;
+            p.Speed = 45;
+            p.DateTime = DateSerial(2024, 6, 15) + TimeSerial(9, 0, s);
+            p.Node = 1;
+            p.DelayNo = -1;
+            p.DirCode = 1;
+            pts.push_back(p);
+        }
+        PointFiles::PointFilePrefix prefix;
+        prefix.MajorVersion = 2;
+        prefix.DataDate = DateSerial(2024, 6, 15);
+        prefix.Marker = {'X', 'X'};
+        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
+                                          PointFiles::BuildObdFile(prefix, {}, pts)));
+    }
+    void WriteCombinedFile(const QString& name) {
+        std::vector<PointFiles::GPSOBDPoint> pts;
+        for (int s = 0; s < 2; ++s) {
+            PointFiles::GPSOBDPoint p;
+            p.Run = 7;
+            p.Node = 1;
+            p.Time = TimeSerial(10, 0, s);
+            p.OBDSpeed = 60;
+            p.GPSSpeed = 59;
+            p.Latitude = 45.5;
+            p.Longitude = -122.6;
+            p.HDOP = 1;
+            p.Quality = 1;
+            p.SatsUsed = 6;
+            pts.push_back(p);
+        }
+        PointFiles::PointFilePrefix prefix;
+        prefix.MajorVersion = 1;
+        prefix.DataDate = DateSerial(2024, 6, 16);
+        prefix.Marker = {'X', 'X'};
+        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
+                                          PointFiles::BuildGpsObdFile(prefix, {}, pts)));
+    }
+
+    QStringList TempRuns() const {
+        return QDir(TempRunsPath).entryList({"*.rd2"}, QDir::Files, QDir::Name);
+    }
+    static void FilingOk(frmUploadData& w) { w.BtnUploadOk->click(); }
+    void ExpectKeptStudy() {
+        EXPECT_EQ(CurrentStudyName, "Kept");
+        EXPECT_EQ(Study.NumRuns, 1);
+    }
+    void ExpectNewStudy() {
+        EXPECT_TRUE(UploadDone);
+        EXPECT_EQ(CurrentStudyName, "blank");
+        EXPECT_EQ(Study.NumRuns, 0);
+    }
+
+    frmMain* main = nullptr;
+};
+
+TEST_F(GpsObdFlowTest, SextanButtonTurnsALaptopFileIntoRunsAndFilesThem) {
+    WriteGpsFile("Main St.gd2");
+    int listed = 0;
+    windows->On<frmStartUp>([](frmStartUp& w) {
+        ASSERT_TRUE(w.cmdProcessSextanData->isEnabled());
+        w.cmdProcessSextanData->click();
+    });
+    windows->On<frmGPSLaptopSelect>([](frmGPSLaptopSelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSViewData>([](frmGPSViewData& w) {
+        EXPECT_FALSE(GPSFromPDA);
+        EXPECT_EQ(w.Points().MaxRows(), 6);
+        w.Points().RemoveRow(6);  // the user deletes a row
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        EXPECT_TRUE(TempRunsOnly);
+        listed = w.Runs().MaxRows();
+        FilingOk(w);
+    });
+    StartUpChoiceMade = false;
+    TempRunsOnly = false;
+    main->StartUpLoop();
+    EXPECT_EQ(windows->shown, (QStringList{"frmStartUp", "frmGPSLaptopSelect", "frmGPSViewData",
+                                           "frmUploadData"}));
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(StartUpChoiceMade);
+    ExpectNewStudy();
+    // The point file was written back from the grid, less the deleted row.
+    PointFiles::PointFile f;
+    ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "Main St.gd2", PointFiles::PointFileKind::GPS, f),
+              PointFiles::ReadStatus::Ok);
+    EXPECT_EQ(f.gps.size(), 5u);
+}
+
+TEST_F(GpsObdFlowTest, TorvekMenuItemMakesOneRunAndCancelledFilingKeepsTheStudy) {
+    WriteObdFile("Trip.od2");
+    bool hidden = false;
+    windows->On<frmOBDLaptopSelect>([&](frmOBDLaptopSelect& w) {
+        hidden = !main->FrStudyDetails->isVisible();
+        w.BtnSelect->click();
+    });
+    windows->On<frmOBDViewData>([](frmOBDViewData& w) { w.BtnOk->click(); });
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        EXPECT_EQ(w.Runs().MaxRows(), 1);
+        w.btnUploadCancel->click();
+    });
+    main->mnuProcessTorvekData->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmOBDLaptopSelect", "frmOBDViewData", "frmUploadData"}));
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(main->FrStudyDetails->isVisible());
+    EXPECT_EQ(TempRuns(), QStringList({"Trip-SB-R003.rd2"}));
+    EXPECT_TRUE(QFile::exists(FieldDataPath + "Trip.odf"));  // the rewrite
+    EXPECT_FALSE(UploadDone);
+    ExpectKeptStudy();
+}
+
+TEST_F(GpsObdFlowTest, KeyPBuildsBothSpeedRunsFromACombinedFile) {
+    WriteCombinedFile("Both.ddf");
+    windows->On<frmStartUp>([](frmStartUp& w) { EXPECT_TRUE(w.Form_KeyPress(QChar('p'))); });
+    windows->On<frmGPSOBDSelect>([](frmGPSOBDSelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
+    windows->On<frmUploadData>(FilingOk);
+    StartUpChoiceMade = false;
+    main->StartUpLoop();
+    EXPECT_EQ(windows->shown, (QStringList{"frmStartUp", "frmGPSOBDSelect", "frmGPSOBDViewData",
+                                           "frmUploadData"}));
+    // the filing screen's OK files nothing it was not told to: the runs stay
+    EXPECT_EQ(TempRuns(), QStringList({"Both-GPS-R07.rd2", "Both-OBD-R07.rd2"}));
+    ExpectNewStudy();
+}
+
+TEST_F(GpsObdFlowTest, QuorvinAndDreskelReadTheHandheldDatabasesInTheFieldFolder) {
+    const QString mdb = TestSupport::DataFolder() + "mdb/";
+    ASSERT_TRUE(QFile::copy(mdb + "GPSData.mdb", FieldDataPath + "GPSData.mdb"));
+    ASSERT_TRUE(QFile::copy(mdb + "OBDData.mdb", FieldDataPath + "OBDData.mdb"));
+    int gpsRows = 0, obdRows = 0;
+    // "No" to the question about the cradle: the folder's databases are listed.
+    windows->On<frmGPSPDASelect>([](frmGPSPDASelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSViewData>([&](frmGPSViewData& w) {
+        EXPECT_TRUE(GPSFromPDA);
+        gpsRows = w.Points().MaxRows();
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>(FilingOk);
+    main->mnuProcessQuorvinData->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmGPSPDASelect", "frmGPSViewData", "frmUploadData"}));
+    EXPECT_GT(gpsRows, 0);
+    EXPECT_FALSE(TempRuns().isEmpty());
+    EXPECT_TRUE(QFile::exists(FieldDataPath + "GPSData.gd2"));  // beside the database
+    ExpectNewStudy();
+    EXPECT_EQ(main->txtStudyName->text(), "blank");  // the main window shows the new study
+
+    windows->shown.clear();
+    windows->On<frmOBDPDASelect>([](frmOBDPDASelect& w) { w.BtnSelect->click(); });
+    windows->On<frmOBDViewData>([&](frmOBDViewData& w) {
+        EXPECT_TRUE(OBDFromPDA);
+        obdRows = w.Points().MaxRows();
+        w.BtnCancel->click();
+    });
+    main->mnuProcessDreskelData->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmOBDPDASelect", "frmOBDViewData"}));
+    EXPECT_GT(obdRows, 0);
+    EXPECT_FALSE(UploadDone);
+    EXPECT_FALSE(QFile::exists(FieldDataPath + "OBDData.odf"));
+}
+
+TEST_F(GpsObdFlowTest, CancelledWindowsEndTheFlowAndTheStartUpScreenComesBack) {
+    WriteGpsFile("Main St.gd2");
+    const QByteArray before = TestSupport::ReadAll(FieldDataPath + "Main St.gd2");
+    UploadDone = true;  // left by an earlier completed filing
+    GPSDataReady = true;
+    windows->On<frmStartUp>([](frmStartUp& w) { EXPECT_TRUE(w.Form_KeyPress(QChar('B'))); });
+    windows->On<frmCalveroGPSSelect>([](frmCalveroGPSSelect&) {});  // closed by the window system
+    windows->On<frmStartUp>([](frmStartUp& w) { w.cmdProcessSextanData->click(); });
+    windows->On<frmGPSLaptopSelect>([](frmGPSLaptopSelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSViewData>([](frmGPSViewData& w) { w.BtnCancel->click(); });
+    windows->On<frmStartUp>([](frmStartUp& w) { w.MostRecentBut->click(); });
+    LastStudyGroupPath = group();
+    LastStudyName = "Kept";
+    StartUpChoiceMade = false;
+    main->StartUpLoop();
+    EXPECT_EQ(windows->shown, (QStringList{"frmStartUp", "frmCalveroGPSSelect", "frmStartUp",
+                                           "frmGPSLaptopSelect", "frmGPSViewData", "frmStartUp"}));
+    EXPECT_FALSE(UploadDone);
+    EXPECT_TRUE(TempRuns().isEmpty());
+    EXPECT_EQ(TestSupport::ReadAll(FieldDataPath + "Main St.gd2"), before);  // Cancel rewrote nothing
+    ExpectKeptStudy();
+}
+
+TEST_F(GpsObdFlowTest, FileMenuItemsAreEnabledAndNoLongerSayTheyAreMissing) {
+    for (QAction* a : {main->mnuProcessSextanData, main->mnuProcessQuorvinData,
+                       main->mnuProcessTorvekData, main->mnuProcessDreskelData}) {
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text().remove('&'))
+            << a->toolTip().toStdString();
+    }
+}
+
+}  // namespace
