@@ -60,7 +60,7 @@ void BM_ConvertADayOfGpsRowsIntoRuns(benchmark::State& state) {
         modMain::TempRunsPath = temp;
         state.ResumeTiming();
         const PointsToRuns::Outcome out =
-            PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::GPS, QStringLiteral("Day"));
+            PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::Gps, QStringLiteral("Day"));
         QString error;
         if (out.written.size() != 144 || !out.problems.isEmpty() ||
             !PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")),

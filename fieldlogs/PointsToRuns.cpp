@@ -241,7 +241,7 @@ QString SaveRun(const FinishedRun& run, QString& problem) {
 Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName) {
     Outcome out;
     Walk w;
-    const bool gps = kind == PointGrid::GPS;
+    const bool gps = kind == PointGrid::Gps;
     const int rows = grid.MaxRows();
     out.anyRun = rows > 0;
     double lastRunDate = 0;
@@ -484,7 +484,7 @@ void RewriteAndTell(const QString& folder, const QString& name, const QString& e
 
 Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::GPS, modMain::GPSFileName);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
     RewriteAndTell(modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"), out.problems,
                    [&](const QString& path, QString& error) {
                        return SaveGpsFile(grid, path, out.lastRunDate, header, error);
@@ -494,7 +494,7 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
 
 Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::OBD, modMain::OBDFileName);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
     RewriteAndTell(modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"), out.problems,
                    [&](const QString& path, QString& error) {
                        return SaveObdFile(grid, path, out.lastRunDate, header, error);
