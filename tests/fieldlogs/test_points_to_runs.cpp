@@ -3,7 +3,7 @@
 // point file written back from the grid.
 
 #include "fieldlogs/PointFiles.h"
-#include "fieldlogs/PointGridLayout.h"
+#include "fieldlogs/PointText.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
@@ -109,7 +109,7 @@ TEST(PointsToRunsNames, NamesFromSourceDirectionAndRun) {
     EXPECT_EQ(CombinedRunName("Trip", false, 107), "Trip-GPS-R07");
     const struct { const char* text; int code; } dirs[] = {
         {"SB", 1}, {"NB", 2}, {"WB", 3}, {"EB", 4}, {"nb", 0}, {"", 0}, {"NB ", 0}};
-    for (const auto& d : dirs) EXPECT_EQ(PointGridLayout::DirToCode(d.text), d.code) << d.text;
+    for (const auto& d : dirs) EXPECT_EQ(PointText::DirToCode(d.text), d.code) << d.text;
 }
 
 TEST_F(PointsToRunsTest, ClashesTakeTwoThenLettersAndNeverReplace) {
