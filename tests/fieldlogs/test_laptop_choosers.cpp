@@ -10,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/FieldFolderTest.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -25,7 +26,7 @@ namespace Col = LaptopFileList::Col;
 
 namespace {
 
-const QDate kToday(2026, 5, 17);
+const QDate kToday = FieldFolderTest::kToday;
 
 double At(int y, int mo, int d, int h, int mi) {
     return RecordCodec::DateSerial(y, mo, d) + RecordCodec::TimeSerial(h, mi, 0);
@@ -87,22 +88,12 @@ QStringList Row(const GridModel& g, int row) {
     return out;
 }
 
-class LaptopChooserTest : public ::testing::Test {
+class LaptopChooserTest : public FieldFolderTest {
 protected:
     void SetUp() override {
-        Environment::Override().now = QDateTime(kToday, QTime(9, 0));
-        modMain::FieldDataPath = folder;
+        FieldFolderTest::SetUp();
         modMain::ScreenWidthPixels = 800;
     }
-    void TearDown() override {
-        WindowRegistry::DestroyAll();
-        Environment::ResetOverrides();
-    }
-    void Put(const QString& name, const QByteArray& bytes) {
-        ASSERT_TRUE(WriteAll(folder + name, bytes));
-    }
-    TempFolder temp;
-    QString folder = temp.path();
 };
 
 }  // namespace
