@@ -65,10 +65,4 @@ BENCHMARK(BM_CopyAndListADayOfGpsPoints)->Unit(benchmark::kMillisecond)->Repetit
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

@@ -18,18 +18,6 @@ namespace {
 
 constexpr int kSeconds = 86400;
 
-void GpsColumns(GridModel& g) {
-    g.SetMaxCols(13);
-    g.SetColKind(1, Grid::CellKind::Integer);
-    g.SetColKind(3, Grid::CellKind::Integer);
-    g.SetColKind(6, Grid::CellKind::Decimal1);
-    g.SetColKind(9, Grid::CellKind::Decimal6);
-    g.SetColKind(10, Grid::CellKind::Decimal6);
-    g.SetColKind(11, Grid::CellKind::Decimal2);
-    g.SetColKind(12, Grid::CellKind::Integer);
-    g.SetColKind(13, Grid::CellKind::Integer);
-}
-
 QString Hms(int s) {
     return QStringLiteral("%1:%2:%3")
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
@@ -42,7 +30,7 @@ QString Hms(int s) {
 std::unique_ptr<GridModel> LoggedDay() {
     std::mt19937 rng(11);
     auto g = std::make_unique<GridModel>();
-    GpsColumns(*g);
+    PointGridColumns::SetUpColumns(*g, PointGrid::Gps);
     g->SetRedraw(false);
     g->SetMaxRows(kSeconds);
     int r = 0;

@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
 #include "workspace/ModMain.h"
@@ -16,14 +17,7 @@ namespace {
 
 void FillADay(GridModel& g) {
     g.SetRedraw(false);
-    g.SetMaxCols(13);
-    const Grid::CellKind kinds[] = {
-        Grid::CellKind::Integer,  Grid::CellKind::Text,     Grid::CellKind::Integer,
-        Grid::CellKind::Text,     Grid::CellKind::Text,     Grid::CellKind::Decimal1,
-        Grid::CellKind::Text,     Grid::CellKind::Text,     Grid::CellKind::Decimal6,
-        Grid::CellKind::Decimal6, Grid::CellKind::Decimal2, Grid::CellKind::Integer,
-        Grid::CellKind::Integer};
-    for (int c = 1; c <= 13; ++c) g.SetColKind(c, kinds[c - 1]);
+    PointGridColumns::SetUpColumns(g, PointGridColumns::PointGrid::Gps);
     const char* dirs[] = {"SB", "NB", "WB", "EB"};
     g.SetMaxRows(86400);
     for (int i = 0; i < 86400; ++i) {
@@ -60,7 +54,7 @@ void BM_ConvertADayOfGpsRowsIntoRuns(benchmark::State& state) {
         modMain::TempRunsPath = temp;
         state.ResumeTiming();
         const PointsToRuns::Outcome out =
-            PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::GPS, QStringLiteral("Day"));
+            PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::Gps, QStringLiteral("Day"));
         QString error;
         if (out.written.size() != 144 || !out.problems.isEmpty() ||
             !PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")),
@@ -93,10 +87,4 @@ BENCHMARK(BM_RewriteADayOfGpsRows)->Unit(benchmark::kMillisecond)->Repetitions(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

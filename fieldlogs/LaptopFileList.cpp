@@ -147,31 +147,29 @@ QString FormatTime(double days) {
 
 QString NumberWithSign(int n) { return n < 0 ? QString::number(n) : kBlank + QString::number(n); }
 
+void SetUpColumns(GridModel& grid, std::initializer_list<ColumnHead> visible) {
+    const int fileCol = static_cast<int>(visible.size()) + 1;
+    grid.SetMaxCols(fileCol);
+    int c = 0;
+    for (const ColumnHead& h : visible) {
+        ++c;
+        grid.SetText(c, 0, QString::fromLatin1(h.header));
+        grid.SetColWidth(c, h.width);
+    }
+    grid.SetText(fileCol, 0, QStringLiteral("File"));
+    grid.SetColHidden(fileCol, true);
+}
+
 void SetUpGrid(GridModel& grid, PointFileKind kind) {
     grid.SetMode(Grid::Mode::Row);
     if (kind == PointFileKind::GPSOBD) {
-        grid.SetMaxCols(5);
-        grid.SetText(ComboCol::Name, 0, QStringLiteral("File Name"));
-        grid.SetText(ComboCol::Start, 0, QStringLiteral("Start Time"));
-        grid.SetText(ComboCol::End, 0, QStringLiteral("End Time"));
-        grid.SetText(ComboCol::Runs, 0, QStringLiteral("# Runs"));
-        grid.SetText(ComboCol::File, 0, QStringLiteral("File"));
-        const double widths[] = {20, 8, 8, 6};
-        for (int c = 1; c <= 4; ++c) grid.SetColWidth(c, widths[c - 1]);
-        grid.SetColHidden(ComboCol::File, true);
+        static_assert(ComboCol::File == 5);
+        SetUpColumns(grid, {{"File Name", 20}, {"Start Time", 8}, {"End Time", 8}, {"# Runs", 6}});
         return;
     }
-    grid.SetMaxCols(7);
-    grid.SetText(Col::Name, 0, QStringLiteral("File Name"));
-    grid.SetText(Col::Date, 0, QStringLiteral("Date"));
-    grid.SetText(Col::Start, 0, QStringLiteral("Start Time"));
-    grid.SetText(Col::End, 0, QStringLiteral("End Time"));
-    grid.SetText(Col::Runs, 0, QStringLiteral("# Runs"));
-    grid.SetText(Col::Ver, 0, QStringLiteral("Ver"));
-    grid.SetText(Col::File, 0, QStringLiteral("File"));
-    const double widths[] = {16, 9, 8, 8, 5, 4};
-    for (int c = 1; c <= 6; ++c) grid.SetColWidth(c, widths[c - 1]);
-    grid.SetColHidden(Col::File, true);
+    static_assert(Col::File == 7);
+    SetUpColumns(grid, {{"File Name", 16}, {"Date", 9}, {"Start Time", 8}, {"End Time", 8},
+                        {"# Runs", 5}, {"Ver", 4}});
 }
 
 int FillFileGrid(GridModel& grid, const QString& folder, PointFileKind kind, const QDate& today) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 class GridModel;
@@ -73,6 +74,15 @@ QString FormatDate(double days);
 QString FormatTime(double days);
 // A 16-bit number as the grid shows it: a leading blank for the sign (" 3").
 QString NumberWithSign(int n);
+
+// The visible columns' headers and widths from column 1 on, then one hidden
+// column headed "File" for the name on disk. The grid gets exactly these
+// columns.
+struct ColumnHead {
+    const char* header;
+    double width;
+};
+void SetUpColumns(GridModel& grid, std::initializer_list<ColumnHead> visible);
 
 // Sets up the grid of a kind: whole-row selection, the visible columns with
 // their headers and widths, the hidden name column.

@@ -101,7 +101,15 @@ LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, 
 
 }  // namespace
 
-void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
+namespace {
+
+// Run, Dir, Node, Date, Time and Speed: the first six columns, the same in
+// the GPS and OBD-II grids.
+static_assert(C::Obd::kRun == C::Gps::kRun && C::Obd::kDir == C::Gps::kDir &&
+              C::Obd::kNode == C::Gps::kNode && C::Obd::kDate == C::Gps::kDate &&
+              C::Obd::kTime == C::Gps::kTime && C::Obd::kSpeed == C::Gps::kSpeed);
+template <class Point>
+void WriteRunCells(GridModel& grid, int row, const Point& p, bool handheld) {
     grid.SetNumber(C::Gps::kRun, row, p.Run);
     grid.SetText(C::Gps::kDir, row, CodeToDir(p.DirCode));
     grid.SetNumber(C::Gps::kNode, row, p.Node);
@@ -111,6 +119,12 @@ void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
         grid.SetSingle(C::Gps::kSpeed, row, p.Speed);
     else
         grid.SetNumber(C::Gps::kSpeed, row, RoundFixed(p.Speed, 1));  // "#0.0" as the cell reads it
+}
+
+}  // namespace
+
+void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
+    WriteRunCells(grid, row, p, handheld);
     grid.SetText(C::Gps::kHeading, row, FormatHeading(p.Heading));
     grid.SetText(C::Gps::kDelayNo, row, FormatDelayNumber(p.DelayNo));
     grid.SetNumber(C::Gps::kLatitude, row, RoundFixed(p.Latitude, 6));
@@ -121,15 +135,7 @@ void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
 }
 
 void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld) {
-    grid.SetNumber(C::Obd::kRun, row, p.Run);
-    grid.SetText(C::Obd::kDir, row, CodeToDir(p.DirCode));
-    grid.SetNumber(C::Obd::kNode, row, p.Node);
-    grid.SetText(C::Obd::kDate, row, FormatPointDate(p.DateTime));
-    grid.SetText(C::Obd::kTime, row, FormatPointTime(p.DateTime));
-    if (handheld)
-        grid.SetSingle(C::Obd::kSpeed, row, p.Speed);
-    else
-        grid.SetNumber(C::Obd::kSpeed, row, RoundFixed(p.Speed, 1));
+    WriteRunCells(grid, row, p, handheld);
     grid.SetText(C::Obd::kDelayNo, row, FormatDelayNumber(p.DelayNo));
 }
 

@@ -292,10 +292,6 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
 
 // ---- run bands and marking ---------------------------------------------------
 
-std::uint32_t ToggleRunColour(std::uint32_t colour) {
-    return colour == kLightYellow ? kLightCyan : kLightYellow;
-}
-
 bool IsSentinel(const GridModel& g, int col, int row) {
     return Grid::LeadingNumber(g.Text(col, row)) == -1.0;
 }

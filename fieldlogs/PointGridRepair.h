@@ -11,6 +11,7 @@
 // of its text is -1 ("-1", "-1.0"). Row numbers are the grid's own (from 1).
 
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/PointText.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,8 +25,8 @@ using PointGrid = PointGridColumns::PointGrid;
 // Colours, 0x00BBGGRR.
 constexpr std::uint32_t kLightRed = 0xC0C0FF;     // a cell to repair; OK: something missing
 constexpr std::uint32_t kLightGreen = 0xC0FFC0;   // a filled cell; OK: nothing missing
-constexpr std::uint32_t kLightYellow = 0xC0FFFF;  // run band
-constexpr std::uint32_t kLightCyan = 0xFFFFC0;    // run band
+using PointText::kLightCyan;    // run band
+using PointText::kLightYellow;  // run band
 
 // The text a time cell holds for a point logged without a time.
 inline constexpr const char* kNoTimeText = "12:00:00 AM";
@@ -58,7 +59,7 @@ int TimeTextSeconds(const QString& text);
 // ---- run bands and marking ---------------------------------------------------
 
 // Light yellow becomes light cyan; any other colour becomes light yellow.
-std::uint32_t ToggleRunColour(std::uint32_t colour);
+using PointText::ToggleRunColour;
 
 bool IsSentinel(const GridModel& grid, int col, int row);
 

@@ -1,6 +1,6 @@
 #include "fieldlogs/PointsToRuns.h"
 
-#include "fieldlogs/PointGridLayout.h"
+#include "fieldlogs/PointText.h"
 #include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
@@ -19,7 +19,13 @@ namespace PointsToRuns {
 namespace {
 
 using RecordCodec::RoundHalfEven;
-namespace L = PointGridLayout;
+namespace Gps = PointGridColumns::Gps;
+namespace Obd = PointGridColumns::Obd;
+namespace GpsObd = PointGridColumns::GpsObd;
+// The GPS and OBD-II grids share their first six columns; both are read
+// through the GPS grid's names.
+static_assert(Obd::kRun == Gps::kRun && Obd::kDir == Gps::kDir && Obd::kNode == Gps::kNode &&
+              Obd::kDate == Gps::kDate && Obd::kTime == Gps::kTime && Obd::kSpeed == Gps::kSpeed);
 
 // A cell text as a whole number within [lo, hi]: blanks trimmed, a fraction
 // rounded halves to even. False when the text is no number or out of range.
@@ -176,7 +182,7 @@ QString RunBase(const QString& sourceName) {
 
 QString RunName(const QString& sourceName, std::int16_t directionCode, std::int32_t run) {
     QString base = RunBase(sourceName);
-    const QString dir = L::CodeToDir(directionCode);
+    const QString dir = PointText::CodeToDir(directionCode);
     if (!dir.isEmpty()) base += QLatin1Char('-') + dir;
     return base + QStringLiteral("-R") + (QStringLiteral("000") + QString::number(run)).right(3);
 }
@@ -241,44 +247,44 @@ QString SaveRun(const FinishedRun& run, QString& problem) {
 Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName) {
     Outcome out;
     Walk w;
-    const bool gps = kind == PointGrid::GPS;
+    const bool gps = kind == PointGrid::Gps;
     const int rows = grid.MaxRows();
     out.anyRun = rows > 0;
     double lastRunDate = 0;
     std::int16_t dirCode = 0;
     for (int row = 1; row <= rows; ++row) {
         std::int32_t run = w.run;
-        if (CellWhole(grid, L::kRun, row, -99999999, 99999999, run)) w.run = run;
+        if (CellWhole(grid, Gps::kRun, row, -99999999, 99999999, run)) w.run = run;
         const bool newRun = !w.open || w.run != w.current.runNumber ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);
-            dirCode = L::DirToCode(grid.Text(L::kDir, row));
+            dirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
             double d = w.date, t = w.time;
-            if (ParseCellDate(grid.Text(L::kDate, row), d)) w.date = d;
-            if (ParseCellTime(grid.Text(L::kTime, row), t)) w.time = t;
+            if (ParseCellDate(grid.Text(Gps::kDate, row), d)) w.date = d;
+            if (ParseCellTime(grid.Text(Gps::kTime, row), t)) w.time = t;
             w.node = 0;
             BeginRun(w, RunName(sourceName, dirCode, w.run), w.date, w.time);
             lastRunDate = w.current.runDate;
         }
         std::int16_t node = w.node;
-        if (CellInt16(grid, L::kNode, row, node)) w.node = node;
-        const float speed = static_cast<float>(grid.Value(L::kSpeed, row));
+        if (CellInt16(grid, Gps::kNode, row, node)) w.node = node;
+        const float speed = static_cast<float>(grid.Value(Gps::kSpeed, row));
 
         RunSampleRecord rec;
         rec.Speed = speed;
         rec.Node = w.node;
-        const int delayCol = gps ? L::kGpsDelay : L::kObdDelay;
-        std::int16_t delay = w.delay;
-        if (L::ParseDelayNumber(grid.Text(delayCol, row), delay)) w.delay = delay;
+        const int delayCol = gps ? Gps::kDelayNo : Obd::kDelayNo;
+        if (const auto delay = PointText::ParseDelayNumber(grid.Text(delayCol, row)))
+            w.delay = *delay;
         rec.DelayNo = w.delay;
         if (gps) {
-            rec.Latitude = grid.Value(L::kLatitude, row);
-            rec.Longitude = grid.Value(L::kLongitude, row);
-            rec.SatsUsed = ClampToInt16(grid.Value(L::kSatsUsed, row));
-            rec.HDOP = static_cast<float>(grid.Value(L::kHdop, row));
-            rec.Quality = ClampToInt16(grid.Value(L::kQuality, row));
-            rec.Heading = ClampToInt16(grid.Value(L::kHeading, row));
+            rec.Latitude = grid.Value(Gps::kLatitude, row);
+            rec.Longitude = grid.Value(Gps::kLongitude, row);
+            rec.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
+            rec.HDOP = static_cast<float>(grid.Value(Gps::kHdop, row));
+            rec.Quality = ClampToInt16(grid.Value(Gps::kQuality, row));
+            rec.Heading = ClampToInt16(grid.Value(Gps::kHeading, row));
         }
         AddSecond(w, w.node, speed, true, rec);
     }
@@ -293,21 +299,21 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
     Walk w;
     const int rows = grid.MaxRows();
     out.anyRun = rows > 0;
-    const int speedCol = UseObdName ? L::kCombinedObdSpeed : L::kCombinedGpsSpeed;
+    const int speedCol = UseObdName ? GpsObd::kObdSpeed : GpsObd::kGpsSpeed;
     for (int row = 1; row <= rows; ++row) {
         std::int16_t run16 = static_cast<std::int16_t>(w.run);
-        if (CellInt16(grid, L::kCombinedRun, row, run16)) w.run = run16;
+        if (CellInt16(grid, GpsObd::kRun, row, run16)) w.run = run16;
         const bool newRun = !w.open || w.run != w.current.runNumber ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);
             double t = w.time;
-            if (ParseCellTime(grid.Text(L::kCombinedTime, row), t)) w.time = t;
+            if (ParseCellTime(grid.Text(GpsObd::kTime, row), t)) w.time = t;
             w.node = 0;
             BeginRun(w, CombinedRunName(sourceName, UseObdName, w.run), dataDate, w.time);
         }
         std::int16_t node = w.node;
-        if (CellInt16(grid, L::kCombinedNode, row, node)) w.node = node;
+        if (CellInt16(grid, GpsObd::kNode, row, node)) w.node = node;
         double speed = w.speedText;
         if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
         AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
@@ -339,11 +345,11 @@ struct RowCommon {
     std::int16_t run = 0, node = 0, delay = 0;
     double date = 0, time = 0;
     void Read(const GridModel& grid, int row, int delayCol) {
-        CellInt16(grid, L::kRun, row, run);
-        CellInt16(grid, L::kNode, row, node);
-        ParseCellDate(grid.Text(L::kDate, row), date);
-        ParseCellTime(grid.Text(L::kTime, row), time);
-        L::ParseDelayNumber(grid.Text(delayCol, row), delay);
+        CellInt16(grid, Gps::kRun, row, run);
+        CellInt16(grid, Gps::kNode, row, node);
+        ParseCellDate(grid.Text(Gps::kDate, row), date);
+        ParseCellTime(grid.Text(Gps::kTime, row), time);
+        if (const auto v = PointText::ParseDelayNumber(grid.Text(delayCol, row))) delay = *v;
     }
 };
 
@@ -360,20 +366,20 @@ bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
     for (int row = 1; row <= grid.MaxRows(); ++row) {
-        c.Read(grid, row, L::kGpsDelay);
+        c.Read(grid, row, Gps::kDelayNo);
         PointFiles::GPSPoint p;
         p.Run = c.run;
-        p.DirCode = L::DirToCode(grid.Text(L::kDir, row));
+        p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
         p.Node = c.node;
         p.DateTime = std::floor(c.date) + c.time;
-        p.Speed = static_cast<float>(NumberOrMissing(grid, L::kSpeed, row));
-        p.Heading = static_cast<float>(NumberOrMissing(grid, L::kHeading, row));
+        p.Speed = static_cast<float>(NumberOrMissing(grid, Gps::kSpeed, row));
+        p.Heading = static_cast<float>(NumberOrMissing(grid, Gps::kHeading, row));
         p.DelayNo = c.delay;
-        p.Latitude = NumberOrMissing(grid, L::kLatitude, row);
-        p.Longitude = NumberOrMissing(grid, L::kLongitude, row);
-        p.HDOP = static_cast<float>(grid.Value(L::kHdop, row));
-        p.Quality = ClampToInt16(grid.Value(L::kQuality, row));
-        p.SatsUsed = ClampToInt16(grid.Value(L::kSatsUsed, row));
+        p.Latitude = NumberOrMissing(grid, Gps::kLatitude, row);
+        p.Longitude = NumberOrMissing(grid, Gps::kLongitude, row);
+        p.HDOP = static_cast<float>(grid.Value(Gps::kHdop, row));
+        p.Quality = ClampToInt16(grid.Value(Gps::kQuality, row));
+        p.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
         points.push_back(p);
     }
     if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) {
@@ -390,14 +396,14 @@ bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
     for (int row = 1; row <= grid.MaxRows(); ++row) {
-        c.Read(grid, row, L::kObdDelay);
+        c.Read(grid, row, Obd::kDelayNo);
         PointFiles::OBDPoint p;
         p.Run = c.run;
-        p.Speed = static_cast<float>(NumberOrMissing(grid, L::kSpeed, row));
+        p.Speed = static_cast<float>(NumberOrMissing(grid, Gps::kSpeed, row));
         p.DateTime = std::floor(c.date) + c.time;
         p.Node = c.node;
         p.DelayNo = c.delay;
-        p.DirCode = L::DirToCode(grid.Text(L::kDir, row));
+        p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
         points.push_back(p);
     }
     if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) {
@@ -422,22 +428,22 @@ bool SaveGpsObdFile(const GridModel& grid, const QString& path,
             }
             TextToDouble(grid.Text(col, row), v);
         };
-        CellInt16(grid, L::kCombinedRun, row, p.Run);
-        CellInt16(grid, L::kCombinedNode, row, p.Node);
-        ParseCellTime(grid.Text(L::kCombinedTime, row), p.Time);
+        CellInt16(grid, GpsObd::kRun, row, p.Run);
+        CellInt16(grid, GpsObd::kNode, row, p.Node);
+        ParseCellTime(grid.Text(GpsObd::kTime, row), p.Time);
         double v = p.OBDSpeed;
-        number(L::kCombinedObdSpeed, v, true);
+        number(GpsObd::kObdSpeed, v, true);
         p.OBDSpeed = static_cast<float>(v);
         v = p.GPSSpeed;
-        number(L::kCombinedGpsSpeed, v, true);
+        number(GpsObd::kGpsSpeed, v, true);
         p.GPSSpeed = static_cast<float>(v);
-        number(L::kCombinedLatitude, p.Latitude, true);
-        number(L::kCombinedLongitude, p.Longitude, true);
+        number(GpsObd::kLatitude, p.Latitude, true);
+        number(GpsObd::kLongitude, p.Longitude, true);
         v = p.HDOP;
-        number(L::kCombinedHdop, v, false);
+        number(GpsObd::kHdop, v, false);
         p.HDOP = static_cast<float>(v);
-        CellInt16(grid, L::kCombinedQuality, row, p.Quality);
-        CellInt16(grid, L::kCombinedSatsUsed, row, p.SatsUsed);
+        CellInt16(grid, GpsObd::kQuality, row, p.Quality);
+        CellInt16(grid, GpsObd::kSatsUsed, row, p.SatsUsed);
         points.push_back(p);
     }
     if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) {
@@ -484,7 +490,7 @@ void RewriteAndTell(const QString& folder, const QString& name, const QString& e
 
 Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::GPS, modMain::GPSFileName);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
     RewriteAndTell(modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"), out.problems,
                    [&](const QString& path, QString& error) {
                        return SaveGpsFile(grid, path, out.lastRunDate, header, error);
@@ -494,7 +500,7 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
 
 Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::OBD, modMain::OBDFileName);
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
     RewriteAndTell(modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"), out.problems,
                    [&](const QString& path, QString& error) {
                        return SaveObdFile(grid, path, out.lastRunDate, header, error);

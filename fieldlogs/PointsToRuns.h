@@ -15,6 +15,7 @@
 // is not written and the outcome says so.
 
 #include "fieldlogs/PointFiles.h"
+#include "fieldlogs/PointGridColumns.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ class GridModel;
 namespace PointsToRuns {
 
 // Which point grid the rows come from (its column layout).
-enum class PointGrid { GPS, OBD, GPSOBD };
+using PointGrid = PointGridColumns::PointGrid;
 
 // A run that reaches this many seconds is closed and the rows after it go on
 // in a further run of the same number: a run file holds at most 32767.
@@ -75,7 +76,7 @@ QString SaveRun(const FinishedRun& run, QString& problem);
 inline QString SaveGpsRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
 inline QString SaveObdRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
 
-// Every run of a GPS or OBD-II grid (`kind` GPS or OBD), named after
+// Every run of a GPS or OBD-II grid (`kind` Gps or Obd), named after
 // `sourceName`.
 Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName);
 // The runs of one speed column of the combined grid: the OBD-II speed

@@ -24,16 +24,9 @@ QStringList ListTextFiles(const QString& folder) {
 
 void SetUpGrid(GridModel& grid) {
     grid.SetMode(Grid::Mode::Single);
-    grid.SetMaxCols(6);
-    grid.SetText(Col::Name, 0, QStringLiteral("File Name"));
-    grid.SetText(Col::Date, 0, QStringLiteral("Date"));
-    grid.SetText(Col::Start, 0, QStringLiteral("Start"));
-    grid.SetText(Col::End, 0, QStringLiteral("End"));
-    grid.SetText(Col::Runs, 0, QStringLiteral("# Runs"));
-    grid.SetText(Col::File, 0, QStringLiteral("File"));
-    const double widths[] = {16, 8, 6, 6, 6};
-    for (int c = 1; c <= 5; ++c) grid.SetColWidth(c, widths[c - 1]);
-    grid.SetColHidden(Col::File, true);
+    static_assert(Col::File == 6);
+    LaptopFileList::SetUpColumns(
+        grid, {{"File Name", 16}, {"Date", 8}, {"Start", 6}, {"End", 6}, {"# Runs", 6}});
 }
 
 int FillFileGrid(GridModel& grid, const QString& folder) {

@@ -185,6 +185,13 @@ namespace {
 QString Fixed(const QString& s, int n) {
     return s.size() >= n ? s.left(n) : s + QString(n - s.size(), QLatin1Char(' '));
 }
+
+// The rows the buttons work on; with none selected, `res` says so.
+std::vector<int> SelectedRowsOrSay(const GridModel& grid, Result& res) {
+    std::vector<int> rows = grid.SelectedRows();
+    if (rows.empty()) res.outcome = Outcome::NoSelection;
+    return rows;
+}
 }  // namespace
 
 Template ReadTemplate(const QString& baseBox, const QString& dirBox, const QString& runBox) {
@@ -217,11 +224,8 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         res.outcome = Outcome::NoBaseName;
         return res;
     }
-    const std::vector<int> rows = grid.SelectedRows();
-    if (rows.empty()) {
-        res.outcome = Outcome::NoSelection;
-        return res;
-    }
+    const std::vector<int> rows = SelectedRowsOrSay(grid, res);
+    if (rows.empty()) return res;
     // The base name and direction are the same for every run: a name they
     // spoil is refused before anything is renamed.
     Template t = start;
@@ -261,11 +265,8 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
 
 Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
-    const std::vector<int> rows = grid.SelectedRows();
-    if (rows.empty()) {
-        res.outcome = Outcome::NoSelection;
-        return res;
-    }
+    const std::vector<int> rows = SelectedRowsOrSay(grid, res);
+    if (rows.empty()) return res;
     for (int row : rows) {
         const QString current = FileNameOf(grid, row);
         const auto it = state.remembered.find(current);
@@ -289,11 +290,8 @@ Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
 
 Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
-    const std::vector<int> rows = grid.SelectedRows();
-    if (rows.empty()) {
-        res.outcome = Outcome::NoSelection;
-        return res;
-    }
+    const std::vector<int> rows = SelectedRowsOrSay(grid, res);
+    if (rows.empty()) return res;
     for (int row : rows) {
         const QString name = FileNameOf(grid, row);
         if (!modMain::DeleteRunFile(folder, name)) {
@@ -338,11 +336,8 @@ MoveResult MoveFile(const QString& source, const QString& destination) {
 Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             RenameState& state) {
     Result res;
-    const std::vector<int> rows = grid.SelectedRows();
-    if (rows.empty()) {
-        res.outcome = Outcome::NoSelection;
-        return res;
-    }
+    const std::vector<int> rows = SelectedRowsOrSay(grid, res);
+    if (rows.empty()) return res;
     const bool redraw = grid.Redraw();
     grid.SetRedraw(false);
     for (int row : rows) {

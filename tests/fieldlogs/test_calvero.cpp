@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/FieldFolderTest.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -25,7 +26,7 @@ using namespace TestSupport;
 
 namespace {
 
-const QDate kToday(2026, 5, 17);
+const QDate kToday = FieldFolderTest::kToday;
 
 // A fix line in the logger's columns: 44 characters, CR, LF.
 QByteArray Fix(const char* time, const char* lat = "45.50206", const char* lon = "-122.502",
@@ -151,22 +152,12 @@ TEST(CalveroSummary, DateStartEndAndRuns) {
 // ---- the chooser -------------------------------------------------------
 
 namespace {
-class CalveroChooserTest : public ::testing::Test {
+class CalveroChooserTest : public FieldFolderTest {
 protected:
     void SetUp() override {
-        Environment::Override().now = QDateTime(kToday, QTime(9, 0));
-        modMain::FieldDataPath = folder;
+        FieldFolderTest::SetUp();
         modMain::GPSDataReady = false;
     }
-    void TearDown() override {
-        WindowRegistry::DestroyAll();
-        Environment::ResetOverrides();
-    }
-    void Put(const QString& name, const QByteArray& bytes) {
-        ASSERT_TRUE(WriteAll(folder + name, bytes));
-    }
-    TempFolder temp;
-    QString folder = temp.path();
     const QByteArray text = "$s\n" + Fix("080000") + "$XA\n" + Fix("080001");
 };
 }  // namespace

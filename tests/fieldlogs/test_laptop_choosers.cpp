@@ -10,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/FieldFolderTest.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -25,7 +26,7 @@ namespace Col = LaptopFileList::Col;
 
 namespace {
 
-const QDate kToday(2026, 5, 17);
+const QDate kToday = FieldFolderTest::kToday;
 
 double At(int y, int mo, int d, int h, int mi) {
     return RecordCodec::DateSerial(y, mo, d) + RecordCodec::TimeSerial(h, mi, 0);
@@ -40,26 +41,31 @@ PointFilePrefix Prefix(std::int16_t major, double date) {
     return p;
 }
 
-// A version-2 GPS file with one point per (run, time).
-QByteArray GpsFile(std::int16_t major, double date,
-                   std::initializer_list<std::pair<int, double>> runTimes) {
-    std::vector<GPSPoint> pts;
-    for (auto [run, time] : runTimes) {
-        GPSPoint g;
-        g.Run = std::int16_t(run);
-        g.DateTime = time;
-        pts.push_back(g);
+using RunTimes = std::initializer_list<std::pair<int, double>>;
+
+// One point per (run, time), the time in the field `time`.
+template <class Point>
+std::vector<Point> PointsAt(RunTimes runTimes, double Point::*time) {
+    std::vector<Point> pts;
+    for (auto [run, t] : runTimes) {
+        Point p;
+        p.Run = std::int16_t(run);
+        p.*time = t;
+        pts.push_back(p);
     }
-    return BuildGpsFile(Prefix(major, date), PointFileHeader{}, pts);
+    return pts;
+}
+
+// A version-2 GPS file with one point per (run, time).
+QByteArray GpsFile(std::int16_t major, double date, RunTimes runTimes) {
+    return BuildGpsFile(Prefix(major, date), PointFileHeader{},
+                        PointsAt(runTimes, &GPSPoint::DateTime));
 }
 
 // A version-1 GPS file: its records lie in the version-1 layout.
-QByteArray GpsV1File(double date, std::initializer_list<std::pair<int, double>> runTimes) {
+QByteArray GpsV1File(double date, RunTimes runTimes) {
     QByteArray b = BuildGpsFile(Prefix(1, date), PointFileHeader{}, {});
-    for (auto [run, time] : runTimes) {
-        GPSPointV1 v;
-        v.Run = std::int16_t(run);
-        v.DateTime = time;
+    for (const GPSPointV1& v : PointsAt(runTimes, &GPSPointV1::DateTime)) {
         QByteArray r(kRecordSize, '\0');
         v.Write(reinterpret_cast<unsigned char*>(r.data()));
         b += r;
@@ -67,27 +73,13 @@ QByteArray GpsV1File(double date, std::initializer_list<std::pair<int, double>> 
     return b;
 }
 
-QByteArray ObdFile(std::int16_t major, double date,
-                   std::initializer_list<std::pair<int, double>> runTimes) {
-    std::vector<OBDPoint> pts;
-    for (auto [run, time] : runTimes) {
-        OBDPoint o;
-        o.Run = std::int16_t(run);
-        o.DateTime = time;
-        pts.push_back(o);
-    }
-    return BuildObdFile(Prefix(major, date), PointFileHeader{}, pts);
+QByteArray ObdFile(std::int16_t major, double date, RunTimes runTimes) {
+    return BuildObdFile(Prefix(major, date), PointFileHeader{},
+                        PointsAt(runTimes, &OBDPoint::DateTime));
 }
 
-QByteArray ComboFile(std::initializer_list<std::pair<int, double>> runTimes) {
-    std::vector<GPSOBDPoint> pts;
-    for (auto [run, time] : runTimes) {
-        GPSOBDPoint o;
-        o.Run = std::int16_t(run);
-        o.Time = time;
-        pts.push_back(o);
-    }
-    return BuildGpsObdFile(Prefix(2, 0), PointFileHeader{}, pts);
+QByteArray ComboFile(RunTimes runTimes) {
+    return BuildGpsObdFile(Prefix(2, 0), PointFileHeader{}, PointsAt(runTimes, &GPSOBDPoint::Time));
 }
 
 QStringList Row(const GridModel& g, int row) {
@@ -96,22 +88,12 @@ QStringList Row(const GridModel& g, int row) {
     return out;
 }
 
-class LaptopChooserTest : public ::testing::Test {
+class LaptopChooserTest : public FieldFolderTest {
 protected:
     void SetUp() override {
-        Environment::Override().now = QDateTime(kToday, QTime(9, 0));
-        modMain::FieldDataPath = folder;
+        FieldFolderTest::SetUp();
         modMain::ScreenWidthPixels = 800;
     }
-    void TearDown() override {
-        WindowRegistry::DestroyAll();
-        Environment::ResetOverrides();
-    }
-    void Put(const QString& name, const QByteArray& bytes) {
-        ASSERT_TRUE(WriteAll(folder + name, bytes));
-    }
-    TempFolder temp;
-    QString folder = temp.path();
 };
 
 }  // namespace

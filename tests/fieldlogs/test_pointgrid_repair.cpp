@@ -11,37 +11,6 @@ using namespace PointGridRepair;
 
 namespace {
 
-// The GPS grid's 13 columns with the kinds the window gives them.
-void GpsColumns(GridModel& g) {
-    g.SetMaxCols(13);
-    g.SetColKind(1, Grid::CellKind::Integer);
-    g.SetColKind(3, Grid::CellKind::Integer);
-    g.SetColKind(6, Grid::CellKind::Decimal1);
-    g.SetColKind(9, Grid::CellKind::Decimal6);
-    g.SetColKind(10, Grid::CellKind::Decimal6);
-    g.SetColKind(11, Grid::CellKind::Decimal2);
-    g.SetColKind(12, Grid::CellKind::Integer);
-    g.SetColKind(13, Grid::CellKind::Integer);
-}
-
-void ObdColumns(GridModel& g) {
-    g.SetMaxCols(7);
-    g.SetColKind(1, Grid::CellKind::Integer);
-    g.SetColKind(3, Grid::CellKind::Integer);
-    g.SetColKind(6, Grid::CellKind::Decimal1);
-}
-
-void GpsObdColumns(GridModel& g) {
-    g.SetMaxCols(10);
-    g.SetColKind(1, Grid::CellKind::Integer);
-    g.SetColKind(2, Grid::CellKind::Integer);
-    g.SetColKind(4, Grid::CellKind::Decimal1);
-    g.SetColKind(5, Grid::CellKind::Decimal1);
-    g.SetColKind(8, Grid::CellKind::Decimal2);
-    g.SetColKind(9, Grid::CellKind::Integer);
-    g.SetColKind(10, Grid::CellKind::Integer);
-}
-
 // A GPS row as the loader writes it, speed 30, a fix, positions.
 void GpsRow(GridModel& g, int r, int run, const QString& time, double speed = 30) {
     if (g.MaxRows() < r) g.SetMaxRows(r);
@@ -61,7 +30,7 @@ void GpsRow(GridModel& g, int r, int run, const QString& time, double speed = 30
 }
 
 void GpsGrid(GridModel& g, const QStringList& times, int run = 1) {
-    GpsColumns(g);
+    PointGridColumns::SetUpColumns(g, PointGrid::Gps);
     for (int i = 0; i < times.size(); ++i) GpsRow(g, i + 1, run, times[i]);
 }
 
@@ -73,7 +42,7 @@ QStringList Times(const GridModel& g, int col = 5) {
 
 // A GPS grid of one run with these speeds (-1 missing).
 void SpeedGrid(GridModel& g, const std::vector<double>& speeds) {
-    GpsColumns(g);
+    PointGridColumns::SetUpColumns(g, PointGrid::Gps);
     for (int i = 0; i < static_cast<int>(speeds.size()); ++i)
         GpsRow(g, i + 1, 1, QStringLiteral("10:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
                speeds[i]);
@@ -178,7 +147,7 @@ TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
 
 TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
     GridModel g;
-    ObdColumns(g);
+    PointGridColumns::SetUpColumns(g, PointGrid::Obd);
     g.SetMaxRows(2);
     for (int r = 1; r <= 2; ++r) {
         g.SetNumber(1, r, 1);
@@ -198,7 +167,7 @@ TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
 
 TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
     auto make = [](GridModel& g, const QStringList& times) {
-        GpsObdColumns(g);
+        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
         g.SetMaxRows(static_cast<int>(times.size()));
         for (int r = 1; r <= g.MaxRows(); ++r) {
             g.SetNumber(1, r, 1);
@@ -222,7 +191,7 @@ TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
 
 TEST(FillMissingSeconds, GridsWithoutUsableTimesStayAsTheyAre) {
     GridModel empty;
-    GpsColumns(empty);
+    PointGridColumns::SetUpColumns(empty, PointGrid::Gps);
     FillMissingSeconds(empty, PointGrid::Gps);
     EXPECT_EQ(empty.MaxRows(), 0);
     GridModel none;
@@ -455,7 +424,7 @@ TEST(DeleteRow, DeletesTheActiveRowAndMarksAgain) {
     EXPECT_EQ(st.OkColour, kLightRed);
 
     GridModel empty;
-    GpsColumns(empty);
+    PointGridColumns::SetUpColumns(empty, PointGrid::Gps);
     DeleteActiveRow(empty, PointGrid::Gps, st);
     EXPECT_EQ(empty.MaxRows(), 0);
 }
@@ -464,7 +433,7 @@ TEST(DeleteRow, DeletesTheActiveRowAndMarksAgain) {
 
 namespace {
 void GpsObdGrid(GridModel& g, const std::vector<double>& obd, const std::vector<double>& gps) {
-    GpsObdColumns(g);
+    PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
     g.SetMaxRows(static_cast<int>(obd.size()));
     for (int r = 1; r <= g.MaxRows(); ++r) {
         g.SetNumber(1, r, 1);

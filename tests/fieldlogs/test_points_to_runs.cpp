@@ -3,7 +3,7 @@
 // point file written back from the grid.
 
 #include "fieldlogs/PointFiles.h"
-#include "fieldlogs/PointGridLayout.h"
+#include "fieldlogs/PointText.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
@@ -109,7 +109,7 @@ TEST(PointsToRunsNames, NamesFromSourceDirectionAndRun) {
     EXPECT_EQ(CombinedRunName("Trip", false, 107), "Trip-GPS-R07");
     const struct { const char* text; int code; } dirs[] = {
         {"SB", 1}, {"NB", 2}, {"WB", 3}, {"EB", 4}, {"nb", 0}, {"", 0}, {"NB ", 0}};
-    for (const auto& d : dirs) EXPECT_EQ(PointGridLayout::DirToCode(d.text), d.code) << d.text;
+    for (const auto& d : dirs) EXPECT_EQ(PointText::DirToCode(d.text), d.code) << d.text;
 }
 
 TEST_F(PointsToRunsTest, ClashesTakeTwoThenLettersAndNeverReplace) {
@@ -145,7 +145,7 @@ TEST_F(PointsToRunsTest, GpsGridBecomesOneRunPerStretchOfRunNumbers) {
     AddGpsRow(g, {2, "SB", 0, "06/16/2024", "09:00:00", 0.4});
     AddGpsRow(g, {1, "", 1, "06/17/2024", "10:00:00", -1});
 
-    const Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "Main St");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "Main St");
     EXPECT_TRUE(out.problems.isEmpty()) << out.problems.join("\n").toStdString();
     ASSERT_EQ(out.written, QStringList({"Main St-NB-R001", "Main St-SB-R002", "Main St-R001"}));
     EXPECT_EQ(out.lastRunDate, DateSerial(2024, 6, 17));
@@ -196,7 +196,7 @@ TEST_F(PointsToRunsTest, RunNumberThatComesBackClashesWithTheFirst) {
     GridModel g;
     GpsColumns(g);
     for (int run : {1, 2, 1}) AddGpsRow(g, {run, "WB", 1, "06/15/2024", "08:00:00", 10});
-    const Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "X");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "X");
     EXPECT_EQ(out.written, QStringList({"X-WB-R001", "X-WB-R002", "X-WB-R001-2"}));
 }
 
@@ -206,7 +206,7 @@ TEST_F(PointsToRunsTest, ThreeNodeMarksMakeAPrimaryRunInEveryRun) {
     // run 1: nodes 1,2,3 (three marks); run 2: nodes 1,2 (two marks)
     for (int n : {1, 2, 3}) AddGpsRow(g, {1, "NB", n, "06/15/2024", "08:00:00", 10});
     for (int n : {1, 2}) AddGpsRow(g, {2, "NB", n, "06/15/2024", "08:10:00", 10});
-    ASSERT_EQ(ConvertGridToRuns(g, PointGrid::GPS, "X").written.size(), 2);
+    ASSERT_EQ(ConvertGridToRuns(g, PointGrid::Gps, "X").written.size(), 2);
     EXPECT_EQ(Read("X-NB-R001").RunType, RecordCodec::kTrue);
     EXPECT_EQ(Read("X-NB-R002").RunType, RecordCodec::kFalse);
 }
@@ -218,7 +218,7 @@ TEST_F(PointsToRunsTest, CellsThatDoNotConvertKeepTheEarlierValue) {
     AddGpsRow(g, {3, "EB", 4, "06/15/2024", "08:00:01", 10, "0", "x"});
     g.SetText(1, 2, "");  // empty Run: still run 3
     g.SetText(3, 2, "");  // empty Node: still node 4
-    const Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "K");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "K");
     ASSERT_EQ(out.written, QStringList({"K-EB-R003"}));
     EXPECT_EQ(Read("K-EB-R003").SampleCount, 2);
     EXPECT_EQ(modMain::RunSamples[2].Node, 4);
@@ -231,7 +231,7 @@ TEST_F(PointsToRunsTest, ObdGridKeepsSpeedNodeAndDelayOnly) {
     GpsColumns(g, 7);
     AddGpsRow(g, {4, "SB", 2, "06/15/2024", "08:00:00", 30, "", "2"}, true);
     AddGpsRow(g, {4, "SB", 2, "06/15/2024", "08:00:01", 31, "", ""}, true);
-    const Outcome out = ConvertGridToRuns(g, PointGrid::OBD, "Obd");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Obd, "Obd");
     ASSERT_EQ(out.written, QStringList({"Obd-SB-R004"}));
     Read("Obd-SB-R004");
     RunSampleRecord want;
@@ -285,7 +285,7 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     Touch("A-NB-R001");
     Touch("A-NB-R001-2");
     for (char c = 'a'; c <= 'z'; ++c) Touch(QStringLiteral("A-NB-R001-") + QLatin1Char(c));
-    Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "A");
+    Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_EQ(out.written, QStringList({"A-NB-R002"}));
     ASSERT_EQ(out.problems.size(), 1);
     EXPECT_TRUE(out.problems[0].contains("A-NB-R001")) << out.problems[0].toStdString();
@@ -294,7 +294,7 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     // A temporary runs "folder" that is a file: every run fails, no crash.
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("plain"), "x"));
     modMain::TempRunsPath = tmp.file("plain/");
-    out = ConvertGridToRuns(g, PointGrid::GPS, "A");
+    out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_TRUE(out.written.isEmpty());
     EXPECT_EQ(out.problems.size(), 2);
     EXPECT_FALSE(ProblemsText(out.problems).isEmpty());
@@ -302,7 +302,7 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     // A source name no file name may hold is made into one that stays in
     // the temporary runs folder.
     modMain::TempRunsPath = tmp.file("Temp/");
-    out = ConvertGridToRuns(g, PointGrid::GPS, "../up");
+    out = ConvertGridToRuns(g, PointGrid::Gps, "../up");
     EXPECT_TRUE(out.problems.isEmpty());
     ASSERT_EQ(out.written.size(), 2);
     for (const QString& n : out.written) {
@@ -326,7 +326,7 @@ TEST_F(PointsToRunsTest, RunLongerThanARunFileHoldsGoesOnInAFurtherRun) {
         g.SetText(5, r, "08:00:00");
         g.SetNumber(6, r, 10);
     }
-    const Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "Long");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "Long");
     ASSERT_EQ(out.written, QStringList({"Long-R009", "Long-R009-2"}));
     EXPECT_EQ(Read("Long-R009").SampleCount, kMaxSecondsPerRun);
     EXPECT_EQ(Read("Long-R009-2").SampleCount, 5);
@@ -335,7 +335,7 @@ TEST_F(PointsToRunsTest, RunLongerThanARunFileHoldsGoesOnInAFurtherRun) {
 TEST_F(PointsToRunsTest, EmptyGridWritesNothing) {
     GridModel g;
     GpsColumns(g);
-    const Outcome out = ConvertGridToRuns(g, PointGrid::GPS, "E");
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "E");
     EXPECT_FALSE(out.anyRun);
     EXPECT_TRUE(out.written.isEmpty());
     EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());

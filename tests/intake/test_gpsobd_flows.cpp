@@ -62,6 +62,18 @@ protected:
         ProgramFixture::TearDown();
     }
 
+    // The prefix of a point file written by a logger of that version.
+    static PointFiles::PointFilePrefix Prefix(int majorVersion, double dataDate) {
+        PointFiles::PointFilePrefix prefix;
+        prefix.MajorVersion = static_cast<std::int16_t>(majorVersion);
+        prefix.DataDate = dataDate;
+        prefix.Marker = {'X', 'X'};
+        return prefix;
+    }
+    void WritePointFile(const QString& name, const QByteArray& bytes) {
+        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name, bytes));
+    }
+
     // A laptop GPS point file: two runs of three seconds each.
     void WriteGpsFile(const QString& name) {
         std::vector<PointFiles::GPSPoint> pts;
@@ -82,12 +94,7 @@ protected:
                 p.Quality = 1;
                 pts.push_back(p);
             }
-        PointFiles::PointFilePrefix prefix;
-        prefix.MajorVersion = 2;
-        prefix.DataDate = DateSerial(2024, 6, 15);
-        prefix.Marker = {'X', 'X'};
-        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
-                                          PointFiles::BuildGpsFile(prefix, {}, pts)));
+        WritePointFile(name, PointFiles::BuildGpsFile(Prefix(2, DateSerial(2024, 6, 15)), {}, pts));
     }
     void WriteObdFile(const QString& name) {
         std::vector<PointFiles::OBDPoint> pts;
@@ -101,12 +108,7 @@ protected:
             p.DirCode = 1;
             pts.push_back(p);
         }
-        PointFiles::PointFilePrefix prefix;
-        prefix.MajorVersion = 2;
-        prefix.DataDate = DateSerial(2024, 6, 15);
-        prefix.Marker = {'X', 'X'};
-        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
-                                          PointFiles::BuildObdFile(prefix, {}, pts)));
+        WritePointFile(name, PointFiles::BuildObdFile(Prefix(2, DateSerial(2024, 6, 15)), {}, pts));
     }
     void WriteCombinedFile(const QString& name) {
         std::vector<PointFiles::GPSOBDPoint> pts;
@@ -124,12 +126,7 @@ protected:
             p.SatsUsed = 6;
             pts.push_back(p);
         }
-        PointFiles::PointFilePrefix prefix;
-        prefix.MajorVersion = 1;
-        prefix.DataDate = DateSerial(2024, 6, 16);
-        prefix.Marker = {'X', 'X'};
-        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + name,
-                                          PointFiles::BuildGpsObdFile(prefix, {}, pts)));
+        WritePointFile(name, PointFiles::BuildGpsObdFile(Prefix(1, DateSerial(2024, 6, 16)), {}, pts));
     }
 
     QStringList TempRuns() const {
