@@ -59,13 +59,6 @@ bool CellInt16(const GridModel& grid, int col, int row, std::int16_t& out) {
     return true;
 }
 
-bool TextToInt16(const QString& text, std::int16_t& out) {
-    std::int32_t v = 0;
-    if (!TextToWhole(text, -32768, 32767, v)) return false;
-    out = static_cast<std::int16_t>(v);
-    return true;
-}
-
 bool TextToDouble(const QString& text, double& out) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
