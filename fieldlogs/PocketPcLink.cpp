@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <QRegularExpression>
@@ -294,13 +293,7 @@ std::int32_t CopyFileToDevice(const QString& desktopPath, const QString& deviceP
 
 bool WriteFileBytes(const QString& desktopPath, const QByteArray& bytes) {
     if (desktopPath.isEmpty() || QFileInfo(desktopPath).isDir()) return false;
-    QSaveFile f(desktopPath);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return FilePaths::WriteFileAtomically(desktopPath, bytes);
 }
 
 }  // namespace modWinCEFileManagement

@@ -1,8 +1,8 @@
 #include "fieldlogs/PointFiles.h"
+#include "platform/FilePaths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -463,13 +463,7 @@ QByteArray BuildGpsObdFile(const PointFilePrefix& prefix, const PointFileHeader&
 }
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return FilePaths::WriteFileAtomically(path, bytes);
 }
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,

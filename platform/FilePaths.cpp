@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace FilePaths {
 
@@ -122,6 +123,24 @@ QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& 
             f.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
             return base.absolutePath() + QLatin1Char('/') + f;
     return exact;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool IsUnder(const QString& root, const QString& path) {

@@ -55,6 +55,12 @@ NameCheck CheckFolderField(const QString& folder, int capacity = 80);
 // for ".pdb"), else the exact name.
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext);
 
+// Writes `bytes` as the whole of the file at `path` through QSaveFile: the
+// old file stays whole until the new one is complete, and a failed write
+// leaves nothing half-written. On failure *error (when given) says why.
+[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
+                                       QString* error = nullptr);
+
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).
 bool IsUnder(const QString& root, const QString& path);

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 // libmdb's header needs glib's types first.
 #include <glib.h>
@@ -552,13 +551,7 @@ bool WritePdb(const QString& path, const QString& tableName, const std::vector<F
               const std::vector<std::vector<FieldValue>>& records) {
     QByteArray bytes;
     if (!BuildPdb(tableName, types, records, bytes)) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return FilePaths::WriteFileAtomically(path, bytes);
 }
 
 }  // namespace HandheldDb

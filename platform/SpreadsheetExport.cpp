@@ -1,9 +1,9 @@
 #include "platform/SpreadsheetExport.h"
+#include "platform/FilePaths.h"
 
 #include "platform/Grid.h"
 
 #include <QHash>
-#include <QSaveFile>
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -491,14 +491,9 @@ bool WriteXls(const QString& path, int rowCount, int colCount, const CellAt& cel
     if (stream.isEmpty()) return false;
     const QByteArray file = WorkbookFile(stream, error);
     if (file.isEmpty()) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        SetError(error, QStringLiteral("Could not write \"%1\": %2").arg(path, out.errorString()));
-        return false;
-    }
-    if (out.write(file) != file.size() || !out.commit()) {
-        SetError(error, QStringLiteral("Could not write \"%1\": %2").arg(path, out.errorString()));
-        out.cancelWriting();
+    QString why;
+    if (!FilePaths::WriteFileAtomically(path, file, &why)) {
+        SetError(error, QStringLiteral("Could not write \"%1\": %2").arg(path, why));
         return false;
     }
     return true;

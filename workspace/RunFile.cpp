@@ -172,15 +172,13 @@ bool WriteRunFile(const QString& folder, const QString& name) {
     auto failed = [&](const QString& why) {
         return Fail(QStringLiteral("The run file \"%1\" could not be written: %2.").arg(path, why));
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(reinterpret_cast<const char*>(buf.data()), static_cast<qint64>(buf.size())) !=
-        static_cast<qint64>(buf.size())) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!FilePaths::WriteFileAtomically(
+            path,
+            QByteArray::fromRawData(reinterpret_cast<const char*>(buf.data()),
+                                    static_cast<qsizetype>(buf.size())),
+            &why))
         return failed(why);
-    }
-    if (!file.commit()) return failed(file.errorString());
 
     CurRun.Version = header.Version;
     CurRun.RunName = header.RunName;

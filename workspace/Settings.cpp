@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace modMain {
 
@@ -187,14 +186,7 @@ bool SavePreferences() {
     bytes += tail;
 
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
-        return false;
-    }
-    return f.commit();
+    return FilePaths::WriteFileAtomically(target, bytes);
 }
 
 }  // namespace modMain

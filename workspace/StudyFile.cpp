@@ -9,7 +9,6 @@
 #include "platform/RecordCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace modMain {
 
@@ -148,14 +147,7 @@ bool SaveStudy(const QString& folder, const QString& name) {
                                                       StudyRunEntry::kSize * (i - 1));
 
     // The old file stays whole until the new one is completely written.
-    QSaveFile f(*path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
-        return false;
-    }
-    return f.commit();
+    return FilePaths::WriteFileAtomically(*path, bytes);
 }
 
 }  // namespace modMain
