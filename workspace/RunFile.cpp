@@ -1,6 +1,6 @@
 // The run file: one header, then one pulse word and one sample record per
 // second. Reading goes into temporaries and replaces the run in memory only
-// when the whole file was sound; writing goes through QSaveFile, so a failed
+// when the whole file was sound; writing is atomic (FilePaths::WriteFileAtomically), so a failed
 // write leaves the old file whole and a rewritten file holds exactly the new
 // run.
 
@@ -12,7 +12,6 @@
 #include "workspace/ModMain.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
