@@ -1,6 +1,7 @@
 // The control-delay computation on small hand-made runs, with every result
 // worked out by hand below.
 #include "analysis/ControlDelay.h"
+#include "tests/common/RunFixtures.h"
 #include "workspace/ModMain.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +29,7 @@ constexpr float kSpeedFactor = static_cast<float>(3600.0 / 5280.0);
 //  18-30  |  44  | 30.0                  | 415, 459, 503, 547, 591, 635, 679,
 //         |      |                       | 723, 767, 811, 855, 899, 943
 //  31     |  44  | (not walked)          |
-std::vector<std::int16_t> RunSPulses() {
-    std::vector<std::int16_t> p{0};
-    for (int i = 1; i <= 6; ++i) p.push_back(44);
-    p.push_back(30);
-    p.push_back(15);
-    for (int i = 9; i <= 14; ++i) p.push_back(0);
-    p.push_back(10);
-    p.push_back(22);
-    p.push_back(30);
-    for (int i = 18; i <= 31; ++i) p.push_back(44);
-    return p;
-}
+using TestSupport::RunSPulses;
 
 // Run N: CalConstant 1234 (factor 1.2339999675750732), 41 seconds, no stop.
 // Each second is rounded on its own:

@@ -3,6 +3,7 @@
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "platform/Prompts.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/RunFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -23,15 +24,7 @@ void WriteRunS(const QString& folder, const QString& name) {
     modMain::CurRun = modMain::EmptyRun;
     modMain::CurRun.SampleCount = 31;
     modMain::CurRun.CalConstant = 1000;
-    std::vector<std::int16_t> p{0};
-    for (int i = 1; i <= 6; ++i) p.push_back(44);
-    p.push_back(30);
-    p.push_back(15);
-    for (int i = 9; i <= 14; ++i) p.push_back(0);
-    p.push_back(10);
-    p.push_back(22);
-    p.push_back(30);
-    for (int i = 18; i <= 31; ++i) p.push_back(44);
+    const std::vector<std::int16_t> p = TestSupport::RunSPulses();
     modMain::RunPulses = p;
     modMain::RunSamples.assign(p.size(), RunSampleRecord{});
     modMain::ScanRunEvents();

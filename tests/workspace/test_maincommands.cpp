@@ -2,6 +2,7 @@
 // and toolbar actions headless, with scripted prompts and scripted windows.
 
 #include "tests/workspace/WindowFixture.h"
+#include "tests/common/RunFixtures.h"
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "analysis/frmPrint.h"
@@ -91,15 +92,7 @@ protected:
         CurRun = EmptyRun;
         CurRun.SampleCount = 31;
         CurRun.CalConstant = 1000;
-        std::vector<std::int16_t> p{0};
-        for (int i = 1; i <= 6; ++i) p.push_back(44);
-        p.push_back(30);
-        p.push_back(15);
-        for (int i = 9; i <= 14; ++i) p.push_back(0);
-        p.push_back(10);
-        p.push_back(22);
-        p.push_back(30);
-        for (int i = 18; i <= 31; ++i) p.push_back(44);
+        const std::vector<std::int16_t> p = TestSupport::RunSPulses();
         RunPulses = p;
         RunSamples.assign(p.size(), RunSampleRecord{});
         ScanRunEvents();
