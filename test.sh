@@ -8,4 +8,4 @@ korvane_build "$ROOT"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$ROOT/build" || exit 1
-ctest -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure --timeout 300
+ctest -j "${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}" --output-on-failure --timeout 300

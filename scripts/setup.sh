@@ -39,7 +39,7 @@ korvane_install_missing() {
 korvane_build() {
   local root="$1"
   local jobs
-  jobs="$(nproc 2>/dev/null || echo 2)"
+  jobs="${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release || exit 1
   cmake --build "$root/build" -j "$jobs" || exit 1
 }
