@@ -33,6 +33,13 @@ constexpr std::uint32_t kLightRed = 0x00C0C0FF;
 constexpr std::uint32_t kLightGreen = 0x00C0FFC0;
 constexpr std::uint32_t kFrameGrey = 0x00E0E0E0;
 
+// The window's inner area. The explanation shown when no control delay can be
+// computed has a strip of its own below the axis title, which makes the
+// window taller than the plot and its frames need.
+constexpr int kInnerWidth = 7560;
+constexpr int kNoteLeft = 600, kNoteTop = 6900, kNoteWidth = 5292, kNoteHeight = 720;
+constexpr int kInnerHeight = kNoteTop + kNoteHeight + 60;
+
 std::int16_t RoundInt(double v) {
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
 }
@@ -44,9 +51,10 @@ StudyRunEntry* EntryAt(int index) {
     return &modMain::StudyRuns[static_cast<std::size_t>(index)];
 }
 
-// Index of the study entry named like the run in CurRun; 0 when none.
-int FindEntry() {
-    const QString name = modMain::CurRun.RunName.RTrimmed();
+// Index of the study entry whose run file is `name`; 0 when none. The
+// study's names hold up to 80 characters, the run header's only 32, so the
+// entry is found by the name the run was opened with.
+int FindEntry(const QString& name) {
     const int n = std::min<int>(modMain::Study.NumRuns, static_cast<int>(modMain::StudyRuns.size()) - 1);
     for (int i = 1; i <= n; ++i)
         if (modMain::StudyRuns[static_cast<std::size_t>(i)].RunFileName.RTrimmed() == name) return i;
@@ -69,7 +77,7 @@ private:
 
 frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDialog(parent) {
     setModal(true);
-    setFixedSize(int(7560 / kTw), int(7044 / kTw));
+    setFixedSize(int(kInnerWidth / kTw), int(kInnerHeight / kTw));
     canvas_ = new Drawing::SurfaceWidget(&surface_, this);
     canvas_->setGeometry(0, 0, width(), height());
     canvas_->mouseDown = [this](int b, int s, double x, double y) { Form_MouseDown(b, s, x, y); };
@@ -105,7 +113,9 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     txtIdealSpeed->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" ?[0-9]{0,3}")), txtIdealSpeed));
     auto* lblContDelayT = new QLabel(QStringLiteral("Control Delay (s)"), this);
-    lblContDelayT->setGeometry(TwRect(6240, 3060, 1200, 252));  // to the frame's edge: the caption reads whole
+    // Two lines, to the frame's edges, so the caption reads whole.
+    lblContDelayT->setWordWrap(true);
+    lblContDelayT->setGeometry(TwRect(6180, 2940, 1260, 500));
     lblContDelay = new QLabel(this);
     lblContDelay->setGeometry(at1(3396, 300));
     auto* lblLOST = new QLabel(QStringLiteral("LOS"), this);
@@ -114,7 +124,7 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     lblLOS->setGeometry(at1(4080, 300));
     lblDelayNote = new QLabel(this);
     lblDelayNote->setWordWrap(true);
-    lblDelayNote->setGeometry(TwRect(600, 6640, 5292, 400));
+    lblDelayNote->setGeometry(TwRect(kNoteLeft, kNoteTop, kNoteWidth, kNoteHeight));
 
     auto* fr2 = new QLabel(this);
     fr2->setGeometry(TwRect(6120, 4560, 1332, 2412));
@@ -139,6 +149,13 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     for (QWidget* w : {fr1, fr2}) w->lower();
     canvas_->lower();
 
+    // No button of this window is pressed by Enter: Enter in the ideal-speed
+    // box would otherwise switch the mode or close the window.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
     connect(cmbPlotScaleList, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbPlotScaleList_Click(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
@@ -155,6 +172,10 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
         BtnPlotSpeedExit->setStyleSheet(Css(kLightGreen));
         CalcControlDelay();
     };
+}
+
+QString frmPlotRunSpeedProfileHoriz::RunName() const {
+    return runName_.isEmpty() ? modMain::CurRun.RunName.RTrimmed() : runName_;
 }
 
 void frmPlotRunSpeedProfileHoriz::Form_Load() {
@@ -176,7 +197,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     }
     BtnPlotSpeedExit->setEnabled(false);
     BtnPlotSpeedExit->setStyleSheet(Css(kLightRed));
-    txtEditRunName->setText(modMain::CurRun.RunName.RTrimmed());
+    txtEditRunName->setText(RunName());
     metric_ = modMain::Prefs.MetricUnits == RecordCodec::kTrue;
     PlotScaleUnit->setText(metric_ ? QStringLiteral("Meters") : QStringLiteral("Feet"));
     YAxisLabel0->setText(QStringLiteral("Distance"));
@@ -187,7 +208,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
         cmbPlotScaleList->addItem(QString::fromLatin1(s));
     surface_.Clear();
     plot_.SetupGeometry(metric_);
-    setWindowTitle(QStringLiteral("Data Plot for ") + modMain::CurRun.RunName.RTrimmed());
+    setWindowTitle(QStringLiteral("Data Plot for ") + RunName());
     lblContDelay->clear();
     lblLOS->clear();
     lblDelayNote->clear();
@@ -195,9 +216,10 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
         QSignalBlocker block(txtIdealSpeed);
         txtIdealSpeed->clear();
     }
-    plot_.EntryIndex = FindEntry();
+    plot_.EntryIndex = FindEntry(RunName());
     if (!EntryAt(plot_.EntryIndex) || modMain::CurRun.SampleCount < 2) return false;
     DragMode = 0;
+    startMoved_ = endMoved_ = false;
     plot_.DistOffset = 0;
     plot_.TimeOffset = 0;
     plot_.TimeMode = false;
@@ -210,6 +232,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     DragCount = 0;
     surface_.Clear();
     Redraw();
+    ResetScrollBar();
     return true;
 }
 
@@ -228,6 +251,12 @@ void frmPlotRunSpeedProfileHoriz::ApplyScrollBar() {
         HScroll1->setPageStep(s.largeChange);
         HScroll1->setSingleStep(s.smallChange);
     }
+    loading_ = false;
+}
+
+void frmPlotRunSpeedProfileHoriz::ResetScrollBar() {
+    loading_ = true;
+    HScroll1->setValue(HScroll1->minimum());
     loading_ = false;
 }
 
@@ -279,6 +308,7 @@ void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
     RedrawOnly = true;
     LoadPlot();
     cmbPlotScaleList_Click();
+    ResetScrollBar();  // the view starts at the start again, and so does the bar
 }
 
 double frmPlotRunSpeedProfileHoriz::LineValue(double x) const {
@@ -321,20 +351,28 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
         if (l1.x1 <= PlotLeft) {
             e->ContDelayStart = 0;
             plot_.StartSecond = 0;
+            startMoved_ = false;  // stored as the start of the run
         } else if (!plot_.TimeMode) {
             e->ContDelayStart = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l1.x1));
         } else {
-            plot_.StartSecond = static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l1.x1)));
+            const auto second =
+                static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l1.x1)));
+            if (second != plot_.StartSecond) startMoved_ = true;
+            plot_.StartSecond = second;
         }
     } else if (DragMode == 2) {
         if (x < PlotRight && x > l1.x1) l2.x1 = l2.x2 = x;
         if (l2.x1 >= PlotRight) {
             e->ContDelayEnd = modMain::CurRun.Length;
             plot_.EndSecond = modMain::CurRun.Duration;
+            endMoved_ = false;  // stored as the end of the run
         } else if (!plot_.TimeMode) {
             e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
         } else {
-            plot_.EndSecond = static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
+            const auto second =
+                static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
+            if (second != plot_.EndSecond) endMoved_ = true;
+            plot_.EndSecond = second;
         }
     } else if (DragMode == 3) {
         if (PlotTop < y && y < PlotBottom) {
@@ -425,7 +463,21 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
     DragCount = 999;
     auto& l3 = surface_.Lines()[kLine3];
     l3.visible = true;
-    ControlDelay::Section s{plot_.TimeMode, plot_.StartSecond, plot_.EndSecond};
+    // The stored section (feet) is what the study keeps, so the results always
+    // come from it. In time mode a control line that was moved to another
+    // second first stores the distance of that second as its section end; an
+    // end whose line did not move keeps its stored distance, so a mode switch,
+    // a scroll, a scale change or a click changes no stored figure.
+    if (plot_.TimeMode && (startMoved_ || endMoved_)) {
+        StudyRunEntry walked = *e;
+        ControlDelay::Section bySeconds{true, plot_.StartSecond, plot_.EndSecond};
+        ControlDelay::CalcControlDelay(modMain::CurRun, modMain::RunPulses, modMain::Prefs, walked,
+                                       bySeconds);
+        if (startMoved_) e->ContDelayStart = walked.ContDelayStart;
+        if (endMoved_) e->ContDelayEnd = walked.ContDelayEnd;
+    }
+    startMoved_ = endMoved_ = false;
+    ControlDelay::Section s{false, plot_.StartSecond, plot_.EndSecond};
     const auto r = ControlDelay::CalcControlDelay(modMain::CurRun, modMain::RunPulses, modMain::Prefs, *e, s);
     plot_.StartSecond = s.startSecond;
     plot_.EndSecond = s.endSecond;
@@ -448,7 +500,7 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
 }
 
 QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
-    return surface_.Render(int(7560 / kTw), int(7044 / kTw));
+    return surface_.Render(int(kInnerWidth / kTw), int(kInnerHeight / kTw));
 }
 
 namespace modMain {
@@ -470,6 +522,7 @@ bool ShowRunPlot(const QString& folder, QString& name) {
                         QStringLiteral(" has fewer than 2 seconds of data and cannot be plotted."));
         return false;
     }
+    WindowRegistry::Get<frmPlotRunSpeedProfileHoriz>().SetRunName(RecordCodec::TrimBlanks(name));
     WindowRegistry::ShowModal<frmPlotRunSpeedProfileHoriz>();
     const frmPlotRunSpeedProfileHoriz* window = WindowRegistry::Find<frmPlotRunSpeedProfileHoriz>();
     if (!window || !window->Loaded()) {
@@ -478,7 +531,8 @@ bool ShowRunPlot(const QString& folder, QString& name) {
                         QStringLiteral(" is not in the open study, so its control points cannot be set."));
         return false;
     }
-    name = CurRun.RunName.RTrimmed();
+    // The run name is not edited here (the box is read-only): the study keeps
+    // the name it listed, all of it, not the 32 characters of the run header.
     return true;
 }
 

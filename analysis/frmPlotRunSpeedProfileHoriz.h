@@ -31,6 +31,11 @@ public:
     bool LoadPlot();
     // Whether the last opening showed the run.
     bool Loaded() const { return loaded_; }
+    // The name the run is opened by: its study entry's run file name, up to
+    // 80 characters (CurRun.RunName holds only the first 32). Without one,
+    // the name in CurRun.
+    void SetRunName(const QString& name) { runName_ = name; }
+    QString RunName() const;
 
     // Mouse handlers, x and y in twips; button 1 = left.
     void Form_MouseDown(int button, int shift, double x, double y);
@@ -79,6 +84,7 @@ protected:
 private:
     double LineValue(double x) const;
     void ApplyScrollBar();
+    void ResetScrollBar();
     void Redraw();
 
     Drawing::Surface surface_;
@@ -87,6 +93,11 @@ private:
     bool metric_ = false;
     bool loading_ = false;
     bool loaded_ = false;
+    QString runName_;
+    // Time mode: a control line was moved to another second since the last
+    // computation, so its section end is to be stored from that second.
+    bool startMoved_ = false;
+    bool endMoved_ = false;
 };
 
 namespace modMain {

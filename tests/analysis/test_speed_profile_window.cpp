@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace SpeedProfile;
@@ -129,10 +132,12 @@ TEST_F(WindowTest, StoredSectionOpensArmedAndRecomputes) {
         EXPECT_EQ(w.lblLOS->text(), "B");
         EXPECT_EQ(w.plot().StartSecond, 3);
         EXPECT_EQ(w.plot().EndSecond, 25);
-        // Time mode keeps the section: seconds 3 to 25 give 132 to 723 feet.
+        // Time mode shows the same section (seconds 3 to 25) and stores nothing.
         w.btnToggleSpdTime_Click();
-        EXPECT_EQ(entry().ContDelayStart, 132);
-        EXPECT_EQ(entry().ContDelayEnd, 723);
+        EXPECT_EQ(w.plot().StartSecond, 3);
+        EXPECT_EQ(w.plot().EndSecond, 25);
+        EXPECT_EQ(entry().ContDelayStart, 100);
+        EXPECT_EQ(entry().ContDelayEnd, 700);
         // The right line pushed to the right edge stands for the run's end:
         // second 31, clamped to the last second walked (30, 943 feet).
         w.Form_MouseDown(1, 0, w.surface().Lines()[kLine2].x1, 3000);
@@ -288,5 +293,192 @@ TEST_F(WindowTest, LinesFollowTheRealMouse) {
         SendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
         EXPECT_NEAR(w.surface().Lines()[kLine1].x1, 1220, 15);
         EXPECT_EQ(w.DragCount, 1);
+    }));
+}
+
+namespace {
+// Presses and releases the left button at window pixel `at`, without moving.
+void Click(QWidget& window, QPoint at) {
+    SendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+QPoint Pixel(double xTwips, double yTwips) { return QPoint(int(xTwips / 15), int(yTwips / 15)); }
+}  // namespace
+
+// Enter typed in the ideal-speed box takes the speed and presses no button:
+// the mode stays, the window stays open and the section stays where it was.
+TEST_F(WindowTest, EnterInIdealSpeedBoxPressesNoButton) {
+    entry().ContDelayStart = 100;
+    entry().ContDelayEnd = 700;
+    entry().IdealSpeed = 40;
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        for (QPushButton* b : w.findChildren<QPushButton*>()) {
+            EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+            EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        }
+        w.txtIdealSpeed->setFocus();
+        w.txtIdealSpeed->selectAll();
+        QTest::keyClicks(w.txtIdealSpeed, "30");
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(w.txtIdealSpeed, key);
+            EXPECT_TRUE(WindowRegistry::IsOpen(&w));
+            EXPECT_FALSE(w.plot().TimeMode);
+            EXPECT_EQ(w.btnToggleSpdTime->text(), "Plot Speed vs Time");
+        }
+        EXPECT_EQ(entry().IdealSpeed, 30);
+        EXPECT_EQ(entry().ContDelayStart, 100);
+        EXPECT_EQ(entry().ContDelayEnd, 700);
+        // The next computation (a click on the plot) takes the typed speed.
+        Click(w, Pixel(3000, 1000));
+        EXPECT_EQ(w.lblContDelay->text(), " 8");
+    }));
+    EXPECT_EQ(entry().ControlDelay, 8);
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+}
+
+// Switching to time mode, rescaling there, clicking the plot and switching
+// back change no stored figure; a line moved in time mode stores the distance
+// of its new second and leaves the other end as it was.
+TEST_F(WindowTest, TimeModeStoresOnlyTheLineThatMoved) {
+    entry().ContDelayStart = 100;
+    entry().ContDelayEnd = 700;
+    entry().IdealSpeed = 30;
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        // 100 to 700 feet: seconds 3 to 25, 22 s less 600 / 44 = 13.6 -> 14: 8 s.
+        EXPECT_EQ(w.lblContDelay->text(), " 8");
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        ASSERT_TRUE(w.plot().TimeMode);
+        EXPECT_EQ(w.lblContDelay->text(), " 8");
+        w.cmbPlotScaleList->setFocus();
+        QTest::keyClick(w.cmbPlotScaleList, Qt::Key_Down);  // 10 s a division
+        EXPECT_EQ(w.plot().UnitsPerDivision, 10);
+        Click(w, Pixel(3000, 1000));                         // away from every line
+        Click(w, Pixel(w.surface().Lines()[kLine2].x1, 3000));  // grabbed, not moved
+        EXPECT_EQ(entry().ContDelayStart, 100);
+        EXPECT_EQ(entry().ContDelayEnd, 700);
+        EXPECT_EQ(entry().ControlDelay, 8);
+        EXPECT_EQ(w.lblContDelay->text(), " 8");
+
+        // The left line to second 16 (x = 700 + 16 x 52): 341 feet.
+        const double x1 = w.surface().Lines()[kLine1].x1;
+        EXPECT_NEAR(x1, 700 + 3 * 52, 0.5);
+        SendMouse(w, QEvent::MouseButtonPress, Pixel(x1, 3000), Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, Pixel(700 + 16 * 52, 3000), Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, Pixel(700 + 16 * 52, 3000), Qt::NoButton);
+        EXPECT_EQ(w.plot().StartSecond, 16);
+        EXPECT_EQ(entry().ContDelayStart, 341);
+        EXPECT_EQ(entry().ContDelayEnd, 700);
+        // Seconds 16 to 25: 9 s less 359 / 44 = 8.2 -> 8: 1 s.
+        EXPECT_EQ(entry().ControlDelay, 1);
+
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_FALSE(w.plot().TimeMode);
+        EXPECT_EQ(w.lblContDelay->text(), " 1");
+    }));
+    EXPECT_EQ(entry().ContDelayStart, 341);
+    EXPECT_EQ(entry().ContDelayEnd, 700);
+    EXPECT_EQ(entry().ControlDelay, 1);
+}
+
+// A study entry's run name may be longer than the 32 characters of the run
+// header: the run opens by its full name, its results are stored in its own
+// entry, and the name handed back is the full one.
+TEST_F(WindowTest, LongRunNameOpensAndKeepsItsName) {
+    const QString longName = "Main Street NB AM Peak Travel Run 000017";
+    ASSERT_EQ(longName.size(), 40);
+    WriteRunS(tmp.path(), longName);
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::StudyRuns[1].RunFileName.Assign(longName);
+    QString name = longName;
+    windows.On<frmPlotRunSpeedProfileHoriz>([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.plot().EntryIndex, 1);
+        EXPECT_EQ(w.windowTitle(), "Data Plot for " + longName);
+        EXPECT_EQ(w.txtEditRunName->text(), longName);
+        Drag(w, 774, 1220);
+        Drag(w, 5600, 4340);
+    });
+    ASSERT_TRUE(modMain::ShowRunPlot(tmp.path(), name));
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+    EXPECT_EQ(name, longName);
+    const StudyRunEntry& e = modMain::StudyRuns[1];
+    EXPECT_EQ(e.RunFileName.RTrimmed(), longName);
+    EXPECT_EQ(e.ContDelayStart, 100);
+    EXPECT_EQ(e.ContDelayEnd, 700);
+    EXPECT_EQ(e.ControlDelay, 8);
+    EXPECT_EQ(e.LOSGrade.Value(), "A");
+    EXPECT_EQ(entry().ControlDelay, 0);  // R1's entry untouched
+}
+
+// Every text of the window reads whole: the "Control Delay (s)" caption and
+// the explanation shown when no delay can be computed, which no other control
+// covers.
+TEST_F(WindowTest, CaptionAndNoDelayNoteReadWhole) {
+    // A recording in which the vehicle never moved: both spot speeds are 0,
+    // so there is no ideal speed and no delay.
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::CurRun.SampleCount = 13;
+    modMain::CurRun.CalConstant = 1000;
+    modMain::RunPulses.assign(14, 0);
+    modMain::RunSamples.assign(modMain::RunPulses.size(), RunSampleRecord{});
+    modMain::ScanRunEvents();
+    ASSERT_TRUE(modMain::WriteRunFile(tmp.path(), "R1"));
+    entry().ContDelayStart = 0;
+    entry().ContDelayEnd = 5000;
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        ASSERT_FALSE(w.lblDelayNote->text().isEmpty());
+        EXPECT_TRUE(w.lblContDelay->text().isEmpty());
+        std::vector<QLabel*> check{w.lblDelayNote};
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == "Control Delay (s)") check.push_back(l);
+        ASSERT_EQ(check.size(), 2u);
+        for (QLabel* l : check) {
+            const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+            EXPECT_LE(need, l->height()) << l->text().toStdString();
+            if (!l->wordWrap()) EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+            EXPECT_TRUE(w.rect().contains(l->geometry())) << l->text().toStdString();
+        }
+        // Nothing else lies over the note.
+        for (QWidget* c : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c == w.lblDelayNote || !c->isVisible() || c->geometry().contains(w.rect())) continue;
+            EXPECT_FALSE(c->geometry().intersects(w.lblDelayNote->geometry()))
+                << c->metaObject()->className() << " " << c->objectName().toStdString();
+        }
+    }));
+}
+
+// Each opening shows the start of the run with the scroll bar at its start,
+// so the first click on its arrow moves one step, not from where the last
+// opening left it.
+TEST_F(WindowTest, EachOpeningStartsScrolledToTheStart) {
+    modMain::CurRun = modMain::EmptyRun;
+    modMain::CurRun.SampleCount = 301;
+    modMain::CurRun.CalConstant = 1000;
+    modMain::RunPulses.assign(302, 44);
+    modMain::RunPulses[0] = 0;
+    modMain::RunSamples.assign(modMain::RunPulses.size(), RunSampleRecord{});
+    modMain::ScanRunEvents();
+    ASSERT_TRUE(modMain::WriteRunFile(tmp.path(), "R1"));
+    auto scale200 = [](frmPlotRunSpeedProfileHoriz& w) {
+        w.cmbPlotScaleList->setFocus();
+        while (w.plot().UnitsPerDivision != 200) QTest::keyClick(w.cmbPlotScaleList, Qt::Key_Up);
+        ASSERT_TRUE(w.HScroll1->isEnabled());
+    };
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        scale200(w);
+        w.HScroll1->triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_GT(w.plot().DistOffset, 10000);
+        w.DragCount = 999;
+    }));
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.plot().DistOffset, 0);
+        EXPECT_EQ(w.HScroll1->value(), w.HScroll1->minimum());
+        scale200(w);
+        w.HScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(w.plot().DistOffset, 200);  // one step: one division
+        // The mode switch starts at the start too, the bar with it.
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_EQ(w.plot().TimeOffset, 0);
+        EXPECT_EQ(w.HScroll1->value(), w.HScroll1->minimum());
+        w.DragCount = 999;
     }));
 }
