@@ -94,8 +94,6 @@ ShownFigures CurrentFigures() {
     return ComputeShownFigures();
 }
 
-bool IsAnalysed(const StudyRunEntry& e) { return e.ContDelayStart != 0 && e.ContDelayEnd != 0; }
-
 ShownFigures ComputeShownFigures(const PrefsRecord& prefs, const std::vector<StudyRunEntry>& runs,
                                  int numRuns) {
     ShownFigures f;
@@ -193,7 +191,9 @@ void PrintPageHeader(Document& vp, int kind) {
     const QString labels[] = {QStringLiteral("Study Name "), QStringLiteral("Study Date "),
                               QStringLiteral("Page No.   ")};
     const QString name = QStringLiteral(": ") + Shown(Study.StudyName.Value());
-    const QString date = QStringLiteral(": ") + FormatShortDate(Study.CreatedDate);
+    // A study without a creation date (day 0) shows none, not 12/30/1899.
+    const QString date = QStringLiteral(": ") +
+                         (Study.CreatedDate == 0 ? QString() : FormatShortDate(Study.CreatedDate));
     int labelWidth = 0;
     for (const QString& l : labels) labelWidth = std::max(labelWidth, vp.TextWidth(l));
     const int valueWidth = std::max(vp.TextWidth(name), vp.TextWidth(date));
@@ -232,11 +232,12 @@ void PrintStudyResults(Document& vp, const ShownFigures& figures) {
     const bool stopDelay = Prefs.EnableStopDelay != 0;
     const int runs = UsableRuns();
 
-    // Study Results. A study with no analysed run has no average or grade of
-    // its own: the stored figures may be left from an earlier state, so the
-    // cells stay empty.
-    bool anyAnalysed = false;
-    for (int k = 1; k <= runs; ++k) anyAnalysed = anyAnalysed || IsAnalysed(StudyRuns[k]);
+    // Study Results. The runs that count are the ones the main window
+    // averages (ControlDelay::CountsInStudyFigures): analysed and given a
+    // delay. With none the study has no average or grade of its own (the
+    // stored figures may be left from an earlier state), so the cells stay
+    // empty, as in the main window.
+    const bool anyAnalysed = ControlDelay::StudyDelayFigures(StudyRuns, runs).n > 0;
     SectionCaption(vp, QStringLiteral("Study Results"));
     {
         Table t(5, 1);

@@ -56,9 +56,6 @@ QString FormatRunTime(double days);
 // The study's creation date as a short date, "m/d/yyyy".
 QString FormatShortDate(double days);
 
-// Whether study entry i counts as analysed: both section ends set.
-bool IsAnalysed(const StudyRunEntry& e);
-
 // ---- the report ----------------------------------------------------------
 constexpr int kStudySummary = 1;
 

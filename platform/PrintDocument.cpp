@@ -7,6 +7,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +37,41 @@ int AlignFlags(HAlign a) {
     return Qt::AlignLeft;
 }
 
+// Lays out a wrapped text within `width`: lines break between words, and a
+// word longer than a whole line breaks where the line ends, so no text runs
+// past its box. Returns the height of the lines.
+double LayOutWrapped(QTextLayout& layout, double width) {
+    double y = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+void PrepareWrapped(QTextLayout& layout, const QString& text, const QFont& font, int flags) {
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(t);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::Alignment(flags) & Qt::AlignHorizontal_Mask);
+    layout.setTextOption(option);
+}
+
 }  // namespace
+
+double WrappedHeight(const Font& font, const QString& text, double width) {
+    QTextLayout layout;
+    PrepareWrapped(layout, NormaliseBreaks(text), ToQFont(font), Qt::AlignLeft);
+    return LayOutWrapped(layout, width);
+}
 
 QFont ToQFont(const Font& f) {
     QFont q(f.name);
@@ -147,11 +183,9 @@ void Document::Paragraph(const QString& text) {
 }
 
 void Document::TextBox(const QString& text, int x, int y, int width) {
-    const QFontMetricsF fm(ToQFont(font_));
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     const QString t = NormaliseBreaks(text);
-    const int h = std::max(static_cast<int>(std::ceil(
-                               fm.boundingRect(QRectF(0, 0, width, 1e7), flags, t).height())),
+    const int h = std::max(static_cast<int>(std::ceil(WrappedHeight(font_, t, width))),
                            LineHeight());
     x_ = x;
     y_ = y;
@@ -166,11 +200,8 @@ int Document::RowHeightNeeded(const Table& t, int row) const {
     for (int c = 1; c <= t.Columns(); ++c) {
         const Cell& cell = t.At(row, c);
         if (cell.text.isEmpty()) continue;
-        const QFontMetricsF fm(ToQFont(cell.font));
         const double inner = std::max(1, t.colWidth[c - 1] - 2 * kCellPadX);
-        const double h = fm.boundingRect(QRectF(0, 0, inner, 1e7), Qt::TextWordWrap,
-                                         NormaliseBreaks(cell.text))
-                             .height();
+        const double h = WrappedHeight(cell.font, cell.text, inner);
         need = std::max(need, static_cast<int>(std::ceil(h)) + 2 * kCellPadY);
     }
     return need;
@@ -240,7 +271,17 @@ void Document::RenderPage(QPainter& p, int page, double scale) const {
         } else if (const auto* t = std::get_if<TextItem>(&item)) {
             p.setFont(ToQFont(t->font));
             p.setPen(Qt::black);
-            p.drawText(t->rect, t->flags | Qt::TextDontClip, t->text);
+            if (t->flags & Qt::TextWordWrap) {
+                QTextLayout layout;
+                PrepareWrapped(layout, t->text, ToQFont(t->font), t->flags);
+                const double h = LayOutWrapped(layout, t->rect.width());
+                double top = t->rect.top();
+                if (t->flags & Qt::AlignVCenter) top += (t->rect.height() - h) / 2;
+                else if (t->flags & Qt::AlignBottom) top += t->rect.height() - h;
+                layout.draw(&p, QPointF(t->rect.left(), top));
+            } else {
+                p.drawText(t->rect, t->flags | Qt::TextDontClip, t->text);
+            }
         }
     }
     p.restore();

@@ -49,6 +49,11 @@ struct Font {
 // The Qt font of a report font, sized so that one of its pixels is one twip.
 QFont ToQFont(const Font& f);
 
+// Height in twips of a text wrapped within `width`: lines break between
+// words, and a word wider than the width breaks where the line is full, so
+// a wrapped text never runs past its box. CR, LF or CR LF start a new line.
+double WrappedHeight(const Font& font, const QString& text, double width);
+
 // One cell of a table. A cell that is not ruled gets no border (a spacer).
 struct Cell {
     QString text;  // CR, LF or CR LF start a new line

@@ -166,6 +166,47 @@ TEST_F(Report, StudyWithoutAnalysedRunsPrintsEmptyFigureCells) {
     EXPECT_FALSE(all.contains(QStringLiteral("LOS Grade B")));
 }
 
+// A study without a creation date (day 0) shows an empty Study Date, and a
+// word longer than the notes box is broken inside the box, not run past it.
+TEST_F(Report, NoDateIsBlankAndLongNoteWordsStayInTheirBox) {
+    MakeStudy(dir.path(), QStringLiteral("Undated"), ThreeRuns());
+    modMain::Study.CreatedDate = 0;
+    // The notes field holds 128 characters; the word is wider than the box.
+    const QString word = QString(110, QLatin1Char('x'));
+    modMain::Study.StudyNotes.Assign(QStringLiteral("See ") + word + QStringLiteral(" counts."));
+    const QStringList pages = Build(ComputeShownFigures(), QStringLiteral("report_undated_notes"));
+    ASSERT_EQ(pages.size(), 1);
+    const QString all = Lines(pages[0]).join('\n');
+    SCOPED_TRACE(all.toStdString());
+    EXPECT_TRUE(Lines(pages[0]).contains(QStringLiteral("Study Date :")));
+    EXPECT_FALSE(all.contains(QStringLiteral("1899")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Study Name : Undated")));
+    // The notes' characters are all printed.
+    QString printed = all;
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("See") + word + QStringLiteral("counts.")));
+
+    // Nothing is drawn right of the notes box (7100 twips from the left margin).
+    const PrintDoc::TextItem* notes = nullptr;
+    for (const PrintDoc::Item& item : doc.PageAt(1).items)
+        if (const auto* t = std::get_if<PrintDoc::TextItem>(&item))
+            if (t->text.startsWith(QStringLiteral("See "))) notes = t;
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->rect.width(), 7100);
+    EXPECT_GT(notes->rect.height(), 250);  // more than one line of Arial 8
+    const QImage page = doc.PageImage(1, 144);
+    const double px = 144.0 / 1440;
+    int inked = 0, outside = 0;
+    for (int y = int(notes->rect.top() * px); y < int(notes->rect.bottom() * px); ++y)
+        for (int x = int(1050 * px); x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                ++inked;
+                if (x > int((1050 + 7100) * px) + 2) ++outside;
+            }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(Report, StudyWithoutRunsHasTheCaptionRowAlone) {
     MakeStudy(dir.path(), QStringLiteral("Empty"), {});
     const QStringList pages = Build(ComputeShownFigures());

@@ -3,6 +3,7 @@
 
 #include "tests/workspace/WindowFixture.h"
 #include "analysis/ModReports.h"
+#include "platform/PrintDocument.h"
 #include "workspace/frmIntro.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmPrefs.h"
@@ -230,6 +231,40 @@ TEST_F(MainWindowTest, NoAnalysedRunLeavesEmptyFiguresAndStoresNone) {
     EXPECT_EQ(Study.StudyAvgDelay, 0.0f);
     EXPECT_EQ(Study.StudyLOS.Value(), QStringLiteral(" "));
     EXPECT_EQ(StudyRuns[0].LOSGrade.Value(), QStringLiteral(" "));
+}
+
+// The report counts the same runs as the main window's averages: a study
+// whose only marked run has no delay (ideal speed 0, no grade) shows empty
+// figures in both, never "0.0" in the report.
+TEST_F(MainWindowTest, ReportCountsTheSameRunsAsTheMainWindow) {
+    frmMain& m = Open();
+    WriteRun(QStringLiteral("A"), 6, 15, 7, 0, 1200);
+    WriteRun(QStringLiteral("B"), 6, 15, 8, 0, 1200);
+    MakeStudy(QStringLiteral("One"), {{"A", 100, 900, 0, 3, " "}, {"B", 0, 0, 0, 0, ""}}, false);
+    m.ShowStudy();
+    EXPECT_EQ(m.RunGrid().BackColour(-1, 1), 0xC0FFC0u);  // marked: green
+    for (QLabel* l : {m.lblAvgContDelay, m.lblLOSGrade, m.lblAvgStopDelay, m.lblControl2StopRatio})
+        EXPECT_EQ(l->text(), QString());
+
+    auto figureCells = [] {
+        PrintDoc::Document doc;
+        modReports::PrintStudyReport(doc);
+        // The caption and what follows it on the "Study Results" row.
+        QStringList texts;
+        for (const PrintDoc::Item& item : doc.PageAt(1).items)
+            if (const auto* t = std::get_if<PrintDoc::TextItem>(&item)) texts << t->text;
+        const int at = static_cast<int>(texts.indexOf(QStringLiteral("Avg Control Delay")));
+        EXPECT_GE(at, 0);
+        return texts.mid(at, 2);
+    };
+    EXPECT_EQ(figureCells(), (QStringList{"Avg Control Delay", "LOS Grade"}));
+
+    // Once the run has a delay both show it.
+    StudyRuns[1].ControlDelay = 23;
+    StudyRuns[1].LOSGrade.Assign(QStringLiteral("C"));
+    m.ShowStudy();
+    EXPECT_EQ(m.lblAvgContDelay->text(), QStringLiteral(" 23"));
+    EXPECT_EQ(figureCells(), (QStringList{"Avg Control Delay", "23.0"}));
 }
 
 TEST_F(MainWindowTest, MissingRunFileRowShowsNameAndBlanks) {
