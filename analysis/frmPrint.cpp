@@ -12,7 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,9 +65,9 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent), printer_(QPrinter::HighRe
     if (auto* b = qobject_cast<QToolButton*>(tbrPrint_->widgetForAction(buttons_[Zoom])))
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
-    vp_ = new QPrintPreviewWidget(&printer_, this);
+    vp_ = new PrintDoc::PreviewView(this);
     layout->addWidget(vp_, 1);
-    connect(vp_, &QPrintPreviewWidget::paintRequested, this, &frmPrint::PaintPreview);
+    connect(vp_, &PrintDoc::PreviewView::ViewChanged, this, &frmPrint::vp_PageNotification);
 }
 
 frmPrint::~frmPrint() = default;
@@ -81,60 +80,28 @@ void frmPrint::Form_Load() {
     buttons_[Next]->setEnabled(false);
 
     modReports::PrintStudyReport(doc_);
-    page_ = 1;
-    vp_->updatePreview();
-    SetZoomMode(PageWidth);
-    SetPage(1);
-    // The page notification is raised once the new document is laid out, not
-    // at every zoom or page change (a zoom chosen on the last page must leave
-    // "Next" disabled).
+    zoom_ = PageWidth;
+    vp_->SetMode(PrintDoc::PreviewView::Mode::PageWidth);
+    vp_->SetDocument(&doc_);  // page 1
     vp_PageNotification();
 }
 
-void frmPrint::PaintPreview(QPrinter* printer) {
-    QPainter p;
-    if (!p.begin(printer)) return;
-    const double scale = printer->resolution() / double(PrintDoc::kTwipsPerInch);
-    for (int page = 1; page <= doc_.PageCount(); ++page) {
-        if (page > 1) printer->newPage();
-        doc_.RenderPage(p, page, scale);
-    }
-    p.end();
-}
-
+// "Previous" and "Next" follow the page the preview shows, however it came
+// into view (the buttons, a zoom entry, the scroll bar or the mouse wheel).
 void frmPrint::vp_PageNotification() {
-    if (PageCount() >= 2) buttons_[Next]->setEnabled(true);
-}
-
-void frmPrint::SetPage(int page) {
-    page_ = page;
-    vp_->setCurrentPage(page);
+    buttons_[Previous]->setEnabled(CurrentPage() > 1);
+    buttons_[Next]->setEnabled(CurrentPage() < PageCount());
 }
 
 void frmPrint::SetZoomMode(int mode) {
+    using Mode = PrintDoc::PreviewView::Mode;
     zoom_ = mode;
     switch (mode) {
-        case Thumbnail:
-            vp_->setAllPagesViewMode();
-            vp_->fitInView();
-            break;
-        case TwoPages:
-            vp_->setFacingPagesViewMode();
-            vp_->fitInView();
-            break;
-        case WholePage:
-            vp_->setSinglePageViewMode();
-            vp_->fitInView();
-            break;
-        case PageWidth:
-            vp_->setSinglePageViewMode();
-            vp_->fitToWidth();
-            break;
-        case FillScreen:
-            // The page at its printed size.
-            vp_->setSinglePageViewMode();
-            vp_->setZoomFactor(1.0);
-            break;
+        case Thumbnail: vp_->SetMode(Mode::AllPages); break;
+        case TwoPages: vp_->SetMode(Mode::TwoPages); break;
+        case WholePage: vp_->SetMode(Mode::WholePage); break;
+        case PageWidth: vp_->SetMode(Mode::PageWidth); break;
+        case FillScreen: vp_->SetMode(Mode::ActualSize); break;  // the page at its printed size
         default: break;
     }
 }
@@ -142,21 +109,16 @@ void frmPrint::SetZoomMode(int mode) {
 void frmPrint::tbrPrint_ButtonClick(int index) {
     switch (index) {
         case Previous:
-            if (page_ > 1) SetPage(page_ - 1);
-            if (page_ == 1) buttons_[Previous]->setEnabled(false);
-            if (page_ < PageCount()) buttons_[Next]->setEnabled(true);
+            if (CurrentPage() > 1) vp_->SetCurrentPage(CurrentPage() - 1);
+            vp_PageNotification();
             break;
         case Next:
-            if (page_ < PageCount()) SetPage(page_ + 1);
-            if (page_ == PageCount()) buttons_[Next]->setEnabled(false);
-            if (page_ >= 2) buttons_[Previous]->setEnabled(true);
+            if (CurrentPage() < PageCount()) vp_->SetCurrentPage(CurrentPage() + 1);
+            vp_PageNotification();
             break;
-        case Zoom: {
-            const int page = page_;
+        case Zoom:  // the page shown stays
             SetZoomMode(zoom_ == PageWidth ? WholePage : PageWidth);
-            SetPage(page);
             break;
-        }
         case Printer: {
             PrinterDialogFn& hook = PrinterDialogHook();
             if (hook) hook(printer_, this);
@@ -173,9 +135,8 @@ void frmPrint::tbrPrint_ButtonClick(int index) {
 
 void frmPrint::tbrPrint_ButtonMenuClick(int index) {
     if (index < Thumbnail || index > FillScreen) return;
-    SetPage(1);
+    vp_->SetCurrentPage(1);
     SetZoomMode(index);
-    SetPage(1);
 }
 
 void frmPrint::PrintReport() {

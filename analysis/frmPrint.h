@@ -10,6 +10,7 @@
 // the Zoom menu's entries by the zoom mode (1 "Thumbnail" ... 5 "Fill Screen").
 
 #include "platform/PrintDocument.h"
+#include "platform/PrintPreview.h"
 #include "platform/WindowRegistry.h"
 
 #include <QDialog>
@@ -20,7 +21,6 @@
 
 class QAction;
 class QMenu;
-class QPrintPreviewWidget;
 class QToolBar;
 class QToolButton;
 
@@ -36,19 +36,21 @@ public:
     void Form_Load() override;
     void tbrPrint_ButtonClick(int index);
     void tbrPrint_ButtonMenuClick(int index);
-    // The preview's page notification: "Next" once there are two pages or more.
+    // The preview's notification that the page shown, the page count or the
+    // zoom changed: "Previous" and "Next" follow the page the preview shows.
     void vp_PageNotification();
 
-    // ---- what the window shows --------------------------------------------
-    int PageCount() const { return doc_.PageCount(); }
-    int CurrentPage() const { return page_; }
+    // ---- what the window shows (the preview's own page and count) ---------
+    int PageCount() const { return vp_->PageCount(); }
+    int CurrentPage() const { return vp_->CurrentPage(); }
     int CurrentZoomMode() const { return zoom_; }
     bool ButtonEnabled(int index) const;
     QString ButtonCaption(int index) const;
     QStringList ZoomMenuEntries() const;
     const PrintDoc::Document& Document() const { return doc_; }
+    // The printer chosen in the printer dialog; printing uses its settings.
     QPrinter& CurrentPrinter() { return printer_; }
-    QPrintPreviewWidget* Preview() const { return vp_; }
+    PrintDoc::PreviewView* Preview() const { return vp_; }
     QAction* ButtonAction(int index) const;
 
     // ---- seam --------------------------------------------------------------
@@ -59,18 +61,15 @@ public:
     static void SetPrinterDialog(PrinterDialogFn fn);
 
 private:
-    void SetPage(int page);
     void SetZoomMode(int mode);
-    void PaintPreview(QPrinter* printer);
     void SavePdf();
     void PrintReport();
 
     QToolBar* tbrPrint_ = nullptr;
     std::array<QAction*, 9> buttons_{};  // 1..8
     QMenu* zoomMenu_ = nullptr;
-    QPrintPreviewWidget* vp_ = nullptr;
+    PrintDoc::PreviewView* vp_ = nullptr;
     QPrinter printer_;
     PrintDoc::Document doc_;
-    int page_ = 1;
     int zoom_ = PageWidth;
 };

@@ -317,21 +317,42 @@ bool Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale,
     return true;
 }
 
-bool Document::Print(QPrinter& printer, QString* error) const {
+bool Document::Print(const QPrinter& printer, QString* error) const {
     if (PageCount() == 0) {
         if (error) *error = QStringLiteral("the document has no pages");
         return false;
     }
-    printer.setDocName(docName_);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    // Each print job runs on a printer object of its own with the chosen
+    // printer's settings: a printer that failed to start stays "active" for
+    // good and refuses every later change, so the chosen one is never started.
+    QPrinter job(QPrinter::HighResolution);
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        job.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        job.setPrinterName(printer.printerName());
+    }
+    job.setOutputFileName(printer.outputFileName());
+    if (job.outputFormat() == QPrinter::PdfFormat && job.outputFileName().isEmpty()) {
+        if (error) *error = QStringLiteral("no printer or output file is chosen");
+        return false;
+    }
+    job.setCopyCount(printer.copyCount());
+    job.setCollateCopies(printer.collateCopies());
+    job.setDuplex(printer.duplex());
+    job.setColorMode(printer.colorMode());
+    job.setPageOrder(printer.pageOrder());
+    job.setPrintRange(printer.printRange());
+    job.setFromTo(printer.fromPage(), printer.toPage());
+    job.setDocName(docName_);
+    job.setFullPage(true);
+    job.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                  QMarginsF(0, 0, 0, 0)));
     QPainter p;
-    if (!p.begin(&printer)) {
+    if (!p.begin(&job)) {
         if (error) *error = QStringLiteral("the printer could not be opened");
         return false;
     }
-    return RenderAll(printer, p, printer.resolution() / double(kTwipsPerInch), error);
+    return RenderAll(job, p, job.resolution() / double(kTwipsPerInch), error);
 }
 
 bool Document::WritePdf(const QString& path, QString* error) const {

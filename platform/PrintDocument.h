@@ -178,9 +178,12 @@ public:
     void RenderPage(QPainter& p, int page, double scale) const;
     // One page as an image at `dpi` (white paper).
     QImage PageImage(int page, int dpi = 96) const;
-    // Prints every page on the printer, which is set to US Letter, portrait,
-    // full page. Returns false with a reason when the printer refused.
-    bool Print(QPrinter& printer, QString* error = nullptr) const;
+    // Prints every page with the settings of `printer` (the printer or file
+    // chosen, copies and the like), on US Letter, portrait, full page. The
+    // job runs on a printer object of its own, so `printer` stays usable and
+    // changeable whatever happens. Returns false with a reason when nothing
+    // is chosen or the printer refused.
+    bool Print(const QPrinter& printer, QString* error = nullptr) const;
     // Writes the document as a PDF file. The file is written beside its final
     // name and takes that name only when complete, so a failed write leaves an
     // existing file as it was. Returns false with a reason on failure.

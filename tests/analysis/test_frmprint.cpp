@@ -13,11 +13,18 @@
 #include "workspace/ModMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QPrintPreviewWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 using namespace ReportFixture;
 using TestSupport::TempFolder;
+using Mode = PrintDoc::PreviewView::Mode;
 
 namespace {
 
@@ -47,6 +54,12 @@ protected:
         win.Form_Load();
     }
     void Click(int index) { win.ButtonAction(index)->trigger(); }
+    // Clicks the toolbar's own button with the mouse.
+    void Press(int index) {
+        QWidget* button = win.findChild<QToolBar*>()->widgetForAction(win.ButtonAction(index));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+    }
     bool Enabled(int index) const { return win.ButtonEnabled(index); }
 
     TempFolder dir;
@@ -64,9 +77,9 @@ TEST_F(PrintPreview, OpensWithCaptionsPageWidthAndButtonStates) {
     EXPECT_EQ(win.ZoomMenuEntries(),
               (QStringList{"Thumbnail", "Two Pages", "Whole Page", "Page Width", "Fill Screen"}));
     EXPECT_EQ(win.CurrentZoomMode(), frmPrint::PageWidth);
-    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(win.Preview()->CurrentMode(), Mode::PageWidth);
     EXPECT_EQ(win.PageCount(), 1);
-    EXPECT_EQ(win.Preview()->pageCount(), 1);
+    EXPECT_EQ(win.Document().PageCount(), 1);
     // A one-page report: both paging buttons stay disabled.
     EXPECT_FALSE(Enabled(frmPrint::Previous));
     EXPECT_FALSE(Enabled(frmPrint::Next));
@@ -92,7 +105,7 @@ TEST_F(PrintPreview, PagingEnablesAndDisablesPreviousAndNext) {
     Open(150);
     ASSERT_GE(win.PageCount(), 3);
     const int last = win.PageCount();
-    EXPECT_EQ(win.Preview()->pageCount(), last);
+    EXPECT_EQ(win.Document().PageCount(), last);
     EXPECT_TRUE(Enabled(frmPrint::Next));
     EXPECT_FALSE(Enabled(frmPrint::Previous));
 
@@ -101,17 +114,85 @@ TEST_F(PrintPreview, PagingEnablesAndDisablesPreviousAndNext) {
     EXPECT_TRUE(Enabled(frmPrint::Previous));
     while (win.CurrentPage() < last) Click(frmPrint::Next);
     EXPECT_FALSE(Enabled(frmPrint::Next));
-    EXPECT_EQ(win.Preview()->currentPage(), last);
-
-    // A zoom entry shows page 1 and leaves the buttons as they were.
-    win.tbrPrint_ButtonMenuClick(frmPrint::WholePage);
-    EXPECT_EQ(win.CurrentPage(), 1);
     EXPECT_TRUE(Enabled(frmPrint::Previous));
-    EXPECT_FALSE(Enabled(frmPrint::Next));
-    Click(frmPrint::Previous);
+    Click(frmPrint::Next);
+    EXPECT_EQ(win.CurrentPage(), last);
+    EXPECT_TRUE(win.Preview()->VisibleSceneRect().intersects(win.Preview()->PageRect(last)));
+
+    // A zoom entry shows page 1, and the buttons follow it.
+    win.tbrPrint_ButtonMenuClick(frmPrint::WholePage);
     EXPECT_EQ(win.CurrentPage(), 1);
     EXPECT_FALSE(Enabled(frmPrint::Previous));
     EXPECT_TRUE(Enabled(frmPrint::Next));
+    EXPECT_TRUE(win.Preview()->VisibleSceneRect().contains(win.Preview()->PageRect(1)));
+}
+
+// Scrolled with the preview's own scroll bar or the mouse wheel, the page in
+// view is the page shown: the buttons follow it and page on from it.
+TEST_F(PrintPreview, ScrollBarAndWheelMoveThePageTheButtonsUse) {
+    Open(150);
+    const int last = win.PageCount();
+    ASSERT_GE(last, 3);
+    QScrollBar* bar = win.Preview()->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(win.CurrentPage(), last);
+    EXPECT_TRUE(Enabled(frmPrint::Previous));
+    EXPECT_FALSE(Enabled(frmPrint::Next));
+    Click(frmPrint::Next);  // stays on the last page
+    EXPECT_EQ(win.CurrentPage(), last);
+    Click(frmPrint::Previous);
+    EXPECT_EQ(win.CurrentPage(), last - 1);
+    EXPECT_TRUE(win.Preview()->VisibleSceneRect().intersects(win.Preview()->PageRect(last - 1)));
+    EXPECT_TRUE(Enabled(frmPrint::Next));
+
+    // Back at the top, the wheel turned towards the user until page 2 fills the view.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(win.CurrentPage(), 1);
+    EXPECT_FALSE(Enabled(frmPrint::Previous));
+    QWidget* viewport = win.Preview()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    for (int turn = 0; turn < 200 && win.CurrentPage() == 1; ++turn) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    EXPECT_EQ(win.CurrentPage(), 2);
+    EXPECT_TRUE(Enabled(frmPrint::Previous));
+    Click(frmPrint::Next);
+    EXPECT_EQ(win.CurrentPage(), 3);
+}
+
+// "Two Pages" shows pages 1 and 2 side by side, both whole.
+TEST_F(PrintPreview, TwoPagesShowsTheFirstTwoSideBySide) {
+    Open(150);
+    win.resize(900, 700);
+    // Chosen from the Zoom button's own menu.
+    auto* zoom = qobject_cast<QToolButton*>(
+        win.findChild<QToolBar*>()->widgetForAction(win.ButtonAction(frmPrint::Zoom)));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->popupMode(), QToolButton::MenuButtonPopup);
+    auto* menu = win.ButtonAction(frmPrint::Zoom)->menu<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(frmPrint::TwoPages - 1)->trigger();
+    EXPECT_EQ(win.CurrentZoomMode(), frmPrint::TwoPages);
+    const PrintDoc::PreviewView& vp = *win.Preview();
+    const QRectF view = vp.VisibleSceneRect();
+    const QRectF one = vp.PageRect(1), two = vp.PageRect(2);
+    EXPECT_TRUE(view.contains(one));
+    EXPECT_TRUE(view.contains(two));
+    EXPECT_DOUBLE_EQ(one.top(), two.top());
+    EXPECT_LT(one.right(), two.left());
+    // On screen: paper on both halves of the view.
+    const QImage shot = win.Preview()->viewport()->grab().toImage();
+    shot.save(PictureFolder() + QStringLiteral("print_preview_two_pages.png"));
+    auto paperIn = [&](int x0, int x1) {
+        int white = 0;
+        for (int x = x0; x < x1; ++x)
+            if (shot.pixelColor(x, shot.height() / 2) == QColor(Qt::white)) ++white;
+        return white;
+    };
+    EXPECT_GT(paperIn(0, shot.width() / 2), shot.width() / 8);
+    EXPECT_GT(paperIn(shot.width() / 2, shot.width()), shot.width() / 8);
 }
 
 TEST_F(PrintPreview, ZoomButtonTogglesPageWidthAndWholePage) {
@@ -119,26 +200,30 @@ TEST_F(PrintPreview, ZoomButtonTogglesPageWidthAndWholePage) {
     struct {
         int menu;
         int afterButton;
-        QPrintPreviewWidget::ViewMode view;
+        Mode view;
     } cases[] = {
-        {frmPrint::Thumbnail, frmPrint::PageWidth, QPrintPreviewWidget::AllPagesView},
-        {frmPrint::TwoPages, frmPrint::PageWidth, QPrintPreviewWidget::FacingPagesView},
-        {frmPrint::WholePage, frmPrint::PageWidth, QPrintPreviewWidget::SinglePageView},
-        {frmPrint::PageWidth, frmPrint::WholePage, QPrintPreviewWidget::SinglePageView},
-        {frmPrint::FillScreen, frmPrint::PageWidth, QPrintPreviewWidget::SinglePageView},
+        {frmPrint::Thumbnail, frmPrint::PageWidth, Mode::AllPages},
+        {frmPrint::TwoPages, frmPrint::PageWidth, Mode::TwoPages},
+        {frmPrint::WholePage, frmPrint::PageWidth, Mode::WholePage},
+        {frmPrint::PageWidth, frmPrint::WholePage, Mode::PageWidth},
+        {frmPrint::FillScreen, frmPrint::PageWidth, Mode::ActualSize},
     };
     for (const auto& c : cases) {
         win.tbrPrint_ButtonMenuClick(c.menu);
         EXPECT_EQ(win.CurrentZoomMode(), c.menu);
-        EXPECT_EQ(win.Preview()->viewMode(), c.view) << c.menu;
+        EXPECT_EQ(win.Preview()->CurrentMode(), c.view) << c.menu;
         Click(frmPrint::Next);  // the zoom button keeps the page shown
         Click(frmPrint::Zoom);
         EXPECT_EQ(win.CurrentZoomMode(), c.afterButton) << c.menu;
-        EXPECT_EQ(win.CurrentPage(), 2);
+        EXPECT_EQ(win.CurrentPage(), 2) << c.menu;
     }
-    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(win.Preview()->CurrentMode(), Mode::PageWidth);
+    // Page width: the page's width fills the view; whole page: all of it is in view.
+    EXPECT_NEAR(win.Preview()->VisibleSceneRect().width(),
+                PrintDoc::kLetterWidth + 2 * 360, 0.02 * PrintDoc::kLetterWidth);
     Click(frmPrint::Zoom);
-    EXPECT_EQ(win.Preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(win.Preview()->CurrentMode(), Mode::WholePage);
+    EXPECT_TRUE(win.Preview()->VisibleSceneRect().contains(win.Preview()->PageRect(2)));
 }
 
 TEST_F(PrintPreview, PdfIsNamedAfterTheStudyAndClosesTheWindow) {
@@ -212,6 +297,43 @@ TEST_F(PrintPreview, PrintsThroughTheChosenPrinter) {
     ASSERT_EQ(pages.size(), win.PageCount());
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Korvane Study Summary")));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Run 060")));
+}
+
+// A print that fails (no printer, no output file) leaves the printer usable:
+// the PDF file chosen afterwards with Printer is printed.
+TEST_F(PrintPreview, PrintingWorksAfterAFailedPrint) {
+    const QString out = dir.file(QStringLiteral("after failure.pdf"));
+    int dialogs = 0;
+    frmPrint::SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return printer.outputFileName() == out;
+    });
+    Open(60);
+    win.CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
+    win.CurrentPrinter().setOutputFileName(QString());  // no printer, no file
+    Press(frmPrint::Print);
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("The report could not be printed")));
+    EXPECT_EQ(win.CurrentPrinter().printerState(), QPrinter::Idle);
+
+    // A later opening of the window, as the user would try next.
+    Click(frmPrint::Close);
+    win.show();
+    win.Form_Load();
+    Press(frmPrint::Printer);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(win.CurrentPrinter().outputFileName(), out);
+    Press(frmPrint::Print);
+    EXPECT_EQ(prompts.Texts().size(), 1) << prompts.LastText().toStdString();
+    const QStringList pages = PdfPages(out);
+    ASSERT_EQ(pages.size(), win.PageCount());
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Korvane Study Summary")));
+    // And once more: the chosen printer prints again.
+    ASSERT_TRUE(QFile::remove(out));
+    Press(frmPrint::Print);
+    EXPECT_EQ(PdfPages(out).size(), win.PageCount());
 }
 
 TEST_F(PrintPreview, APrinterThatCannotStartIsReported) {
