@@ -5,6 +5,8 @@
 #include "tests/common/RunFixtures.h"
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
+
+#include <cstring>
 #include "analysis/frmPrint.h"
 #include "intake/CounterCommands.h"
 #include "platform/Help.h"
@@ -337,6 +339,42 @@ TEST_F(MainCommandsTest, EditControlPointsWritesTheRowsOwnEntry) {
     m.tbrToolBar_ButtonClick(7);
     EXPECT_EQ(windows->shown.size(), 2);  // unscripted: closed at once
     EXPECT_EQ(StudyRuns[1].ContDelayStart, 0);
+}
+
+// A run name of 40 characters (the run header keeps only 32): Edit Control
+// Points opens it, its results land in its own entry, and the study and the
+// grid keep the whole name.
+TEST_F(MainCommandsTest, EditControlPointsOnALongRunName) {
+    frmMain& m = Open();
+    const char* longName = "Main Street NB AM Peak Travel Run 000017";
+    ASSERT_EQ(std::strlen(longName), 40u);
+    WriteTracedRun(longName, 15, 7);
+    WriteTracedRun("Short", 15, 8);
+    MakeStudy("Long", {{longName, 0, 0, 0, 0, ""}, {"Short", 0, 0, 0, 0, ""}}, true);
+    m.ShowStudy();
+    windows->On<frmPlotRunSpeedProfileHoriz>([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Data Plot for ") + longName);
+        for (auto [from, to] : {std::pair{774.0, 1220.0}, std::pair{5600.0, 4340.0}}) {
+            w.Form_MouseDown(1, 0, from, 3000);
+            w.Form_MouseMove(1, 0, to, 3000);
+            w.Form_MouseUp(1, 0, to, 3000);
+        }
+        w.BtnPlotSpeedExit->click();
+    });
+    const int row = RowOf(m, longName);
+    ASSERT_GT(row, 0);
+    m.RunGrid().UserClick(1, row);
+    m.BtnShowDetails->click();
+    EXPECT_TRUE(prompts->log.empty()) << prompts->LastText().toStdString();
+    EXPECT_TRUE(windows->unscripted.isEmpty());
+    EXPECT_EQ(StudyRuns[1].ControlDelay, 8);
+    EXPECT_EQ(StudyRuns[1].ContDelayStart, 100);
+    EXPECT_EQ(StudyRuns[1].ContDelayEnd, 700);
+    EXPECT_EQ(StudyRuns[1].RunFileName.RTrimmed(), QString::fromLatin1(longName));
+    EXPECT_EQ(StudyRunNames[1], QString::fromLatin1(longName));
+    EXPECT_EQ(m.RunGrid().Text(1, RowOf(m, longName)), QStringLiteral(" ") + longName);
+    EXPECT_EQ(m.RunGrid().Text(5, RowOf(m, longName)), "8");
+    EXPECT_EQ(m.lblAvgContDelay->text(), " 8");
 }
 
 TEST_F(MainCommandsTest, GridDoubleClickSortsOnHeadersAndEditsElsewhere) {
