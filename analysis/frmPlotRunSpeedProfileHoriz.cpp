@@ -102,7 +102,7 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     PlotScaleUnit->setGeometry(at1(800, 252));
     auto* lblSetContPts = new QLabel(QStringLiteral("Click and Drag vertical lines to set Control Delay"), this);
     lblSetContPts->setWordWrap(true);
-    lblSetContPts->setGeometry(at1(1200, 1000));
+    lblSetContPts->setGeometry(TwRect(6180, 1260, 1260, 1000));  // the frame's width: reads whole
     auto* lblIdealSpeed = new QLabel(QStringLiteral("Ideal Speed"), this);
     lblIdealSpeed->setGeometry(at1(2280, 252));
     txtIdealSpeed = new QLineEdit(this);

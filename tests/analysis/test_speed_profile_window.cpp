@@ -409,9 +409,9 @@ TEST_F(WindowTest, LongRunNameOpensAndKeepsItsName) {
     EXPECT_EQ(entry().ControlDelay, 0);  // R1's entry untouched
 }
 
-// Every text of the window reads whole: the "Control Delay (s)" caption and
-// the explanation shown when no delay can be computed, which no other control
-// covers.
+// The texts of the window read whole: the "Control Delay (s)" caption, the
+// instruction, and the explanation shown when no delay can be computed, which
+// no other control covers.
 TEST_F(WindowTest, CaptionAndNoDelayNoteReadWhole) {
     // A recording in which the vehicle never moved: both spot speeds are 0,
     // so there is no ideal speed and no delay.
@@ -429,8 +429,10 @@ TEST_F(WindowTest, CaptionAndNoDelayNoteReadWhole) {
         EXPECT_TRUE(w.lblContDelay->text().isEmpty());
         std::vector<QLabel*> check{w.lblDelayNote};
         for (QLabel* l : w.findChildren<QLabel*>())
-            if (l->text() == "Control Delay (s)") check.push_back(l);
-        ASSERT_EQ(check.size(), 2u);
+            if (l->text() == "Control Delay (s)" ||
+                l->text() == "Click and Drag vertical lines to set Control Delay")
+                check.push_back(l);
+        ASSERT_EQ(check.size(), 3u);
         for (QLabel* l : check) {
             const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
             EXPECT_LE(need, l->height()) << l->text().toStdString();
