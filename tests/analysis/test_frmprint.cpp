@@ -140,6 +140,12 @@ TEST_F(PrintPreview, ScrollBarAndWheelMoveThePageTheButtonsUse) {
     EXPECT_FALSE(Enabled(frmPrint::Next));
     Click(frmPrint::Next);  // stays on the last page
     EXPECT_EQ(win.CurrentPage(), last);
+    // Zoom keeps the page in view: the whole last page, then its width again.
+    Click(frmPrint::Zoom);
+    EXPECT_EQ(win.CurrentPage(), last);
+    EXPECT_TRUE(win.Preview()->VisibleSceneRect().contains(win.Preview()->PageRect(last)));
+    Click(frmPrint::Zoom);
+    EXPECT_EQ(win.CurrentPage(), last);
     Click(frmPrint::Previous);
     EXPECT_EQ(win.CurrentPage(), last - 1);
     EXPECT_TRUE(win.Preview()->VisibleSceneRect().intersects(win.Preview()->PageRect(last - 1)));
