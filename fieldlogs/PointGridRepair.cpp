@@ -604,16 +604,14 @@ void ShowHit(GridModel& g, RepairState& st, int col, int r) {
 }
 
 // Linear fill of rows s..s+n-1 between a and b; returns n.
-// With onlyMissing, cells that hold a value of their own keep it.
 int FillLinear(GridModel& g, int col, int s, int n, double a, double b, bool single,
-               bool colour, bool onlyMissing = false) {
+               bool colour) {
     int filled = 0;
     const float fa = static_cast<float>(a);
     const float fd = (static_cast<float>(b) - fa) / static_cast<float>(n + 1);
     const double d = (b - a) / (n + 1);
     for (int k = 1; k <= n; ++k) {
         const int row = s + k - 1;
-        if (onlyMissing && !IsSentinel(g, col, row)) continue;
         if (single)
             g.SetSingle(col, row, fa + static_cast<float>(k) * fd);
         else
@@ -639,8 +637,14 @@ double ValueAbove(const GridModel& g, int col, int s) {
     return v >= 0 ? v : 0;
 }
 
+// The value below a gap, likewise 0 when it is negative or past the last
+// row. Both ends at 0 or more keep every filled value clear of the missing
+// value -1: a fill that read as missing again would be found and filled
+// again without end by Find and Fix All and the "H" key.
 double ValueBelow(const GridModel& g, int col, int row) {
-    return row <= g.MaxRows() ? g.Value(col, row) : 0;
+    if (row > g.MaxRows()) return 0;
+    const double v = g.Value(col, row);
+    return v >= 0 ? v : 0;
 }
 
 }  // namespace
@@ -709,32 +713,64 @@ int CalcMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st) {
     return filled;
 }
 
+namespace {
+
+// A logged position: -1 and 0 stand for none.
+bool IsPosition(const GridModel& g, int col, int row) {
+    const double v = g.Value(col, row);
+    return std::isfinite(v) && v != 0 && v != -1;
+}
+
+// Fills the missing positions of rows s..s+n-1 in `col` along the line
+// between the nearest logged positions above and below, looked for within
+// the run (another run is another drive); with one side only, that side's
+// position. Logged positions in the rows are kept. Returns the cells filled.
+int FillPositions(GridModel& g, int runCol, int col, int s, int n, bool colour) {
+    const int rows = g.MaxRows();
+    const int runAbove = RunNumber(g, runCol, s), runBelow = RunNumber(g, runCol, s + n - 1);
+    int above = s - 1;
+    while (above >= 1 && RunNumber(g, runCol, above) == runAbove && !IsPosition(g, col, above)) --above;
+    const bool hasAbove = above >= 1 && RunNumber(g, runCol, above) == runAbove;
+    int below = s + n;
+    while (below <= rows && RunNumber(g, runCol, below) == runBelow && !IsPosition(g, col, below)) ++below;
+    const bool hasBelow = below <= rows && RunNumber(g, runCol, below) == runBelow;
+    if (!hasAbove && !hasBelow) return 0;  // no position to go by: they stay missing
+    const double va = g.Value(col, hasAbove ? above : below);
+    const double vb = g.Value(col, hasBelow ? below : above);
+    int filled = 0;
+    for (int row = s; row < s + n; ++row) {
+        if (IsPosition(g, col, row)) continue;
+        const double v = hasAbove && hasBelow
+                             ? va + (vb - va) * double(row - above) / double(below - above)
+                             : va;
+        g.SetNumber(col, row, v);
+        if (colour) Mark(g, col, row, kLightGreen);
+        ++filled;
+    }
+    return filled;
+}
+
+}  // namespace
+
 int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int count) {
     const int rows = g.MaxRows();
     if (startRow < 1 || startRow > rows) return 0;
     if (kind == PointGrid::Gps) {
         if (count < 1) return 0;
         count = std::min(count, rows - startRow + 1);
+        // Positions are taken as they are, west longitudes included.
         int filled = 0;
-        for (int col : {GpsCol::Latitude, GpsCol::Longitude}) {
-            // Positions are taken as they are, west longitudes included. A gap
-            // at the top or the end of the grid has no position on one side:
-            // its positions stay missing rather than run towards 0. Only
-            // missing positions are filled; a logged one is kept.
-            if (startRow == 1 || startRow + count > rows) continue;
-            const double a = g.Value(col, startRow - 1);
-            const double b = g.Value(col, startRow + count);
-            filled += FillLinear(g, col, startRow, count, a, b, false, true, true);
-        }
+        for (int col : {GpsCol::Latitude, GpsCol::Longitude})
+            filled += FillPositions(g, GpsCol::Run, col, startRow, count, true);
         return filled;
     }
     if (kind != PointGrid::GpsObd) return 0;
-    int filled = 0;
-    for (int col : {GpsObdCol::GpsSpeed, GpsObdCol::Latitude}) {
-        const int n = CountSentinels(g, col, startRow);
-        filled += FillLinear(g, col, startRow, n, ValueAbove(g, col, startRow),
-                             ValueBelow(g, col, startRow + n), false, false);
-    }
+    const int n = CountSentinels(g, GpsObdCol::GpsSpeed, startRow);
+    int filled = FillLinear(g, GpsObdCol::GpsSpeed, startRow, n, ValueAbove(g, GpsObdCol::GpsSpeed, startRow),
+                            ValueBelow(g, GpsObdCol::GpsSpeed, startRow + n), false, false);
+    const int latitudes = CountSentinels(g, GpsObdCol::Latitude, startRow);
+    if (latitudes > 0)
+        filled += FillPositions(g, GpsObdCol::Run, GpsObdCol::Latitude, startRow, latitudes, false);
     return filled;
 }
 

@@ -116,9 +116,11 @@ bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
 // both speed columns. Returns the number of cells filled.
 int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // The further columns over rows startRow..startRow+count-1: GPS grid
-// Latitude and Longitude (from the rows above and below, as they are, light
-// green); GPS+OBD grid GPS Speed and Latitude, each over its own gap from
-// startRow (count is not used), not coloured. Returns the cells filled.
+// Latitude and Longitude (light green); GPS+OBD grid GPS Speed and Latitude,
+// each over its own gap from startRow (count is not used), not coloured.
+// Positions (-1 or 0 is none) are interpolated between the nearest logged
+// positions above and below within the run, or copied from the one side
+// that has one; a logged position is kept. Returns the cells filled.
 int InterpolateNeighbourColumns(GridModel& grid, PointGrid kind, int startRow, int count);
 
 // Find and Fix All Speeds. processEvents lets the window's pending events run

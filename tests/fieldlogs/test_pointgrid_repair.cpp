@@ -408,13 +408,41 @@ TEST(RepairButtons, PositionsAreInterpolatedOnlyWhereMissing) {
     EXPECT_EQ(g.BackColour(10, 3), Grid::kWhite);
     EXPECT_NEAR(g.Value(10, 2), -122.502, 1e-9);
 
-    // A gap at the end of the grid has no position below: it stays missing.
-    GridModel end;
-    SpeedGrid(end, {30, -1});
-    end.SetNumber(9, 2, -1);
-    end.SetRow(2);
-    CalcMissingSpeeds(end, PointGrid::Gps, st);
-    EXPECT_EQ(end.Value(9, 2), -1);
+}
+
+TEST(RepairButtons, PositionsComeFromLoggedNeighboursOnly) {
+    // Latitudes of a five-row run, -1 and 0 standing for none; the speed gap
+    // to fill covers rows `from`..`to`.
+    struct Case {
+        const char* what;
+        std::vector<double> lat;
+        int from, to;
+        std::vector<double> want;
+    } cases[] = {
+        {"no position just above: the nearest one above counts",
+         {45.0, -1, -1, -1, 45.4}, 3, 4, {45.0, -1, 45.2, 45.3, 45.4}},
+        {"no fix (0) just below", {45.0, -1, -1, 0, 45.4}, 2, 3, {45.0, 45.1, 45.2, 0, 45.4}},
+        {"none above: the one below is copied", {-1, -1, 45.3, 45.4, 45.5}, 1, 2, {45.3, 45.3, 45.3, 45.4, 45.5}},
+        {"none below: the one above is copied", {45.0, 45.1, -1, -1, 0}, 3, 4, {45.0, 45.1, 45.1, 45.1, 0}},
+        {"none in the run: they stay missing", {-1, -1, -1, -1, -1}, 2, 3, {-1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> speeds(5, 30);
+        for (int r = c.from; r <= c.to; ++r) speeds[std::size_t(r - 1)] = -1;
+        GridModel g;
+        SpeedGrid(g, speeds);
+        g.SetMaxRows(7);  // a further run with positions of its own is not used
+        for (int r = 6; r <= 7; ++r) {
+            GpsRow(g, r, 2, QStringLiteral("11:00:0%1").arg(r), 30);
+            g.SetNumber(9, r, 50.0);
+        }
+        for (int r = 1; r <= 5; ++r) g.SetNumber(9, r, c.lat[std::size_t(r - 1)]);
+        RepairState st;
+        g.SetRow(c.from);
+        CalcMissingSpeeds(g, PointGrid::Gps, st);
+        for (int r = 1; r <= 5; ++r) EXPECT_NEAR(g.Value(9, r), c.want[std::size_t(r - 1)], 1e-9) << r;
+    }
 }
 
 TEST(RepairButtons, FindScrollsTheHitToTheFourthRowAndFindsAnUnfilledGapAgain) {
