@@ -1,5 +1,5 @@
 // A day of GPS points at 1 Hz (86,400 records) loaded into the GPS point
-// grid, and the same followed by the window's sort by Date, Time, Run.
+// grid, and the same followed by the window's sort by date, time and run.
 
 #include "BenchPoints.h"
 #include "BenchSupport.h"
@@ -7,7 +7,7 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointGridLoad.h"
-#include "workspace/ModMain.h"
+#include "fieldlogs/PointGridRepair.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,8 +31,7 @@ void Run(benchmark::State& state, bool sort) {
         }
         if (sort) {
             grid.SetRedraw(false);
-            modMain::SortGrid(grid, PointGridColumns::Gps::kDate, PointGridColumns::Gps::kTime,
-                              PointGridColumns::Gps::kRun);
+            PointGridRepair::SortPoints(grid, PointGridColumns::PointGrid::Gps);
             grid.SetRedraw(true);
         }
         benchmark::DoNotOptimize(grid.Text(6, 86400));

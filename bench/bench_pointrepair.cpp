@@ -6,8 +6,13 @@
 //   bench_pointrepair --benchmark_filter=FillMissingSeconds --benchmark_repetitions=5
 
 #include "bench/BenchSupport.h"
+#include "fieldlogs/PointFiles.h"
+#include "fieldlogs/PointGridLoad.h"
 #include "fieldlogs/PointGridRepair.h"
 #include "platform/Grid.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
@@ -121,5 +126,66 @@ static void BM_FindAndFixAll(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
+
+// A combined point file of 2,000 bytes (36 points) loaded, sorted and
+// brought to one row per second as its window does. Whatever its times, no
+// run grows past what a run file holds (32,767 seconds): one run spanning
+// twenty days gives no more rows than points (its gaps are all longer), one
+// run of points two hours apart stops at four gaps (28,832 rows), and the
+// worst such file, 18 runs of two points nine hours apart, gives 18 runs of
+// 32,767 rows.
+namespace {
+enum class Spread { TwentyDays, TwoHours, TwoPointRuns };
+
+void CombinedFile(benchmark::State& state, Spread spread) {
+    QTemporaryDir dir;
+    std::vector<PointFiles::GPSOBDPoint> pts(36);
+    for (int i = 0; i < 36; ++i) {
+        PointFiles::GPSOBDPoint& p = pts[std::size_t(i)];
+        p.Run = static_cast<std::int16_t>(spread == Spread::TwoPointRuns ? 1 + i / 2 : 1);
+        p.Node = 1;
+        switch (spread) {
+        case Spread::TwentyDays: p.Time = 20.0 * i / 35.0; break;
+        case Spread::TwoHours: p.Time = 7200.0 * i / 86400.0; break;
+        case Spread::TwoPointRuns: p.Time = (i % 2 ? 32766.0 : 0.0) / 86400.0; break;
+        }
+        p.OBDSpeed = 30;
+        p.GPSSpeed = 30;
+    }
+    PointFiles::PointFilePrefix prefix;
+    prefix.MajorVersion = 2;
+    const QByteArray bytes = PointFiles::BuildGpsObdFile(prefix, {}, pts);
+    QFile f(dir.filePath("span.ddf"));
+    if (bytes.size() != 2000 || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        state.SkipWithError("could not write the point file");
+        return;
+    }
+    f.close();
+    int rows = 0;
+    for (auto _ : state) {
+        GridModel g;
+        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
+        (void)PointGridLoad::LoadGpsObdFile(g, dir.path() + "/", "span");
+        SortPoints(g, PointGrid::GpsObd);
+        FillMissingSeconds(g, PointGrid::GpsObd);
+        rows = g.MaxRows();
+    }
+    state.counters["rows_after"] = rows;
+    ReportPeakMemory(state);
+}
+}  // namespace
+
+static void BM_CombinedFileOfOneRunOverTwentyDays(benchmark::State& state) {
+    CombinedFile(state, Spread::TwentyDays);
+}
+BENCHMARK(BM_CombinedFileOfOneRunOverTwentyDays)->Unit(benchmark::kMillisecond);
+static void BM_CombinedFileOfOneRunTwoHoursApart(benchmark::State& state) {
+    CombinedFile(state, Spread::TwoHours);
+}
+BENCHMARK(BM_CombinedFileOfOneRunTwoHoursApart)->Unit(benchmark::kMillisecond);
+static void BM_CombinedFileOfTwoPointRuns(benchmark::State& state) {
+    CombinedFile(state, Spread::TwoPointRuns);
+}
+BENCHMARK(BM_CombinedFileOfTwoPointRuns)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

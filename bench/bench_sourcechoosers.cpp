@@ -1,6 +1,7 @@
 // The choosers' heaviest work: a day of GPS fixes at 1 Hz (86,400 fix lines,
-// about 4 MB of text) converted into a point file, and the summary the
-// laptop chooser reads from a day-long point file (86,400 records).
+// about 4 MB of text) converted into a point file, a 16 MB text file without
+// line ends, and the summary the laptop chooser reads from a day-long point
+// file (86,400 records).
 
 #include "BenchSupport.h"
 
@@ -55,6 +56,34 @@ void BM_ConvertADayOfGpsText(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_ConvertADayOfGpsText)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// A 16 MB GPS text file with no line end at all: one line, read in one pass
+// and held only by its first characters. Peak memory stays that of the
+// program, not of the file.
+void BM_ReadAGpsTextFileWithoutLineEnds(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString txt = dir.filePath("flat.txt");
+    QFile f(txt);
+    QByteArray line = "$G 061508 080000  45.50000  -122.500    44.0";
+    line = line.repeated(16 * 1024 * 1024 / line.size());
+    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size()) {
+        state.SkipWithError("could not write the text file");
+        return;
+    }
+    f.close();
+    line = QByteArray();
+    for (auto _ : state) {
+        const auto summary = CalveroText::ReadTextSummary(txt);
+        if (!summary.read || summary.date != QLatin1String("06/15/08") || !summary.start.isEmpty())
+            state.SkipWithError("wrong summary");
+        if (CalveroText::ConvertTextToGdf(txt, dir.filePath("flat.gdf"), 46000.0) !=
+            CalveroText::ConvertStatus::Ok)
+            state.SkipWithError("conversion failed");
+    }
+    if (QFile(dir.filePath("flat.gdf")).size() != kDataOffset) state.SkipWithError("a point from no fix");
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_ReadAGpsTextFileWithoutLineEnds)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_ListADayLongPointFile(benchmark::State& state) {
     QTemporaryDir dir;

@@ -2,10 +2,13 @@
 
 #include "platform/RecordCodec.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace CalveroText {
 
@@ -50,27 +53,79 @@ bool TimePart(const QByteArray& raw, int highest, int& value) {
 
 bool StartsWith(const QByteArray& line, const char* kind) { return line.startsWith(kind); }
 
-bool ReadText(const QString& path, QByteArray& text) {
+// Opens a text file for reading; false for anything but a readable file of
+// at most kLargestTextFile bytes.
+bool OpenText(const QString& path, QFile& file) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kLargestTextFile) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    text = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+enum class Converted { Ok, TooMany, ReadFailed };
+
+Converted ConvertLines(QIODevice& in, std::vector<GPSPoint>& points) {
+    std::vector<GPSPoint> out;
+    FixParser parser;
+    LineReader lines(in);
+    QByteArray line;
+    qint64 length = 0;
+    int run = 0, node = 0;
+    while (lines.Next(line, length)) {
+        if (StartsWith(line, "$XA")) {
+            if (++node > kMaxCount) return Converted::TooMany;
+        } else if (StartsWith(line, "$s")) {
+            node = 0;
+            if (++run > kMaxCount) return Converted::TooMany;
+        } else if (StartsWith(line, "$G")) {
+            // Before the first run marker a fix belongs to no run: it is not
+            // read at all, so it cannot make the run's first fix a repeat.
+            if (run == 0 || !parser.ParseFixLine(line, length)) continue;
+            GPSPoint p = parser.Point();
+            p.Run = static_cast<std::int16_t>(run);
+            p.Node = static_cast<std::int16_t>(node);
+            p.Quality = -1;
+            p.SatsUsed = -1;
+            p.HDOP = -1.0f;
+            p.Heading = 0;
+            p.DelayNo = 0;
+            p.DirCode = 0;
+            out.push_back(p);
+        }
+    }
+    if (lines.Failed()) return Converted::ReadFailed;
+    points = std::move(out);
+    return Converted::Ok;
 }
 
 }  // namespace
 
-std::vector<QByteArray> SplitLines(const QByteArray& text) {
-    std::vector<QByteArray> lines;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype lf = text.indexOf('\n', from);
-        const qsizetype end = lf < 0 ? text.size() : lf + 1;
-        lines.push_back(text.mid(from, end - from));
-        from = end;
+LineReader::LineReader(QIODevice& in) : in_(in), buffer_(64 * 1024, Qt::Uninitialized) {}
+
+bool LineReader::Next(QByteArray& head, qint64& length) {
+    head.clear();
+    length = 0;
+    if (failed_) return false;
+    for (;;) {
+        if (pos_ == end_) {
+            pos_ = 0;
+            end_ = in_.read(buffer_.data(), buffer_.size());
+            if (end_ < 0) {
+                end_ = 0;
+                failed_ = true;
+                return false;
+            }
+            if (end_ == 0) return length > 0;  // the last line may lack its line feed
+        }
+        const char* start = buffer_.constData() + pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', std::size_t(end_ - pos_)));
+        const qint64 n = lf ? (lf - start) + 1 : end_ - pos_;
+        if (head.size() < kKeptLineBytes)
+            head.append(start, qsizetype(std::min<qint64>(n, kKeptLineBytes - head.size())));
+        length += n;
+        pos_ += n;
+        if (lf) return true;
     }
-    return lines;
 }
 
 QString GetLineDate(const QByteArray& line) {
@@ -79,8 +134,14 @@ QString GetLineDate(const QByteArray& line) {
            QLatin1Char('/') + QString::fromLatin1(d.mid(4, 2));
 }
 
-bool FixParser::ParseFixLine(const QByteArray& line) {
-    if (line.size() != kFixLineLength) return false;
+bool FixParser::ParseFixLine(const QByteArray& head, qint64 length) {
+    // 44 characters, then CR LF or a line feed alone.
+    const bool crlf = length == kFixLineLength && head.size() == kFixLineLength &&
+                      head[kFixLineLength - 2] == '\r' && head[kFixLineLength - 1] == '\n';
+    const bool lf = length == kFixLineLength - 1 && head.size() == kFixLineLength - 1 &&
+                    head[kFixLineLength - 2] == '\n' && head[kFixLineLength - 3] != '\r';
+    if (!crlf && !lf) return false;
+    const QByteArray& line = head;
     int h = 0, m = 0, s = 0;
     if (!TimePart(Field(line, 11, 2), 23, h) || !TimePart(Field(line, 13, 2), 59, m) ||
         !TimePart(Field(line, 15, 2), 59, s))
@@ -100,22 +161,24 @@ bool FixParser::ParseFixLine(const QByteArray& line) {
     return true;
 }
 
-TextSummary SummariseText(const QByteArray& text) {
+TextSummary SummariseText(QIODevice& in) {
     TextSummary sum;
-    sum.read = true;
     FixParser parser;
     bool firstSeen = false;
     auto hhmm = [](double t) {
         const int secs = RecordCodec::DaysToSecondsOfDay(t);
         return QString::asprintf("%02d:%02d", secs / 3600, secs / 60 % 60);
     };
-    for (const QByteArray& line : SplitLines(text)) {
+    LineReader lines(in);
+    QByteArray line;
+    qint64 length = 0;
+    while (lines.Next(line, length)) {
         if (StartsWith(line, "$s")) {
             if (sum.runs < kMaxCount) ++sum.runs;
         } else if (StartsWith(line, "$G")) {
             const bool hadTime = parser.HasTime();
             const double before = parser.Point().DateTime;
-            parser.ParseFixLine(line);
+            parser.ParseFixLine(line, length);
             const bool tookTime = parser.HasTime() && (!hadTime || parser.Point().DateTime != before);
             if (!firstSeen) {
                 sum.date = GetLineDate(line);
@@ -124,42 +187,34 @@ TextSummary SummariseText(const QByteArray& text) {
             }
         }
     }
+    if (lines.Failed()) return TextSummary{};
+    sum.read = true;
     if (parser.HasTime()) sum.end = hhmm(parser.Point().DateTime);
     return sum;
 }
 
+TextSummary SummariseText(const QByteArray& text) {
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return SummariseText(buffer);
+}
+
 TextSummary ReadTextSummary(const QString& path) {
-    QByteArray text;
-    if (!ReadText(path, text)) return TextSummary{};
-    return SummariseText(text);
+    QFile file;
+    if (!OpenText(path, file)) return TextSummary{};
+    return SummariseText(file);
+}
+
+bool ConvertText(QIODevice& in, std::vector<GPSPoint>& points) {
+    return ConvertLines(in, points) == Converted::Ok;
 }
 
 bool ConvertText(const QByteArray& text, std::vector<GPSPoint>& points) {
-    std::vector<GPSPoint> out;
-    FixParser parser;
-    int run = 0, node = 0;
-    for (const QByteArray& line : SplitLines(text)) {
-        if (StartsWith(line, "$XA")) {
-            if (++node > kMaxCount) return false;
-        } else if (StartsWith(line, "$s")) {
-            node = 0;
-            if (++run > kMaxCount) return false;
-        } else if (StartsWith(line, "$G")) {
-            if (!parser.ParseFixLine(line)) continue;
-            GPSPoint p = parser.Point();
-            p.Run = static_cast<std::int16_t>(run);
-            p.Node = static_cast<std::int16_t>(node);
-            p.Quality = -1;
-            p.SatsUsed = -1;
-            p.HDOP = -1.0f;
-            p.Heading = 0;
-            p.DelayNo = 0;
-            p.DirCode = 0;
-            out.push_back(p);
-        }
-    }
-    points = std::move(out);
-    return true;
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return ConvertText(buffer, points);
 }
 
 bool IsConvertedFile(const QString& path) {
@@ -178,10 +233,15 @@ bool IsConvertedFile(const QString& path) {
 }
 
 ConvertStatus ConvertTextToGdf(const QString& txtPath, const QString& gdfPath, double today) {
-    QByteArray text;
-    if (!ReadText(txtPath, text)) return ConvertStatus::TextUnreadable;
+    QFile file;
+    if (!OpenText(txtPath, file)) return ConvertStatus::TextUnreadable;
     std::vector<GPSPoint> points;
-    if (!ConvertText(text, points)) return ConvertStatus::TooManyRuns;
+    switch (ConvertLines(file, points)) {
+    case Converted::Ok: break;
+    case Converted::TooMany: return ConvertStatus::TooManyRuns;
+    case Converted::ReadFailed: return ConvertStatus::TextUnreadable;
+    }
+    file.close();
     if (!PointFiles::WriteConvertedGpsFile(gdfPath, today, points)) return ConvertStatus::WriteFailed;
     return ConvertStatus::Ok;
 }

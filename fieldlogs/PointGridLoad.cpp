@@ -109,11 +109,11 @@ static_assert(C::Obd::kRun == C::Gps::kRun && C::Obd::kDir == C::Gps::kDir &&
               C::Obd::kNode == C::Gps::kNode && C::Obd::kDate == C::Gps::kDate &&
               C::Obd::kTime == C::Gps::kTime && C::Obd::kSpeed == C::Gps::kSpeed);
 template <class Point>
-void WriteRunCells(GridModel& grid, int row, const Point& p, bool handheld) {
+void WriteRunCells(GridModel& grid, int row, const Point& p, bool handheld, int laterDays) {
     grid.SetNumber(C::Gps::kRun, row, p.Run);
     grid.SetText(C::Gps::kDir, row, CodeToDir(p.DirCode));
     grid.SetNumber(C::Gps::kNode, row, p.Node);
-    grid.SetText(C::Gps::kDate, row, FormatPointDate(p.DateTime));
+    grid.SetText(C::Gps::kDate, row, FormatPointDate(p.DateTime, laterDays));
     grid.SetText(C::Gps::kTime, row, FormatPointTime(p.DateTime));
     if (handheld)
         grid.SetSingle(C::Gps::kSpeed, row, p.Speed);
@@ -123,8 +123,8 @@ void WriteRunCells(GridModel& grid, int row, const Point& p, bool handheld) {
 
 }  // namespace
 
-void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
-    WriteRunCells(grid, row, p, handheld);
+void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld, int laterDays) {
+    WriteRunCells(grid, row, p, handheld, laterDays);
     grid.SetText(C::Gps::kHeading, row, FormatHeading(p.Heading));
     grid.SetText(C::Gps::kDelayNo, row, FormatDelayNumber(p.DelayNo));
     grid.SetNumber(C::Gps::kLatitude, row, RoundFixed(p.Latitude, 6));
@@ -134,8 +134,8 @@ void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld) {
     grid.SetNumber(C::Gps::kSatsUsed, row, p.SatsUsed);
 }
 
-void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld) {
-    WriteRunCells(grid, row, p, handheld);
+void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld, int laterDays) {
+    WriteRunCells(grid, row, p, handheld, laterDays);
     grid.SetText(C::Obd::kDelayNo, row, FormatDelayNumber(p.DelayNo));
 }
 
@@ -160,14 +160,18 @@ LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& na
                        const QString& ext) {
     return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::GPS, true,
                       &PointFiles::PointFile::gps,
-                      [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, false); });
+                      [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
+                          WriteGpsRow(g, row, p, false, days.DaysAfterFirstOf(p.DateTime));
+                      });
 }
 
 LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
     return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::OBD, true,
                       &PointFiles::PointFile::obd,
-                      [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, false); });
+                      [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
+                          WriteObdRow(g, row, p, false, days.DaysAfterFirstOf(p.DateTime));
+                      });
 }
 
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
@@ -178,22 +182,30 @@ LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString&
 
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbGps(folder, name),
-                        [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, true); });
+                        [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
+                            WriteGpsRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
+                        });
 }
 
 LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaPdbGps(folder, name),
-                        [](GridModel& g, int row, const GPSPoint& p) { WriteGpsRow(g, row, p, true); });
+                        [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
+                            WriteGpsRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
+                        });
 }
 
 LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbObd(folder, name),
-                        [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, true); });
+                        [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
+                            WriteObdRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
+                        });
 }
 
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name) {
     LoadResult r = FillHandheld(grid, name, HandheldPoints::LoadPdaPdbObd(folder, name),
-                                [](GridModel& g, int row, const OBDPoint& p) { WriteObdRow(g, row, p, true); });
+                                [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
+                            WriteObdRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
+                        });
     if (!r.sourceLoaded) return r;
     // The points of this form carry their time of day alone; the date label
     // shows the database's own date of its first record.

@@ -42,9 +42,13 @@ LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& 
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name);
 
 // The row writers the loaders use (row must exist). `handheld` writes the
-// speed as a number instead of its "#0.0" text.
-void WriteGpsRow(GridModel& grid, int row, const PointFiles::GPSPoint& p, bool handheld);
-void WriteObdRow(GridModel& grid, int row, const PointFiles::OBDPoint& p, bool handheld);
+// speed as a number instead of its "#0.0" text. A point that carries a time
+// of day alone shows today's date plus `laterDays` (PointText's
+// MidnightCounter, counted over the source in its own order).
+void WriteGpsRow(GridModel& grid, int row, const PointFiles::GPSPoint& p, bool handheld,
+                 int laterDays = 0);
+void WriteObdRow(GridModel& grid, int row, const PointFiles::OBDPoint& p, bool handheld,
+                 int laterDays = 0);
 void WriteGpsObdRow(GridModel& grid, int row, const PointFiles::GPSOBDPoint& p);
 
 }  // namespace PointGridLoad

@@ -1,10 +1,14 @@
 #include "fieldlogs/PointGridRepair.h"
 
+#include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
+#include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
 #include <QStringList>
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace PointGridRepair {
@@ -147,6 +151,120 @@ int TimeTextSeconds(const QString& text) {
     return h * 3600 + m * 60 + s;
 }
 
+namespace {
+
+// A sort key of one cell: a value, or (class 1) a text that does not read
+// as one.
+struct SortKey {
+    int cls = 0;
+    double value = 0;
+    QString text;
+};
+
+SortKey NumberKey(const GridModel& g, int col, int row) {
+    SortKey k;
+    const QString t = g.Text(col, row);
+    if (!Grid::IsNumberText(t, &k.value)) {
+        k.cls = 1;
+        k.text = t;
+    }
+    return k;
+}
+
+SortKey TextKey(const QString& text) { return SortKey{1, 0, text}; }
+
+int CompareSortKeys(const SortKey& a, const SortKey& b) {
+    if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
+    if (a.cls == 0) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+    return Grid::CompareKeyTexts(a.text, b.text);
+}
+
+}  // namespace
+
+void SortPoints(GridModel& g, PointGrid kind) {
+    const int rows = g.MaxRows();
+    if (rows < 2) return;
+    const SecondsColumns c = ColumnsFor(kind);
+    std::vector<std::array<SortKey, 3>> keys(static_cast<std::size_t>(rows));
+    PointText::MidnightCounter days;  // GPS+OBD grid: in the source's order
+    for (int r = 1; r <= rows; ++r) {
+        auto& k = keys[static_cast<std::size_t>(r - 1)];
+        const QString timeText = g.Text(c.time, r);
+        const int seconds = TimeTextSeconds(timeText);
+        const SortKey time = seconds >= 0 ? SortKey{0, double(seconds), {}} : TextKey(timeText);
+        if (kind == PointGrid::GpsObd) {
+            k[0] = NumberKey(g, c.run, r);
+            k[1] = NumberKey(g, c.node, r);
+            k[2] = time;
+            if (seconds >= 0) k[2].value += double(days.DaysAfterFirst(seconds)) * kDaySeconds;
+        } else {
+            const QString dateText = g.Text(c.date, r);
+            double day = 0;
+            k[0] = PointsToRuns::ParseCellDate(dateText, day) ? SortKey{0, day, {}} : TextKey(dateText);
+            k[1] = time;
+            k[2] = NumberKey(g, c.run, r);
+        }
+    }
+    std::vector<int> order(static_cast<std::size_t>(rows));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& ka = keys[static_cast<std::size_t>(a - 1)];
+        const auto& kb = keys[static_cast<std::size_t>(b - 1)];
+        for (std::size_t i = 0; i < 3; ++i)
+            if (const int cmp = CompareSortKeys(ka[i], kb[i])) return cmp < 0;
+        return false;
+    });
+    g.Reorder(order);
+}
+
+namespace {
+
+constexpr int kHalfDaySeconds = kDaySeconds / 2;
+constexpr long long kMaxRunRows = 32767;  // the most seconds a run file holds
+
+// Where a row lies in time: its time of day, and (GPS and OBD-II grids) the
+// day of its Date cell when that reads as a date.
+struct Moment {
+    int seconds = -1;  // of the day; -1: no time
+    bool dated = false;
+    long long day = 0;
+};
+
+Moment RowMoment(const GridModel& g, const SecondsColumns& c, int row, const QString& timeText) {
+    Moment m;
+    m.seconds = TimeTextSeconds(timeText);
+    double day = 0;
+    if (c.date && PointsToRuns::ParseCellDate(g.Text(c.date, row), day)) {
+        m.dated = true;
+        m.day = std::llround(day);
+    }
+    return m;
+}
+
+// Seconds from `from` to `to`. Both dated: by date and time. Otherwise by
+// the time of day, a time more than twelve hours before the other taken as
+// the next day's (as the loaders date a source's times of day).
+long long SecondsBetween(const Moment& from, const Moment& to) {
+    if (from.dated && to.dated)
+        return (to.day - from.day) * kDaySeconds + (to.seconds - from.seconds);
+    long long diff = to.seconds - from.seconds;
+    if (diff < -kHalfDaySeconds) diff += kDaySeconds;
+    return diff;
+}
+
+// Seconds after a moment: the time of day of the result, and its date as
+// "mm/dd/yyyy" when the moment is dated.
+QString DateTextAfter(const Moment& m, int seconds) {
+    const long long total = m.day * kDaySeconds + m.seconds + seconds;
+    long long day = total / kDaySeconds;
+    if (total % kDaySeconds < 0) --day;
+    const QDate d = RecordCodec::DaysToDate(static_cast<double>(day));
+    if (!d.isValid()) return {};
+    return QString::asprintf("%02d/%02d/%04d", d.month(), d.day(), d.year());
+}
+
+}  // namespace
+
 void FillMissingSeconds(GridModel& g, PointGrid kind) {
     const SecondsColumns c = ColumnsFor(kind);
     const QString noTime = QString::fromLatin1(kNoTimeText);
@@ -168,6 +286,33 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
         if (ownsRedraw) g.SetRedraw(redrawBefore);
     };
 
+    // The rows of the run around the row being checked, kept up to date as
+    // rows go in and out: a gap is filled only while the run stays within
+    // what a run file holds. Each run's rows are counted once.
+    struct {
+        int run = 0, first = 1, last = 0;
+    } stretch;
+    auto runRows = [&](int row) -> long long {
+        const int run = RunNumber(g, c.run, row);
+        if (row < stretch.first || row > stretch.last || run != stretch.run) {
+            stretch.run = run;
+            stretch.first = stretch.last = row;
+            while (stretch.first > 1 && RunNumber(g, c.run, stretch.first - 1) == run) --stretch.first;
+            const int rows = g.MaxRows();
+            while (stretch.last < rows && RunNumber(g, c.run, stretch.last + 1) == run) ++stretch.last;
+        }
+        return stretch.last - stretch.first + 1;
+    };
+    auto removeRow = [&](int row) {
+        g.RemoveRow(row);
+        if (row < stretch.first) {
+            --stretch.first;
+            --stretch.last;
+        } else if (row <= stretch.last) {
+            --stretch.last;
+        }
+    };
+
     int rows = g.MaxRows();
     // Leading points without a time count back from the first timed point.
     int first = 1;
@@ -179,7 +324,7 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
     }
     for (int k = 1; k < first; ++k) WriteTimeValue(g, c.time, first - k, t0 - k);
 
-    int ref = t0;        // time of the last point accepted in the current run
+    Moment ref = RowMoment(g, c, first, g.Text(c.time, first));  // the last point accepted
     bool haveRef = true;
     int currentRun = 1;  // starts at 1, not at the first row's run
     int r = first;       // the row last accepted; the pass checks the one below
@@ -203,7 +348,7 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
                                    ? TimeTextSeconds(g.Text(c.time, q)) : -1;
                 if (tq >= 0) {
                     for (int k = 1; k <= q - next; ++k) WriteTimeValue(g, c.time, q - k, tq - k);
-                    ref = tq;
+                    ref = RowMoment(g, c, q, g.Text(c.time, q));
                     haveRef = true;
                     r = q;
                 } else {
@@ -212,54 +357,51 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
                 }
                 continue;
             }
-            const int t = TimeTextSeconds(timeText);
-            haveRef = t >= 0;
-            if (haveRef) ref = t;
+            const Moment m = RowMoment(g, c, next, timeText);
+            haveRef = m.seconds >= 0;
+            if (haveRef) ref = m;
             r = next;
             continue;
         }
         if (timeText == noTime) {  // a point without a time inside a run
-            g.RemoveRow(next);
+            removeRow(next);
             continue;
         }
-        const int t = TimeTextSeconds(timeText);
-        if (t < 0 || !haveRef) {
+        const Moment at = RowMoment(g, c, next, timeText);
+        if (at.seconds < 0 || !haveRef) {
             // A time that cannot be read stays and keeps the reference; a
             // readable one after such rows becomes the reference.
-            if (t >= 0) {
-                ref = t;
+            if (at.seconds >= 0) {
+                ref = at;
                 haveRef = true;
             }
             r = next;
             continue;
         }
-        int diff = t - ref;
-        // A run that passes midnight: a time just after it follows the
-        // reference just before it.
-        if (diff < 0 && diff + kDaySeconds <= kMaxMissingSeconds + 1) diff += kDaySeconds;
+        const long long diff = SecondsBetween(ref, at);
         if (diff == 1) {
-            ref = t;
+            ref = at;
             r = next;
             continue;
         }
-        const int m = diff - 1;  // seconds missing between the reference and t
+        const long long m = diff - 1;  // seconds missing between the reference and the point
         if (c.dropFarPoints) {
             if (m > kMaxMissingSeconds || m < -kMaxMissingSeconds) {
                 if (next == 2) {
-                    // The first point is the wrong one: the grid starts again at t.
-                    g.RemoveRow(1);
+                    // The first point is the wrong one: the grid starts again here.
+                    removeRow(1);
                     lastRemoval = 1;
-                    ref = t;
+                    ref = at;
                     r = 1;
                     continue;
                 }
-                g.RemoveRow(next);
+                removeRow(next);
                 lastRemoval = next;
                 if (next == rows) break;
                 continue;
             }
             if (m == -1) {  // the same second again
-                g.RemoveRow(next);
+                removeRow(next);
                 lastRemoval = next;
                 continue;
             }
@@ -270,22 +412,32 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
         } else if (m <= -1) {
             break;  // GPS+OBD grid: the pass ends at a repeated or earlier second
         }
+        if (runRows(next) + m > kMaxRunRows) {
+            // Filling the gap would make the run longer than a run file
+            // holds: the gap stays, and the point goes on from its own time.
+            ref = at;
+            r = next;
+            continue;
+        }
         // m missing seconds: rows inserted above the point, -1 in every value.
+        const int missing = static_cast<int>(m);
         const QString node = g.Text(c.node, next);
-        const QString date = c.date ? g.Text(c.date, next) : QString();
+        const QString belowDate = c.date ? g.Text(c.date, next) : QString();
         const QString dir = c.dir ? g.Text(c.dir, next) : QString();
-        for (int k = 1; k <= m; ++k) {
+        const bool dateFromRef = c.date && ref.dated && at.dated;
+        for (int k = 1; k <= missing; ++k) {
             const int row = next + k - 1;
             g.InsertRow(row);
-            g.SetText(c.time, row, HmsText(ref + k));
+            g.SetText(c.time, row, HmsText(ref.seconds + k));
             g.SetNumber(c.run, row, currentRun);
             g.SetText(c.node, row, node);
-            if (c.date) g.SetText(c.date, row, date);
+            if (c.date) g.SetText(c.date, row, dateFromRef ? DateTextAfter(ref, k) : belowDate);
             if (c.dir) g.SetText(c.dir, row, dir);
             for (int col : c.values) g.SetNumber(col, row, -1);
         }
-        ref = t;
-        r = next + m;  // the point now lies one second after the last inserted row
+        stretch.last += missing;
+        ref = at;
+        r = next + missing;  // the point now lies one second after the last inserted row
     }
     finish();
 }
@@ -452,16 +604,14 @@ void ShowHit(GridModel& g, RepairState& st, int col, int r) {
 }
 
 // Linear fill of rows s..s+n-1 between a and b; returns n.
-// With onlyMissing, cells that hold a value of their own keep it.
 int FillLinear(GridModel& g, int col, int s, int n, double a, double b, bool single,
-               bool colour, bool onlyMissing = false) {
+               bool colour) {
     int filled = 0;
     const float fa = static_cast<float>(a);
     const float fd = (static_cast<float>(b) - fa) / static_cast<float>(n + 1);
     const double d = (b - a) / (n + 1);
     for (int k = 1; k <= n; ++k) {
         const int row = s + k - 1;
-        if (onlyMissing && !IsSentinel(g, col, row)) continue;
         if (single)
             g.SetSingle(col, row, fa + static_cast<float>(k) * fd);
         else
@@ -487,8 +637,14 @@ double ValueAbove(const GridModel& g, int col, int s) {
     return v >= 0 ? v : 0;
 }
 
+// The value below a gap, likewise 0 when it is negative or past the last
+// row. Both ends at 0 or more keep every filled value clear of the missing
+// value -1: a fill that read as missing again would be found and filled
+// again without end by Find and Fix All and the "H" key.
 double ValueBelow(const GridModel& g, int col, int row) {
-    return row <= g.MaxRows() ? g.Value(col, row) : 0;
+    if (row > g.MaxRows()) return 0;
+    const double v = g.Value(col, row);
+    return v >= 0 ? v : 0;
 }
 
 }  // namespace
@@ -557,32 +713,64 @@ int CalcMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st) {
     return filled;
 }
 
+namespace {
+
+// A logged position: -1 and 0 stand for none.
+bool IsPosition(const GridModel& g, int col, int row) {
+    const double v = g.Value(col, row);
+    return std::isfinite(v) && v != 0 && v != -1;
+}
+
+// Fills the missing positions of rows s..s+n-1 in `col` along the line
+// between the nearest logged positions above and below, looked for within
+// the run (another run is another drive); with one side only, that side's
+// position. Logged positions in the rows are kept. Returns the cells filled.
+int FillPositions(GridModel& g, int runCol, int col, int s, int n, bool colour) {
+    const int rows = g.MaxRows();
+    const int runAbove = RunNumber(g, runCol, s), runBelow = RunNumber(g, runCol, s + n - 1);
+    int above = s - 1;
+    while (above >= 1 && RunNumber(g, runCol, above) == runAbove && !IsPosition(g, col, above)) --above;
+    const bool hasAbove = above >= 1 && RunNumber(g, runCol, above) == runAbove;
+    int below = s + n;
+    while (below <= rows && RunNumber(g, runCol, below) == runBelow && !IsPosition(g, col, below)) ++below;
+    const bool hasBelow = below <= rows && RunNumber(g, runCol, below) == runBelow;
+    if (!hasAbove && !hasBelow) return 0;  // no position to go by: they stay missing
+    const double va = g.Value(col, hasAbove ? above : below);
+    const double vb = g.Value(col, hasBelow ? below : above);
+    int filled = 0;
+    for (int row = s; row < s + n; ++row) {
+        if (IsPosition(g, col, row)) continue;
+        const double v = hasAbove && hasBelow
+                             ? va + (vb - va) * double(row - above) / double(below - above)
+                             : va;
+        g.SetNumber(col, row, v);
+        if (colour) Mark(g, col, row, kLightGreen);
+        ++filled;
+    }
+    return filled;
+}
+
+}  // namespace
+
 int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int count) {
     const int rows = g.MaxRows();
     if (startRow < 1 || startRow > rows) return 0;
     if (kind == PointGrid::Gps) {
         if (count < 1) return 0;
         count = std::min(count, rows - startRow + 1);
+        // Positions are taken as they are, west longitudes included.
         int filled = 0;
-        for (int col : {GpsCol::Latitude, GpsCol::Longitude}) {
-            // Positions are taken as they are, west longitudes included. A gap
-            // at the top or the end of the grid has no position on one side:
-            // its positions stay missing rather than run towards 0. Only
-            // missing positions are filled; a logged one is kept.
-            if (startRow == 1 || startRow + count > rows) continue;
-            const double a = g.Value(col, startRow - 1);
-            const double b = g.Value(col, startRow + count);
-            filled += FillLinear(g, col, startRow, count, a, b, false, true, true);
-        }
+        for (int col : {GpsCol::Latitude, GpsCol::Longitude})
+            filled += FillPositions(g, GpsCol::Run, col, startRow, count, true);
         return filled;
     }
     if (kind != PointGrid::GpsObd) return 0;
-    int filled = 0;
-    for (int col : {GpsObdCol::GpsSpeed, GpsObdCol::Latitude}) {
-        const int n = CountSentinels(g, col, startRow);
-        filled += FillLinear(g, col, startRow, n, ValueAbove(g, col, startRow),
-                             ValueBelow(g, col, startRow + n), false, false);
-    }
+    const int n = CountSentinels(g, GpsObdCol::GpsSpeed, startRow);
+    int filled = FillLinear(g, GpsObdCol::GpsSpeed, startRow, n, ValueAbove(g, GpsObdCol::GpsSpeed, startRow),
+                            ValueBelow(g, GpsObdCol::GpsSpeed, startRow + n), false, false);
+    const int latitudes = CountSentinels(g, GpsObdCol::Latitude, startRow);
+    if (latitudes > 0)
+        filled += FillPositions(g, GpsObdCol::Run, GpsObdCol::Latitude, startRow, latitudes, false);
     return filled;
 }
 

@@ -42,14 +42,27 @@ struct RepairState {
     std::uint32_t OkColour = kLightGreen;  // the OK button's status colour
 };
 
-// ---- one row per second ------------------------------------------------------
+// ---- order and one row per second -------------------------------------------
+
+// Sorts the rows as the window's activation does, by values rather than by
+// cell texts: the GPS and OBD-II grids by date, time of day and run; the
+// GPS+OBD grid by run, node and time, where its times of day (it has no
+// date) are first given their days in the grid's present order, the
+// source's: a day is added each time the time goes back by more than twelve
+// hours from the row before. A cell that does not read as what its column
+// holds sorts after those that do, by its text.
+void SortPoints(GridModel& grid, PointGrid kind);
+
 
 // Makes the rows of every run follow each other at one-second steps: leading
 // points without a time get times counted back from the first timed point,
 // missing seconds inside a run are inserted with -1 in every value column,
 // repeated seconds and (GPS and OBD-II grids) points more than an hour away
-// are removed. Runs on a grid sorted as the window's activation sorts it.
-// Leaves the current column at the time column.
+// are removed. Runs on a grid sorted by SortPoints. Rows are compared by
+// date and time where both have a date (GPS and OBD-II grids); otherwise by
+// time of day, a time more than twelve hours earlier counting as the next
+// day's. A gap is not filled when the run would then be longer than a run
+// file holds (32767 seconds). Leaves the current column at the time column.
 void FillMissingSeconds(GridModel& grid, PointGrid kind);
 
 // Seconds of the day of a time text ("hh:mm:ss", "h:mm:ss AM", or a date
@@ -103,9 +116,11 @@ bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
 // both speed columns. Returns the number of cells filled.
 int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // The further columns over rows startRow..startRow+count-1: GPS grid
-// Latitude and Longitude (from the rows above and below, as they are, light
-// green); GPS+OBD grid GPS Speed and Latitude, each over its own gap from
-// startRow (count is not used), not coloured. Returns the cells filled.
+// Latitude and Longitude (light green); GPS+OBD grid GPS Speed and Latitude,
+// each over its own gap from startRow (count is not used), not coloured.
+// Positions (-1 or 0 is none) are interpolated between the nearest logged
+// positions above and below within the run, or copied from the one side
+// that has one; a logged position is kept. Returns the cells filled.
 int InterpolateNeighbourColumns(GridModel& grid, PointGrid kind, int startRow, int count);
 
 // Find and Fix All Speeds. processEvents lets the window's pending events run

@@ -94,6 +94,42 @@ QString FormatPointDate(double days) {
     return TwoTwoYear(date.month(), date.day(), date.year(), 4);
 }
 
+bool HasNoDate(double days) {
+    if (!InCalendar(days)) return false;
+    QDate date;
+    int seconds = 0;
+    Split(days, date, seconds);
+    return date.month() == 12 && date.day() == 30 && date.year() < 2000;
+}
+
+QString FormatPointDate(double days, int laterDays) {
+    if (laterDays == 0 || !HasNoDate(days)) return FormatPointDate(days);
+    const QDate date = Environment::Today().addDays(laterDays);
+    if (!date.isValid()) return {};
+    return TwoTwoYear(date.month(), date.day(), date.year(), 4);
+}
+
+int PointSecondsOfDay(double days) {
+    if (!InCalendar(days)) return -1;
+    QDate date;
+    int seconds = 0;
+    Split(days, date, seconds);
+    return seconds;
+}
+
+int MidnightCounter::DaysAfterFirst(int secondsOfDay) {
+    if (secondsOfDay < 0) return days_;
+    constexpr int kHalfDay = 12 * 3600;
+    if (previous_ >= 0 && previous_ - secondsOfDay > kHalfDay) ++days_;
+    previous_ = secondsOfDay;
+    return days_;
+}
+
+int MidnightCounter::DaysAfterFirstOf(double days) {
+    if (!HasNoDate(days)) return 0;
+    return DaysAfterFirst(PointSecondsOfDay(days));
+}
+
 QString FormatPointTime(double days) {
     if (!InCalendar(days)) return {};
     QDate date;

@@ -25,6 +25,33 @@ std::optional<std::int16_t> ParseDelayNumber(const QString& text);
 // before 2000, i.e. a time of day alone) shows today's date instead.
 // "" for a value that is not a date.
 QString FormatPointDate(double days);
+// Whether a point's value carries a time of day alone: its date is the empty
+// date that FormatPointDate shows as today's.
+bool HasNoDate(double days);
+// FormatPointDate of a point that lies `laterDays` days after the first day
+// of its source: a time of day alone shows today's date plus those days; a
+// dated point shows its own date.
+QString FormatPointDate(double days, int laterDays);
+// Seconds of the day (0 to 86399) of a point's value, as FormatPointTime
+// shows it; -1 for a value that is not a date-time.
+int PointSecondsOfDay(double days);
+
+// Points that carry a time of day alone, taken in their source's order: a
+// day is added each time the time goes back by more than twelve hours from
+// the point before it, so a run through midnight goes on into the next day
+// and every later point moves with it.
+class MidnightCounter {
+public:
+    // The days the point at this second of the day lies after the source's
+    // first day (a negative second, no time, changes nothing).
+    int DaysAfterFirst(int secondsOfDay);
+    // The same for a point's value: 0 for a point that carries its own date.
+    int DaysAfterFirstOf(double days);
+
+private:
+    int days_ = 0;
+    int previous_ = -1;  // seconds of the day of the point before
+};
 // A point's time of day as "hh:mm:ss", 00 to 23 hours. "" for a value that is
 // not a date-time.
 QString FormatPointTime(double days);

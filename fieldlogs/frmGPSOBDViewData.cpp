@@ -69,9 +69,8 @@ void frmGPSOBDViewData::LoadSource() {
 }
 
 void frmGPSOBDViewData::PrepareAfterLoad() {
-    namespace C = PointGridColumns::GpsObd;
     GridModel& g = Points();
-    modMain::SortGrid(g, C::kRun, C::kNode, C::kTime);
+    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::GpsObd);
     PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::GpsObd);
     PointGridRepair::RepairState st = RepairStateNow();
     PointGridRepair::ColourRuns(g, st);

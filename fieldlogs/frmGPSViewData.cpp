@@ -27,10 +27,9 @@ void frmGPSViewData::LoadSource() {
 }
 
 void frmGPSViewData::PrepareAfterLoad() {
-    namespace C = PointGridColumns::Gps;
     GridModel& g = Points();
     g.SetRedraw(false);
-    modMain::SortGrid(g, C::kDate, C::kTime, C::kRun);
+    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::Gps);
     PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Gps);
     PointGridRepair::RepairState st = RepairStateNow();
     PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Gps, st);

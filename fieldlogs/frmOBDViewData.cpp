@@ -27,10 +27,9 @@ void frmOBDViewData::LoadSource() {
 }
 
 void frmOBDViewData::PrepareAfterLoad() {
-    namespace C = PointGridColumns::Obd;
     GridModel& g = Points();
     g.SetRedraw(false);
-    modMain::SortGrid(g, C::kDate, C::kTime, C::kRun);
+    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::Obd);
     PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Obd);
     PointGridRepair::RepairState st = RepairStateNow();
     PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Obd, st);

@@ -640,6 +640,27 @@ void GridModel::Sort(int key1, int key2, int key3) {
     if (redraw_) endResetModel();
 }
 
+bool GridModel::Reorder(const std::vector<int>& order) {
+    const std::size_t n = rows_.size();
+    if (order.size() != n) return false;
+    std::vector<char> seen(n, 0);
+    for (int r : order) {
+        if (r < 1 || static_cast<std::size_t>(r) > n || seen[static_cast<std::size_t>(r - 1)]) return false;
+        seen[static_cast<std::size_t>(r - 1)] = 1;
+    }
+    if (n < 2) return true;
+
+    if (redraw_) beginResetModel();
+    else structureWillChange();
+    std::vector<RowData> all = rows_.takeAll();
+    std::vector<RowData> ordered;
+    ordered.reserve(n);
+    for (int r : order) ordered.push_back(std::move(all[static_cast<std::size_t>(r - 1)]));
+    rows_.assign(std::move(ordered));
+    if (redraw_) endResetModel();
+    return true;
+}
+
 // ---- current and active cell, top row ------------------------------------------
 
 void GridModel::SetActiveCell(int col, int row) {

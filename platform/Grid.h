@@ -140,6 +140,10 @@ public:
     // of up to three key columns (a key < 1 or > MaxCols() is not used), in
     // the order of Grid::CompareKeyTexts.
     void Sort(int key1, int key2 = 0, int key3 = 0);
+    // Puts the data rows in the given order: new row i is the row that was
+    // row order[i - 1]. False, and nothing moves, unless `order` names every
+    // row 1..MaxRows() exactly once.
+    bool Reorder(const std::vector<int>& order);
 
     // ---- current cell, active cell, edit mode, top row -------------------
     int Row() const { return row_; }

@@ -64,14 +64,17 @@ TEST(CalveroFixLine, OnlyWholeFixLinesWithNewTimesGivePoints) {
         {Fix("083000"), true, Time(8, 30, 0)},
         {Fix("083000", "45.6"), false, Time(8, 30, 0)},   // the same second again
         {Fix("083001").left(44), false, Time(8, 30, 0)},  // no line end
-        {Fix("083001").left(45), false, Time(8, 30, 0)},
+        {Fix("083001").left(45), false, Time(8, 30, 0)},  // CR without LF
         {Fix("083001") + "\n", false, Time(8, 30, 0)},    // 47 characters
+        {Fix("083001").left(43) + "\r\n", false, Time(8, 30, 0)},  // 43 and CR LF
+        {Fix("083001").left(44) + " \n", false, Time(8, 30, 0)},   // 45 and LF
         {Fix("253001"), false, Time(8, 30, 0)},           // no time of day
         {Fix("08a001"), false, Time(8, 30, 0)},
         {Fix("083002", "45.5x"), false, Time(8, 30, 2)},  // time taken, then the field fails
         {Fix("083002"), false, Time(8, 30, 2)},           // ... so this one repeats it
         {Fix("083003", "4530.123", "12230.12", "   abc"), false, Time(8, 30, 3)},
         {Fix("083004", " -1.5 ", "+7", "0."), true, Time(8, 30, 4)},
+        {Fix("083005").left(44) + "\n", true, Time(8, 30, 5)},  // LF alone, as saved on Linux
         {Fix("000000"), true, 0.0},  // midnight is a time like any other
     };
     for (const Case& c : cases) {
@@ -90,16 +93,16 @@ TEST(CalveroFixLine, OnlyWholeFixLinesWithNewTimesGivePoints) {
 TEST(CalveroConvert, RunsNodesAndFixesBecomePoints) {
     const QByteArray text = "header line\n"
                             "$XA\r\n" +
-                            Fix("075959") +  // before the first run: Run 0
+                            Fix("080000") +  // before the first run: no run, no point
                             "$s,1\r\n" + Fix("080000") + Fix("080000") +  // repeated: one point
                             "$XA\r\n" + "$S\r\n$g\r\n$xa\r\n" + Fix("080001") +
-                            "$s,2\r\n$XA\r\n$XA\r\n" + Fix("080100") +
+                            "$s,2\r\n$XA\r\n$XA\n" + Fix("080100").left(44) + "\n" +  // LF alone
                             Fix("080101").left(44);  // last line without its line end
     std::vector<GPSPoint> pts;
     ASSERT_TRUE(CalveroText::ConvertText(text, pts));
-    ASSERT_EQ(pts.size(), 4u);
+    ASSERT_EQ(pts.size(), 3u);
     const struct { int run, node; double time; } want[] = {
-        {0, 1, Time(7, 59, 59)}, {1, 0, Time(8, 0, 0)}, {1, 1, Time(8, 0, 1)}, {2, 2, Time(8, 1, 0)},
+        {1, 0, Time(8, 0, 0)}, {1, 1, Time(8, 0, 1)}, {2, 2, Time(8, 1, 0)},
     };
     for (std::size_t i = 0; i < pts.size(); ++i) {
         SCOPED_TRACE(i);
@@ -123,6 +126,31 @@ TEST(CalveroConvert, RunsNodesAndFixesBecomePoints) {
     EXPECT_TRUE(CalveroText::ConvertText(many.left(32767 * 3), pts));
 }
 
+TEST(CalveroConvert, LongLinesArePassedOverAsTheyAreRead) {
+    // Lines are read in pieces: a line of a megabyte is only counted, and
+    // lines that straddle the pieces read whole.
+    const QByteArray huge(1 << 20, 'x');
+    QByteArray text = "$s" + huge + "\n" + "$G" + huge + "\n" + "$XA" + huge;
+    text += "\n";
+    int fixes = 0;
+    for (int i = 0; i < 3000; ++i, ++fixes) {
+        const int s = 8 * 3600 + i;
+        const QByteArray t = QString::asprintf("%02d%02d%02d", s / 3600, s / 60 % 60, s % 60).toLatin1();
+        text += i % 2 ? Fix(t.constData()) : Fix(t.constData()).left(44) + "\n";
+    }
+    text += "$G 061508 " + huge;  // the last line, without a line end
+    std::vector<GPSPoint> pts;
+    ASSERT_TRUE(CalveroText::ConvertText(text, pts));
+    ASSERT_EQ(int(pts.size()), fixes);
+    EXPECT_EQ(pts.front().Node, 1);
+    EXPECT_EQ(pts.back().DateTime, Time(8, 49, 59));
+    const auto sum = CalveroText::SummariseText(text);
+    EXPECT_EQ(sum.runs, 1);
+    EXPECT_EQ(sum.date, "xx/xx/xx");  // the first "$G" line, however long
+    EXPECT_EQ(sum.start, "");
+    EXPECT_EQ(sum.end, "08:49");
+}
+
 TEST(CalveroSummary, DateStartEndAndRuns) {
     struct Case {
         const char* what;
@@ -136,7 +164,9 @@ TEST(CalveroSummary, DateStartEndAndRuns) {
          {true, 3, "07/10/08", "08:00", "09:15"}},
         {"no fix line", "$s\nnothing\n", {true, 1, "", "", ""}},
         {"first fix line cut short: its date, no start",
-         Fix("080000").left(44) + "\n" + Fix("090000"), {true, 0, "06/15/08", "", "09:00"}},
+         Fix("080000").left(43) + "\n" + Fix("090000"), {true, 0, "06/15/08", "", "09:00"}},
+        {"lines ending in LF alone", "$s\n" + Fix("080000").left(44) + "\n" + Fix("091500").left(44) + "\n",
+         {true, 1, "06/15/08", "08:00", "09:15"}},
         {"empty file", QByteArray(), {true, 0, "", "", ""}},
     };
     for (const Case& c : cases) {

@@ -69,7 +69,7 @@ TEST(FillMissingSeconds, LeadingPointsWithoutTimeCountBackFromTheFirstTimedPoint
 TEST(FillMissingSeconds, MissingSecondsAreInsertedWithTheRowBelowsRunNodeAndDate) {
     GridModel g;
     GpsGrid(g, {"10:00:00", "10:00:03"});
-    g.SetText(4, 2, QStringLiteral("03/08/2008"));
+    for (int r : {1, 2}) g.SetText(4, r, QStringLiteral("03/08/2008"));
     g.SetNumber(3, 2, 5);
     FillMissingSeconds(g, PointGrid::Gps);
     ASSERT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03"}));
@@ -95,8 +95,8 @@ TEST(FillMissingSeconds, RepeatedFarAndEarlierPointsInOneRun) {
         {{"10:00:00", "09:59:55", "10:00:01"}, {"10:00:00", "09:59:55", "10:00:01"}},
         {{"10:00:00", "10:00:00", "10:00:03"}, {"10:00:00", "10:00:01", "10:00:02", "10:00:03"}},
         {{"10:00:00", "12:00:00 AM", "10:00:01"}, {"10:00:00", "10:00:01"}},
-        // a run through midnight goes on into the next day
-        {{"23:59:58", "23:59:59", "00:00:01"}, {"23:59:58", "23:59:59", "00:00:00", "00:00:01"}},
+        // the same date: a time of the day before is far away, not tomorrow's
+        {{"23:59:58", "23:59:59", "00:00:01"}, {"23:59:58", "23:59:59"}},
     };
     for (const Case& c : cases) {
         GridModel g;
@@ -143,6 +143,92 @@ TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
     for (int r = 3; r <= 5; ++r) g.SetNumber(1, r, 2);
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "11:00:04", "11:00:05", "11:00:06"}));
+}
+
+TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
+    // Rows as the loader gives them, in the source's order; the sort and the
+    // pass go by date and time values ("01/01" is not before "12/31").
+    GridModel g;
+    GpsGrid(g, {"23:59:58", "23:59:59", "00:00:01", "00:00:02", "10:00:00"});
+    for (int r = 1; r <= 5; ++r) g.SetNumber(6, r, 20 + r);
+    g.SetText(4, 1, QStringLiteral("12/31/2026"));
+    g.SetText(4, 2, QStringLiteral("12/31/2026"));
+    g.SetText(4, 3, QStringLiteral("01/01/2027"));
+    g.SetText(4, 4, QStringLiteral("01/01/2027"));
+    g.SetText(4, 5, QStringLiteral("01/01/2027"));
+    g.SetNumber(1, 5, 2);
+    SortPoints(g, PointGrid::Gps);
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(Times(g), QStringList({"23:59:58", "23:59:59", "00:00:00", "00:00:01", "00:00:02", "10:00:00"}));
+    EXPECT_EQ(Times(g, 4), QStringList({"12/31/2026", "12/31/2026", "01/01/2027", "01/01/2027",
+                                        "01/01/2027", "01/01/2027"}));
+    EXPECT_EQ(Speeds(g), (std::vector<double>{21, 22, -1, 23, 24, 25}));
+
+    // The combined grid has times of day alone: in the source's order, a
+    // time more than twelve hours back is the next day's.
+    GridModel c;
+    PointGridColumns::SetUpColumns(c, PointGrid::GpsObd);
+    const QStringList times = {"23:59:58", "23:59:59", "00:00:01", "00:00:02", "01:00:00",
+                               "22:00:00", "22:00:01"};
+    c.SetMaxRows(static_cast<int>(times.size()));
+    for (int r = 1; r <= c.MaxRows(); ++r) {
+        c.SetNumber(1, r, r <= 5 ? 1 : 2);
+        c.SetNumber(2, r, 1);
+        c.SetText(3, r, times[r - 1]);
+        c.SetNumber(4, r, 30);
+    }
+    SortPoints(c, PointGrid::GpsObd);
+    FillMissingSeconds(c, PointGrid::GpsObd);
+    ASSERT_EQ(c.MaxRows(), 7 + 1 + 3597);
+    EXPECT_EQ(c.Text(3, 1), "23:59:58");
+    EXPECT_EQ(c.Text(3, 3), "00:00:00");
+    EXPECT_EQ(c.Value(4, 3), -1);
+    EXPECT_EQ(c.Text(3, 5), "00:00:02");
+    EXPECT_EQ(c.Text(3, 3602), "00:59:59");
+    EXPECT_EQ(c.Text(3, 3603), "01:00:00");
+    EXPECT_EQ(c.Text(3, 3604), "22:00:00");  // run 2 of the next evening follows
+    EXPECT_EQ(c.Text(1, 3604), "2");
+}
+
+TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
+    // The combined grid fills a forward gap of any length, as long as the run
+    // stays within 32767 seconds; a gap that would not fit stays open.
+    auto combined = [](GridModel& g, const QStringList& times) {
+        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
+        g.SetMaxRows(static_cast<int>(times.size()));
+        for (int r = 1; r <= g.MaxRows(); ++r) {
+            g.SetNumber(1, r, 1);
+            g.SetNumber(2, r, 1);
+            g.SetText(3, r, times[r - 1]);
+            g.SetNumber(4, r, 30);
+        }
+    };
+    GridModel ten;
+    combined(ten, {"08:00:00", "18:00:00", "18:00:02"});
+    FillMissingSeconds(ten, PointGrid::GpsObd);
+    EXPECT_EQ(Times(ten, 3), QStringList({"08:00:00", "18:00:00", "18:00:01", "18:00:02"}));
+
+    // Nine hours fill (32402 rows); 365 more seconds just fit, 366 do not.
+    GridModel full, over;
+    combined(full, {"08:00:00", "17:00:00", "17:06:06"});
+    combined(over, {"08:00:00", "17:00:00", "17:06:07"});
+    FillMissingSeconds(full, PointGrid::GpsObd);
+    FillMissingSeconds(over, PointGrid::GpsObd);
+    EXPECT_EQ(full.MaxRows(), 32767);
+    EXPECT_EQ(full.Text(3, 32767), "17:06:06");
+    ASSERT_EQ(over.MaxRows(), 32402);
+    EXPECT_EQ(over.Text(3, 32401), "17:00:00");
+    EXPECT_EQ(over.Text(3, 32402), "17:06:07");
+
+    // The GPS grid: gaps of up to an hour each, until the run is full.
+    GridModel g;
+    QStringList hours;
+    for (int h = 0; h <= 10; ++h) hours << QStringLiteral("%1:00:00").arg(8 + h, 2, 10, QLatin1Char('0'));
+    GpsGrid(g, hours);
+    FillMissingSeconds(g, PointGrid::Gps);
+    EXPECT_EQ(g.MaxRows(), 11 + 9 * 3599);
+    EXPECT_EQ(g.Text(5, g.MaxRows() - 1), "17:00:00");
+    EXPECT_EQ(g.Text(5, g.MaxRows()), "18:00:00");
 }
 
 TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
@@ -322,13 +408,41 @@ TEST(RepairButtons, PositionsAreInterpolatedOnlyWhereMissing) {
     EXPECT_EQ(g.BackColour(10, 3), Grid::kWhite);
     EXPECT_NEAR(g.Value(10, 2), -122.502, 1e-9);
 
-    // A gap at the end of the grid has no position below: it stays missing.
-    GridModel end;
-    SpeedGrid(end, {30, -1});
-    end.SetNumber(9, 2, -1);
-    end.SetRow(2);
-    CalcMissingSpeeds(end, PointGrid::Gps, st);
-    EXPECT_EQ(end.Value(9, 2), -1);
+}
+
+TEST(RepairButtons, PositionsComeFromLoggedNeighboursOnly) {
+    // Latitudes of a five-row run, -1 and 0 standing for none; the speed gap
+    // to fill covers rows `from`..`to`.
+    struct Case {
+        const char* what;
+        std::vector<double> lat;
+        int from, to;
+        std::vector<double> want;
+    } cases[] = {
+        {"no position just above: the nearest one above counts",
+         {45.0, -1, -1, -1, 45.4}, 3, 4, {45.0, -1, 45.2, 45.3, 45.4}},
+        {"no fix (0) just below", {45.0, -1, -1, 0, 45.4}, 2, 3, {45.0, 45.1, 45.2, 0, 45.4}},
+        {"none above: the one below is copied", {-1, -1, 45.3, 45.4, 45.5}, 1, 2, {45.3, 45.3, 45.3, 45.4, 45.5}},
+        {"none below: the one above is copied", {45.0, 45.1, -1, -1, 0}, 3, 4, {45.0, 45.1, 45.1, 45.1, 0}},
+        {"none in the run: they stay missing", {-1, -1, -1, -1, -1}, 2, 3, {-1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> speeds(5, 30);
+        for (int r = c.from; r <= c.to; ++r) speeds[std::size_t(r - 1)] = -1;
+        GridModel g;
+        SpeedGrid(g, speeds);
+        g.SetMaxRows(7);  // a further run with positions of its own is not used
+        for (int r = 6; r <= 7; ++r) {
+            GpsRow(g, r, 2, QStringLiteral("11:00:0%1").arg(r), 30);
+            g.SetNumber(9, r, 50.0);
+        }
+        for (int r = 1; r <= 5; ++r) g.SetNumber(9, r, c.lat[std::size_t(r - 1)]);
+        RepairState st;
+        g.SetRow(c.from);
+        CalcMissingSpeeds(g, PointGrid::Gps, st);
+        for (int r = 1; r <= 5; ++r) EXPECT_NEAR(g.Value(9, r), c.want[std::size_t(r - 1)], 1e-9) << r;
+    }
 }
 
 TEST(RepairButtons, FindScrollsTheHitToTheFourthRowAndFindsAnUnfilledGapAgain) {

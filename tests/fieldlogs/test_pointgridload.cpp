@@ -211,3 +211,41 @@ TEST(PointGridLoad, HandheldDatabases) {
     EXPECT_FALSE(LoadPdaMdbGps(gg, tmp.path(), "nothing").sourceLoaded);
     EXPECT_EQ(gg.MaxRows(), 1);
 }
+
+TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours) {
+    Today today;  // 05/17/2026
+    TestSupport::TempFolder tmp;
+    const struct { double when; const char* date; } points[] = {
+        {TimeSerial(23, 59, 59), "05/17/2026"},
+        {TimeSerial(0, 0, 0), "05/18/2026"},    // midnight passed
+        {TimeSerial(11, 0, 0), "05/18/2026"},
+        {TimeSerial(10, 0, 0), "05/18/2026"},   // an hour back: the same day
+        {TimeSerial(23, 0, 0), "05/18/2026"},
+        {TimeSerial(10, 59, 59), "05/19/2026"}, // 12 hours and a second back
+        {TimeSerial(22, 59, 59), "05/19/2026"},
+        {TimeSerial(10, 59, 59), "05/19/2026"}, // exactly 12 hours back
+        {DateSerial(2007, 3, 3) + TimeSerial(1, 0, 0), "03/03/2007"},  // a dated point keeps its date
+    };
+    std::vector<GPSPoint> pts;
+    for (const auto& p : points) pts.push_back(Gps(1, p.when, 30));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("night.gdf"), BuildGpsFile(Prefix(2, 0), {}, pts)));
+    GridModel g;
+    C::SetUpColumns(g, C::PointGrid::Gps);
+    (void)LoadGpsFile(g, tmp.path(), "night", ".gdf");
+    ASSERT_EQ(g.MaxRows(), int(std::size(points)));
+    for (int r = 1; r <= g.MaxRows(); ++r) EXPECT_EQ(g.Text(C::Gps::kDate, r), points[r - 1].date) << r;
+
+    // A handheld OBD-II ".pdb" keeps the time of day alone: the same rule.
+    const double day = DateSerial(2007, 3, 3);
+    ASSERT_TRUE(HandheldDb::WritePdb(
+        tmp.file("OBDData.pdb"), "OBDData", kObdTypes,
+        {{FieldValue::Date(day + TimeSerial(23, 59, 59)), FieldValue::Single(30), FieldValue::Long(1),
+          FieldValue::Long(1)},
+         {FieldValue::Date(day + 1 + TimeSerial(0, 0, 1)), FieldValue::Single(30), FieldValue::Long(1),
+          FieldValue::Long(1)}}));
+    GridModel o;
+    C::SetUpColumns(o, C::PointGrid::Obd);
+    ASSERT_TRUE(LoadPdaPdbObd(o, tmp.path(), "OBDData").sourceLoaded);
+    EXPECT_EQ(o.Text(C::Obd::kDate, 1), "05/17/2026");
+    EXPECT_EQ(o.Text(C::Obd::kDate, 2), "05/18/2026");
+}

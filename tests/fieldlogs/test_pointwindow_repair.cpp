@@ -4,12 +4,15 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/frmGPSViewData.h"
+#include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
+#include "workspace/Records.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -99,4 +102,83 @@ TEST_F(PointRepairWindowTest, CancelDuringFixAllClosesAfterTheCurrentStep) {
     WindowRegistry::ShowModal<frmGPSViewData>();
     EXPECT_FALSE(WindowRegistry::IsOpen<frmGPSViewData>());
     EXPECT_FALSE(modMain::GPSDataReady);
+}
+
+TEST_F(PointRepairWindowTest, GapPositionsComeFromLoggedNeighboursIntoTheRunFile) {
+    // 08:00:00 at a position, 08:00:01 without one, 08:00:04 at a position:
+    // the rows of 08:00:02 and 08:00:03 lie between the two logged positions.
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    std::vector<GPSPoint> pts;
+    const struct { int s; double lat, lon; } logged[] = {{0, 45.0, -122.0}, {1, -1, -1}, {4, 45.4, -122.4}};
+    for (const auto& l : logged) {
+        GPSPoint p;
+        p.Run = 1;
+        p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, l.s);
+        p.Speed = 30;
+        p.Quality = 1;
+        p.Latitude = l.lat;
+        p.Longitude = l.lon;
+        pts.push_back(p);
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), BuildGpsFile(pre, {}, pts)));
+
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+    auto& w = WindowRegistry::Get<frmGPSViewData>();
+    ASSERT_TRUE(w.Form_Activate());
+    GridModel& g = w.Points();
+    ASSERT_EQ(g.MaxRows(), 5);
+    w.btnFindAndFixAll->click();
+    const double lat[] = {45.0, -1, 45.2, 45.3, 45.4}, lon[] = {-122.0, -1, -122.2, -122.3, -122.4};
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_NEAR(g.Value(C::Gps::kLatitude, r), lat[r - 1], 1e-9) << r;
+        EXPECT_NEAR(g.Value(C::Gps::kLongitude, r), lon[r - 1], 1e-9) << r;
+    }
+    w.BtnOk->click();
+    RunHeader h;
+    ASSERT_TRUE(modMain::ReadRunFile(h, modMain::TempRunsPath, "trip-R001", true));
+    ASSERT_EQ(h.SampleCount, 5);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(modMain::RunPulses[std::size_t(k)] & 0xFF, 44) << k;
+        EXPECT_NEAR(modMain::RunSamples[std::size_t(k)].Latitude, lat[k - 1], 1e-9) << k;
+        EXPECT_NEAR(modMain::RunSamples[std::size_t(k)].Longitude, lon[k - 1], 1e-9) << k;
+    }
+}
+
+TEST_F(PointRepairWindowTest, FixAllEndsOnAHandheldTableWithANegativeSpeedBelowAGap) {
+    // Speed 0 at 08:00:00 and -2 at 08:00:02: the second between is filled
+    // once with 0, not with a value that reads as missing and is found again.
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    using HandheldDb::FieldType;
+    using HandheldDb::FieldValue;
+    const std::vector<FieldType> types = {FieldType::Date,   FieldType::Long, FieldType::Long,
+                                          FieldType::Single, FieldType::Single, FieldType::Long,
+                                          FieldType::Long,   FieldType::Long, FieldType::Long};
+    std::vector<std::vector<FieldValue>> records;
+    for (int s : {0, 2})
+        records.push_back({FieldValue::Date(DateSerial(2007, 3, 3) + TimeSerial(8, 0, s)),
+                           FieldValue::Long(45301234), FieldValue::Long(122301234),
+                           FieldValue::Single(s == 0 ? 0.0f : -2.0f), FieldValue::Single(0.9f),
+                           FieldValue::Long(8), FieldValue::Long(2), FieldValue::Long(1),
+                           FieldValue::Long(1)});
+    ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("GPSData.pdb"), "GPSData", types, records));
+    modMain::GPSFromPDA = modMain::PDAFileIsPDB = true;
+    modMain::GPSFileName = "GPSData";
+
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+    auto& w = WindowRegistry::Get<frmGPSViewData>();
+    ASSERT_TRUE(w.Form_Activate());
+    GridModel& g = w.Points();
+    ASSERT_EQ(g.MaxRows(), 3);
+    w.btnFindAndFixAll->click();
+    EXPECT_EQ(g.Value(C::Gps::kSpeed, 2), 0);
+    EXPECT_FALSE(w.FixAllRunning);
+    w.BtnOk->click();
+    RunHeader h;
+    ASSERT_TRUE(modMain::ReadRunFile(h, modMain::TempRunsPath, "GPSData-R001", true));
+    ASSERT_EQ(h.SampleCount, 3);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(modMain::RunPulses[std::size_t(k)] & 0xFF, 0) << k;
 }

@@ -22,6 +22,8 @@
 #include "workspace/frmMain.h"
 #include "workspace/frmStartUp.h"
 
+#include <QDateTime>
+
 #include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -273,6 +275,105 @@ TEST_F(GpsObdFlowTest, CancelledWindowsEndTheFlowAndTheStartUpScreenComesBack) {
     EXPECT_TRUE(TempRuns().isEmpty());
     EXPECT_EQ(TestSupport::ReadAll(FieldDataPath + "Main St.gd2"), before);  // Cancel rewrote nothing
     ExpectKeptStudy();
+}
+
+namespace {
+
+// A GPS text fix line: 44 characters, then the line end given.
+QByteArray FixLine(int h, int m, int s, const char* speedFps, const char* end) {
+    return QString::asprintf("$G 123126 %02d%02d%02d  45.50000  -122.500  %6s", h, m, s, speedFps).toLatin1() + end;
+}
+
+// The feet of each second of a run file in the temporary runs folder.
+std::vector<int> RunFeet(const QString& name, RunHeader& h) {
+    std::vector<int> feet;
+    if (!ReadRunFile(h, TempRunsPath, name, true)) {
+        ADD_FAILURE() << "no run " << name.toStdString();
+        return feet;
+    }
+    for (int k = 1; k <= h.SampleCount; ++k) feet.push_back(RunPulses[std::size_t(k)] & 0xFF);
+    return feet;
+}
+
+}  // namespace
+
+TEST_F(GpsObdFlowTest, GpsTextFileSavedOnLinuxRunsThroughMidnightIntoWholeRuns) {
+    // Line ends of LF alone; a fix before the first run marker; run 1 is 20
+    // fixes from 23:59:50 to 00:00:09 at 44 ft/s, run 2 follows after midnight.
+    Environment::Override().now = QDateTime(QDate(2026, 12, 31), QTime(9, 0));
+    QByteArray text = "header\n" + FixLine(23, 59, 49, "44.0", "\n") + "$s,1\n";
+    for (int i = 0; i < 20; ++i) {
+        const int t = (23 * 3600 + 59 * 60 + 50 + i) % 86400;
+        text += FixLine(t / 3600, t / 60 % 60, t % 60, "44.0", "\n");
+    }
+    text += "$s,2\n" + FixLine(0, 10, 0, "22.0", "\n") + FixLine(0, 10, 1, "22.0", "\n");
+    WritePointFile("Night.txt", text);
+
+    int listed = 0;
+    windows->On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) {
+        EXPECT_EQ(w.Files().Text(5, 1), " 2");
+        w.BtnSelect->click();
+    });
+    windows->On<frmGPSViewData>([](frmGPSViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 22);
+        EXPECT_EQ(g.Text(4, 1) + " " + g.Text(5, 1), "12/31/2026 23:59:50");
+        EXPECT_EQ(g.Text(4, 11) + " " + g.Text(5, 11), "01/01/2027 00:00:00");
+        EXPECT_EQ(g.Text(4, 20) + " " + g.Text(5, 20), "01/01/2027 00:00:09");
+        EXPECT_EQ(g.Text(1, 21), "2");
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        listed = w.Runs().MaxRows();
+        w.btnUploadCancel->click();
+    });
+    modUpload::ProcessCalveroData();
+    EXPECT_EQ(windows->shown, (QStringList{"frmCalveroGPSSelect", "frmGPSViewData", "frmUploadData"}));
+    EXPECT_EQ(listed, 2);
+    RunHeader h;
+    EXPECT_EQ(RunFeet("Night-R001", h), std::vector<int>(20, 44));
+    EXPECT_EQ(h.RunDate, DateSerial(2026, 12, 31));
+    EXPECT_EQ(h.RunTime, TimeSerial(23, 59, 50));
+    EXPECT_EQ(RunFeet("Night-R002", h), std::vector<int>(2, 22));
+    EXPECT_EQ(h.RunDate, DateSerial(2027, 1, 1));
+    // The point file written back carries the days the times passed into.
+    PointFiles::PointFile f;
+    ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "Night.gd2", PointFiles::PointFileKind::GPS, f),
+              PointFiles::ReadStatus::Ok);
+    ASSERT_EQ(f.gps.size(), 22u);
+    EXPECT_EQ(f.gps[9].DateTime, DateSerial(2026, 12, 31) + TimeSerial(23, 59, 59));
+    EXPECT_EQ(f.gps[10].DateTime, DateSerial(2027, 1, 1));
+}
+
+TEST_F(GpsObdFlowTest, CombinedFileThroughMidnightKeepsBothHalvesOfItsRun) {
+    std::vector<PointFiles::GPSOBDPoint> pts;
+    for (int i = 0; i < 20; ++i) {
+        PointFiles::GPSOBDPoint p;
+        p.Run = 4;
+        p.Node = 1;
+        p.Time = i < 10 ? TimeSerial(23, 59, 50 + i) : TimeSerial(0, 0, i - 10);  // times of day alone
+        p.OBDSpeed = 30;
+        p.GPSSpeed = 15;
+        p.Latitude = 45.5;
+        p.Longitude = -122.6;
+        p.Quality = 1;
+        pts.push_back(p);
+    }
+    WritePointFile("Late.ddf", PointFiles::BuildGpsObdFile(Prefix(2, DateSerial(2026, 12, 31)), {}, pts));
+    windows->On<frmGPSOBDSelect>([](frmGPSOBDSelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) {
+        ASSERT_EQ(w.Points().MaxRows(), 20);
+        EXPECT_EQ(w.Points().Text(3, 1), "23:59:50");
+        EXPECT_EQ(w.Points().Text(3, 20), "00:00:09");
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>([](frmUploadData& w) { w.btnUploadCancel->click(); });
+    modUpload::ProcessGPSOBDData();
+    RunHeader h;
+    std::vector<int> obd(20, 44), gps(20, 22);
+    EXPECT_EQ(RunFeet("Late-OBD-R04", h), obd);
+    EXPECT_EQ(RunFeet("Late-GPS-R04", h), gps);
 }
 
 TEST_F(GpsObdFlowTest, FileMenuItemsAreEnabledAndNoLongerSayTheyAreMissing) {
