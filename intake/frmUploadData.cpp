@@ -114,15 +114,16 @@ void frmUploadData::Form_Load() {
     txtTemplateDir->setText(QStringLiteral("NB"));
     txtTemplateRunNumber->setText(QStringLiteral("001"));
 
-    // The open study's group, when it lies under the study-group root.
-    if (!FilePaths::IsUnder(modMain::StudyGroupRootPath, modMain::CurrentStudyGroupPath))
-        modMain::CurrentStudyGroupPath = modMain::StudyGroupRootPath;
+    // The tree starts at the open study's group when that lies under the
+    // study-group root, else at the root. The open study keeps its folder
+    // unless the screen is confirmed.
+    const QString start = StartingGroup();
 
     TreeReady = false;
     treSDFPath->SetRootFolder(modMain::StudyGroupRootPath);
     TreeReady = true;
     QCoreApplication::processEvents();
-    treSDFPath->SetSelectedFolder(modMain::CurrentStudyGroupPath);
+    treSDFPath->SetSelectedFolder(start);
     QCoreApplication::processEvents();
 
     SelectedGroupPath = FilePaths::WithSlash(treSDFPath->SelectedFolder());
@@ -272,9 +273,16 @@ void frmUploadData::treSDFPath_SelectionChange(const QString& folder, bool byUse
     TxtStudyGroup->setText(modMain::GetStudyGroupName(path));
 }
 
+QString frmUploadData::StartingGroup() {
+    return FilePaths::IsUnder(modMain::StudyGroupRootPath, modMain::CurrentStudyGroupPath)
+               ? modMain::CurrentStudyGroupPath
+               : modMain::StudyGroupRootPath;
+}
+
 void frmUploadData::BtnUploadOk_Click() {
     okPressed_ = true;
     modMain::UploadDone = true;
+    modMain::CurrentStudyGroupPath = StartingGroup();
     modMain::CurrentStudyName = QStringLiteral("blank");
     accept();
 }

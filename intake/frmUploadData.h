@@ -81,5 +81,8 @@ protected:
 
 private:
     void ShowRenameState();
+    // The open study's group when it lies under the study-group root, else
+    // the root: where the tree starts, and the study's folder after OK.
+    static QString StartingGroup();
     bool okPressed_ = false;
 };

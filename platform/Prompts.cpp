@@ -1,7 +1,9 @@
 #include "platform/Prompts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace Prompts {
@@ -61,7 +63,50 @@ QString ScriptedFile(Kind kind, const QString& caption, const QString& dir,
     g_script->files.pop_front();
     return f;
 }
+// A message box that a Yes/No question keeps open until Yes or No is
+// pressed. QMessageBox itself takes No as the escape button of such a box.
+class QuestionBox : public QMessageBox {
+public:
+    QuestionBox(Prompts::Icon icon, const QString& text, Prompts::Buttons buttons, QWidget* parent)
+        : QMessageBox(ToIcon(icon), QString(), text, ToStandard(buttons), parent),
+          yesNo_(buttons == Prompts::Buttons::YesNo) {
+        // No close button on the frame of a Yes/No question.
+        if (yesNo_) setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (yesNo_ && e->key() == Qt::Key_Escape) {
+            e->accept();  // no answer
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (yesNo_ && !clickedButton()) {
+            e->ignore();  // the window's close button gives no answer either
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+
+private:
+    bool yesNo_;
+};
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, Buttons buttons, Icon icon,
+                                             const QString& title, QWidget* parent) {
+    auto box = std::make_unique<QuestionBox>(icon, text, buttons, parent);
+    SetCaption(box.get(), title);
+    return box;
+}
+
+void SetCaption(QWidget* w, const QString& caption) {
+    // One blank: the window system shows the program's name on an empty title.
+    w->setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
+}
 
 QString ProgramTitle() { return QStringLiteral("Korvane"); }
 
@@ -81,8 +126,8 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon,
         if (isAllowed(g_script->defaultAnswer)) return g_script->defaultAnswer;
         return allowed.back();
     }
-    QMessageBox box(ToIcon(icon), title, text, ToStandard(buttons), parent);
-    return FromStandard(box.exec());
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(text, buttons, icon, title, parent);
+    return FromStandard(box->exec());
 }
 
 void Beep() {

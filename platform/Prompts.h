@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace Prompts {
@@ -27,6 +29,16 @@ Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK,
               QWidget* parent = nullptr);
 
 void Beep();
+
+// The box MsgBox shows, built and not yet shown. A Yes/No question is
+// answered by Yes or No only: Escape and the window's close button leave it
+// open (a question about saving must never be answered by a reflex).
+std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, Buttons buttons, Icon icon,
+                                             const QString& title, QWidget* parent = nullptr);
+
+// Sets a window's caption. An empty caption shows no title: the window
+// system would otherwise put the program's name where no title was given.
+void SetCaption(QWidget* w, const QString& caption);
 
 // File dialogs. An empty result means the user cancelled.
 QString GetOpenFileName(const QString& caption, const QString& dir,

@@ -15,7 +15,7 @@ void ResetState() {
                        &LastStudyGroupPath, &LastStudyName, &CurrentStudyGroupPath,
                        &CurrentStudyName, &SpeedUnitLabel, &LengthUnitLabel, &GPSDataPath,
                        &GPSFileName, &GPSFileExt, &OBDDataPath, &OBDFileName, &OBDFileExt,
-                       &GPSOBDDataPath, &GPSOBDFileName})
+                       &GPSOBDDataPath, &GPSOBDFileName, &OpenStudyFile})
         s->clear();
     for (bool* b : {&OpenedFromCommandLine, &FirstRun, &StudyChanged, &SkipSaveCheck,
                     &StartUpChoiceMade, &StudyLoadedFlag, &ZKDFileReady, &UploadDone,

@@ -37,6 +37,9 @@ inline QString LastStudyGroupPath;
 inline QString LastStudyName;
 inline QString CurrentStudyGroupPath;
 inline QString CurrentStudyName;
+// The file the open study was loaded from or last saved to in this session;
+// empty when it has none (a new study has no file, whatever files exist).
+inline QString OpenStudyFile;
 
 // ---- unit labels -----------------------------------------------------------
 inline QString SpeedUnitLabel;

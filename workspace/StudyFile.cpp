@@ -81,6 +81,7 @@ void NewStudy() {
     }
     StudyRuns.assign(1, StudyRunEntry{});
     StudyLoadedFlag = true;
+    OpenStudyFile.clear();
 }
 
 bool LoadStudy(const QString& folder, const QString& name) {
@@ -107,6 +108,7 @@ bool LoadStudy(const QString& folder, const QString& name) {
     for (std::size_t i = 1; i < n; ++i) names[i] = img.entries[i].RunFileName.RTrimmed();
     StudyRuns = std::move(img.entries);
     StudyRunNames = std::move(names);
+    OpenStudyFile = *StudyPath(folder, name);
     StudyChanged = false;
     StudyLoadedFlag = true;
     return true;
@@ -147,7 +149,9 @@ bool SaveStudy(const QString& folder, const QString& name) {
                                                       StudyRunEntry::kSize * (i - 1));
 
     // The old file stays whole until the new one is completely written.
-    return FilePaths::WriteFileAtomically(*path, bytes);
+    if (!FilePaths::WriteFileAtomically(*path, bytes)) return false;
+    OpenStudyFile = *path;
+    return true;
 }
 
 }  // namespace modMain

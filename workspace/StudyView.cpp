@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace StudyView {
@@ -82,6 +83,12 @@ MainLayout ComputeLayout(int screenWidthPixels, int runFrameTop, int gridTop) {
     l.buttonsTop = gridTop + l.gridHeight + 108;
     l.summaryTop = runFrameTop + l.runFrameHeight + 54;
     return l;
+}
+
+QPoint CentredOrigin(const QSize& size, const QRect& available) {
+    const int x = available.x() + (available.width() - size.width()) / 2;
+    const int y = available.y() + (available.height() - size.height()) / 2;
+    return {std::max(x, available.x()), std::max(y, available.y())};
 }
 
 bool IsStudyCommandLine(const QString& line) {

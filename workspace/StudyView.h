@@ -6,6 +6,9 @@
 
 #include "workspace/Records.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -55,6 +58,10 @@ struct MainLayout {
     int summaryTop = 0;  // top of the summary frame, inside the details frame
 };
 MainLayout ComputeLayout(int screenWidthPixels, int runFrameTop, int gridTop);
+// Where a window of `size` goes: centred in the screen's available area,
+// never above or left of it (a window larger than the area keeps its top
+// and left edges, with the title bar and menus, on the screen).
+QPoint CentredOrigin(const QSize& size, const QRect& available);
 
 // The command line names a study when, trimmed of blanks, it ends with
 // ".ld2" (exactly, lower case).

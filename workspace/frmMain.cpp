@@ -23,14 +23,17 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 
 #include <limits>
@@ -65,6 +68,28 @@ QLabel* Figure(QWidget* parent, int x, int y, int w) {
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+// The open study's own file: the one it was loaded from or last saved to
+// in this session. A file that merely carries its name is another study's.
+bool IsOpenStudyFile(const QString& path) {
+    return !path.isEmpty() && !OpenStudyFile.isEmpty() &&
+           QDir::cleanPath(path) == QDir::cleanPath(OpenStudyFile);
+}
+
+// Whether the open study may be written to `path`: yes when that is its own
+// file or no file is there; another study's file is replaced only when the
+// user says so.
+bool MayWriteStudyFile(const QString& path, const QString& name, const QString& folder) {
+    if (IsOpenStudyFile(path) || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()))
+        return true;
+    QString group = folder;
+    const QString groupName = GetStudyGroupName(group);
+    return Prompts::MsgBox(
+               QStringLiteral("Another study named \"%1\" is already saved in Study Group: %2\n"
+                              "Do you want to replace that study with this one?")
+                   .arg(name, groupName.isEmpty() ? folder : groupName),
+               Prompts::Buttons::YesNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
 }
 
 // A study file that could not be written: the user is told, nothing in
@@ -309,8 +334,17 @@ void frmMain::BuildStudyView() {
     txtStopSpdThreshold->setReadOnly(true);
     Title(QStringLiteral("Avg. Stop Delay"), frStopDelayStats, 1900, 300, 1500);
     lblAvgStopDelay = Figure(frStopDelayStats, 1900, 650, 1400);
-    Title(QStringLiteral("Ratio of Control to Stop Delay"), frStopDelayStats, 3500, 300, 1950);
     lblControl2StopRatio = Figure(frStopDelayStats, 3500, 650, 1400);
+    {
+        // Too long for one line over its figure: two lines, ending just
+        // above it, to the frame's right edge.
+        QLabel* t = Title(QStringLiteral("Ratio of Control to Stop Delay"), frStopDelayStats, 3500,
+                          300, 1950);
+        t->setWordWrap(true);
+        const int w = frStopDelayStats->width() - t->x() - 4;
+        const int h = t->heightForWidth(w);
+        t->setGeometry(t->x(), std::max(2, lblControl2StopRatio->y() - h - 1), w, h);
+    }
 
     btnContDelayVsAvg = new QPushButton(QStringLiteral("View Control Delay Plot"), frStudySummary);
     btnContDelayVsAvg->setGeometry(Px(120), Px(1050), Px(3900), 24);
@@ -339,7 +373,12 @@ void frmMain::Form_Load() {
     if (!OpenedFromCommandLine) {
         LoadPreferences();
         CurrentStudyName = QStringLiteral("blank");
+        // Laid out and placed before it stands behind the dialogs that follow.
+        ensurePolished();  // menu and toolbar heights as they will be shown
+        LayoutMainWindow();
+        PlaceOnScreen();
         show();
+        PlaceOnScreen();  // again with the window frame, now that it has one
         if (FirstRun) {
             FrStudyDetails->hide();
             Prompts::MsgBox(QStringLiteral("The Preferences screen will now be loaded so you can "
@@ -364,6 +403,12 @@ void frmMain::Form_Load() {
     frStopDelayStats->setVisible(Prefs.EnableStopDelay != 0);
     ShowStudy();
     LayoutMainWindow();
+    if (!isVisible()) PlaceOnScreen();
+}
+
+void frmMain::PlaceOnScreen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) move(StudyView::CentredOrigin(frameGeometry().size(), s->availableGeometry()));
 }
 
 void frmMain::StartUpLoop() {
@@ -428,7 +473,13 @@ void frmMain::ExitSequence(bool fromStartUp) {
 frmMain::SaveAnswer frmMain::CheckStudySaved() {
     if (SkipSaveCheck) return SaveAnswer::NotAsked;
     const QString path = StudyFilePath(CurrentStudyGroupPath, CurrentStudyName);
-    const StudyView::FileState state = StudyView::CompareWithFile(path, Study, StudyRuns);
+    // Only the study's own file is compared with it. A new study has nothing
+    // to compare and nothing to save until it holds runs, whatever files of
+    // its name exist.
+    const StudyView::FileState state =
+        IsOpenStudyFile(path) ? StudyView::CompareWithFile(path, Study, StudyRuns)
+        : Study.NumRuns > 0   ? StudyView::FileState::NoFile
+                              : StudyView::FileState::NoFileEmpty;
     QString question;
     switch (state) {
     case StudyView::FileState::Same:
@@ -447,6 +498,8 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
     if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::Exclamation,
                         QString()) != Prompts::Answer::Yes)
         return SaveAnswer::Declined;
+    if (!MayWriteStudyFile(path, CurrentStudyName, CurrentStudyGroupPath))
+        return SaveAnswer::Failed;  // the other study's file is kept, and so is this study
     if (!SaveStudy(CurrentStudyGroupPath, CurrentStudyName)) {
         ReportSaveFailure(CurrentStudyName, CurrentStudyGroupPath);
         return SaveAnswer::Failed;
@@ -573,6 +626,7 @@ void frmMain::ColourRunRows() {
 }
 
 void frmMain::StoreStudyFields() {
+    (void)TakeStudyName();
     Study.StudyName.Assign(txtStudyName->text());
     CurrentStudyName = txtStudyName->text();
     Study.StudyNotes.Assign(StudyNotes->toPlainText());
@@ -625,7 +679,29 @@ void frmMain::LayoutMainWindow() {
     resize(Px(12140), h);
 }
 
-void frmMain::txtStudyName_LostFocus() { CurrentStudyName = txtStudyName->text(); }
+void frmMain::txtStudyName_LostFocus() { (void)TakeStudyName(); }
+
+bool frmMain::TakeStudyName() {
+    const QString name = RecordCodec::TrimBlanks(txtStudyName->text());
+    // The name the study has already (a file's own name) is kept as it is.
+    if (!name.isEmpty() && name != CurrentStudyName) {
+        const FilePaths::NameCheck check =
+            FilePaths::CheckName(name, StudySaveAs::kStudyNameCapacity);
+        if (!check.ok()) {
+            const QString kept = CurrentStudyName;
+            txtStudyName->setText(kept);  // first, so that the message's focus change finds it
+            Prompts::MsgBox(check.message + QLatin1Char('\n') +
+                                (RecordCodec::TrimBlanks(kept).isEmpty()
+                                     ? QStringLiteral("The study has no name yet.")
+                                     : QStringLiteral("The study keeps the name \"%1\".").arg(kept)),
+                            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            return false;
+        }
+    }
+    if (txtStudyName->text() != name) txtStudyName->setText(name);
+    CurrentStudyName = name;
+    return true;
+}
 
 void frmMain::StudyNotes_LostFocus() { Study.StudyNotes.Assign(StudyNotes->toPlainText()); }
 
@@ -756,8 +832,10 @@ void frmMain::mnuSaveStudyNow_Click() {
     bool ok = false;
     ValidateStudy(ok);
     if (!ok) return;
+    if (!TakeStudyName()) return;  // a name the study cannot carry (the user was told)
     StoreStudyFields();
-    const QString name = Study.StudyName.Trimmed();
+    // The name the file will have, as the name box now shows it.
+    const QString name = CurrentStudyName;
     QString folder = CurrentStudyGroupPath;
     const QString question = QStringLiteral("Do you want to save study: ") + name +
                              QStringLiteral("\n in Study Group: ") + GetStudyGroupName(folder) +
@@ -765,11 +843,12 @@ void frmMain::mnuSaveStudyNow_Click() {
     if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::None) !=
         Prompts::Answer::Yes)
         return;
+    if (!MayWriteStudyFile(StudyFilePath(CurrentStudyGroupPath, name), name, CurrentStudyGroupPath))
+        return;
     if (!SaveStudy(CurrentStudyGroupPath, name)) {
         ReportSaveFailure(name, CurrentStudyGroupPath);
         return;
     }
-    CurrentStudyName = name;
     // The exit's save check compares with the file from now on, so it asks
     // again only after a later change.
     StudyChanged = false;

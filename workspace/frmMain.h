@@ -46,11 +46,15 @@ public:
         NotAsked,  // nothing unsaved, or the check is switched off
         Saved,     // Yes, and the study file was written
         Declined,  // No
-        Failed,    // Yes, but the file could not be written (the user was told)
+        Failed,    // Yes, but nothing was written: the file could not be written
+                   // (the user was told), or the user would not replace another
+                   // study's file of that name
     };
     // The exit sequence's save question: asked when the study differs from
-    // its file, or has no file and holds runs. Saves under
-    // CurrentStudyGroupPath & CurrentStudyName.
+    // its file (the one it was loaded from or saved to in this session), or
+    // has no file and holds runs. Saves under CurrentStudyGroupPath &
+    // CurrentStudyName; a file there that is not the study's own is replaced
+    // only after a second question.
     SaveAnswer CheckStudySaved();
     // Before a command replaces the open study: stores the window's fields
     // (once the window has shown a study) and asks the save question; Yes saves under the name and folder the
@@ -70,7 +74,14 @@ public:
     void StoreStudyFields();
     void ValidateStudy(bool& ok);
     void LayoutMainWindow();
+    // Centres the window in the available area of its screen.
+    void PlaceOnScreen();
     void txtStudyName_LostFocus();
+    // Takes the name box's text, blanks removed at both ends, as the study's
+    // name (CurrentStudyName) and shows it so. A name no study file or its
+    // 32-character name field could carry is refused with a message: the
+    // box goes back to the name the study has, and false.
+    bool TakeStudyName();
     void StudyNotes_LostFocus();
     void cmdHelp_Click();
 

@@ -200,10 +200,15 @@ frmPrefs::frmPrefs(QWidget* parent) : QDialog(parent) {
     chkRepOpt6 = new QCheckBox(QStringLiteral("Show page numbers on reports"), options);
     chkRepOpt6->setGeometry(10, 52, 580, 24);
     for (QCheckBox* c : {chkRepOpt0, chkRepOpt6}) {
+        // A check box fills with its button colour: blue there too, so the
+        // white captions stand on blue.
         c->setAutoFillBackground(true);
+        c->setBackgroundRole(QPalette::Window);
         QPalette cp = c->palette();
-        cp.setColor(QPalette::Window, Grid::ColourFromBgr(kBlue));
-        cp.setColor(QPalette::WindowText, Qt::white);
+        for (QPalette::ColorRole r : {QPalette::Window, QPalette::Button})
+            cp.setColor(r, Grid::ColourFromBgr(kBlue));
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText})
+            cp.setColor(r, Qt::white);
         c->setPalette(cp);
     }
 

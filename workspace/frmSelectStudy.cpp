@@ -72,6 +72,8 @@ void frmSelectStudy::Form_Load() {
     if (!CurrentStudyGroupPath.isEmpty()) treStudyFiles->SetSelectedFolder(CurrentStudyGroupPath);
     BrowsedFolder = CurrentStudyGroupPath;
     LoadDone = true;
+    ChkBoxShowDetails->setChecked(true);  // at every opening, details shown
+    FrStudyDetails->setVisible(true);
     CurrentStudyName = Study.StudyName.Trimmed();
     // A never-named study holds NULs: that is no name either.
     if (CurrentStudyName.count(QChar(0)) == CurrentStudyName.size()) CurrentStudyName.clear();

@@ -11,6 +11,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace modMain;
@@ -47,6 +50,82 @@ QFrame* Group(QWidget* parent, int x, int y, int w, int h) {
     return f;
 }
 
+// The pictures beside the counter, GPS and OBD-II buttons.
+enum class Picture { Counter, Gps, Obd };
+
+QPixmap DrawPicture(Picture kind) {
+    QPixmap pm(48, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    switch (kind) {
+    case Picture::Counter: {
+        // A hand-held counter: case, display with a count, three keys, cable.
+        p.setBrush(QColor(70, 70, 90));
+        p.drawRoundedRect(QRectF(6, 6, 36, 50), 4, 4);
+        p.setBrush(QColor(170, 210, 150));
+        p.drawRect(QRectF(11, 11, 26, 14));
+        p.setPen(QPen(QColor(20, 60, 20), 2));
+        for (int d = 0; d < 3; ++d) p.drawLine(QPointF(15 + d * 7, 14), QPointF(15 + d * 7, 22));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(220, 60, 60));
+        for (int k = 0; k < 3; ++k) p.drawEllipse(QRectF(11 + k * 9, 33, 7, 7));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(14, 45, 20, 6));
+        p.setPen(QPen(Qt::darkGray, 2));
+        p.drawLine(QPointF(24, 56), QPointF(24, 63));
+        break;
+    }
+    case Picture::Gps: {
+        // A globe with a position pin on it.
+        p.setBrush(QColor(120, 180, 230));
+        p.drawEllipse(QRectF(4, 18, 40, 40));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(40, 90, 150), 1));
+        p.drawEllipse(QRectF(14, 18, 20, 40));
+        p.drawLine(QPointF(24, 18), QPointF(24, 58));
+        p.drawLine(QPointF(4, 38), QPointF(44, 38));
+        QPainterPath pin;
+        pin.moveTo(24, 40);
+        pin.cubicTo(14, 26, 14, 4, 24, 4);
+        pin.cubicTo(34, 4, 34, 26, 24, 40);
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(QColor(220, 50, 50));
+        p.drawPath(pin);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(20, 10, 8, 8));
+        break;
+    }
+    case Picture::Obd: {
+        // The vehicle's diagnostic socket: a trapezoid with two rows of pins.
+        QPainterPath socket;
+        socket.moveTo(2, 20);
+        socket.lineTo(46, 20);
+        socket.lineTo(41, 44);
+        socket.lineTo(7, 44);
+        socket.closeSubpath();
+        p.setBrush(QColor(60, 60, 60));
+        p.drawPath(socket);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 190, 60));
+        for (int i = 0; i < 8; ++i) {
+            p.drawRect(QRectF(7.5 + i * 4.4, 25, 2.5, 5));
+            p.drawRect(QRectF(9.5 + i * 3.9, 35, 2.5, 5));
+        }
+        break;
+    }
+    }
+    return pm;
+}
+
+QLabel* PictureIn(QFrame* frame, Picture kind) {
+    auto* l = new QLabel(frame);
+    l->setPixmap(DrawPicture(kind));
+    l->setGeometry(frame->width() - 58, (frame->height() - 64) / 2, 48, 64);
+    return l;
+}
+
 // A flow that is not part of this build: its button is disabled and says so.
 void Offer(QPushButton* b, const std::function<void()>& flow) {
     b->setEnabled(static_cast<bool>(flow));
@@ -62,9 +141,9 @@ frmStartUp::Flows& frmStartUp::ImportFlows() {
 }
 
 frmStartUp::frmStartUp(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString());
+    Prompts::SetCaption(this, QString());
     Paint(this, kBackColour);
-    resize(560, 430);
+    resize(620, 430);
 
     auto* frame = new QLabel(QStringLiteral("Startup Options"), this);
     frame->setGeometry(20, 8, 300, 20);
@@ -83,19 +162,22 @@ frmStartUp::frmStartUp(QWidget* parent) : QDialog(parent) {
     QFrame* prefs = Group(this, 20, 210, 250, 50);
     EditPreferencesBut = Button(prefs, QStringLiteral("Define/Edit Program Preferences"), {}, 10, 10, 230, kPrefsColour);
 
-    QFrame* counter = Group(this, 290, 30, 250, 90);
+    QFrame* counter = Group(this, 290, 30, 310, 90);
+    picCounter = PictureIn(counter, Picture::Counter);
     ReadZKDBut = Button(counter, QStringLiteral("Read ZKD"), QStringLiteral("Read ZKD counter and process data"), 10, 10, 230, kActionColour);
     cmdProcessZKDDataBut = Button(counter, QStringLiteral("Process ZKD Data"), QStringLiteral("Process data read from ZKD counter and stored on computer"), 10, 50, 230, kActionColour);
 
-    QFrame* gps = Group(this, 290, 130, 250, 90);
+    QFrame* gps = Group(this, 290, 130, 310, 90);
+    picGPS = PictureIn(gps, Picture::Gps);
     cmdProcessSextanData = Button(gps, QStringLiteral("Process Sextan Data"), QStringLiteral("Process GPS data read with laptop"), 10, 10, 230, kActionColour);
     cmdProcessQuorvinData = Button(gps, QStringLiteral("Process Quorvin Data"), QStringLiteral("Process GPS data read with PDA"), 10, 50, 230, kActionColour);
 
-    QFrame* obd = Group(this, 290, 230, 250, 90);
+    QFrame* obd = Group(this, 290, 230, 310, 90);
+    picOBD = PictureIn(obd, Picture::Obd);
     cmdProcessTorvekData = Button(obd, QStringLiteral("Process Torvek Data"), QStringLiteral("Process GPS data read with laptop"), 10, 10, 230, kActionColour);
     cmdProcessDreskelData = Button(obd, QStringLiteral("Process Dreskel Data"), QStringLiteral("Process GPS data read with PDA"), 10, 50, 230, kActionColour);
 
-    QFrame* temp = Group(this, 290, 330, 250, 50);
+    QFrame* temp = Group(this, 290, 330, 310, 50);
     cmdProcessTempRuns = Button(temp, QStringLiteral("Process Runs in Temp Folder"), QStringLiteral("Process temp runs previously created"), 10, 10, 230, kActionColour);
 
     chkDoNotShowAgain = new QCheckBox(QStringLiteral("Do Not Show This Dialog Box Again"), this);

@@ -64,6 +64,10 @@ public:
     QPushButton* cmdHelp;
     QPushButton* CancelBut;
     QCheckBox* chkDoNotShowAgain;
+    // The pictures of the counter, GPS and OBD-II frames.
+    QLabel* picCounter;
+    QLabel* picGPS;
+    QLabel* picOBD;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

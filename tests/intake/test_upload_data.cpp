@@ -216,9 +216,12 @@ TEST_F(UploadDataTest, OpensAtTheStudysGroupAndFollowsTheTree) {
     });
     EXPECT_FALSE(modMain::UploadDone);  // closed by the script: Cancel
 
-    // A study outside the root: the root takes its place.
+    // A study outside the root: the tree starts at the root; the study keeps
+    // its folder when the screen is cancelled, and takes the root on OK.
     modMain::CurrentStudyGroupPath = tmp.path() + "Elsewhere/";
     Open([&](frmUploadData& w) { EXPECT_EQ(w.TxtStudyGroup->text(), ""); });
+    EXPECT_EQ(modMain::CurrentStudyGroupPath, tmp.path() + "Elsewhere/");
+    Open([&](frmUploadData& w) { w.BtnUploadOk->click(); });
     EXPECT_EQ(modMain::CurrentStudyGroupPath, modMain::StudyGroupRootPath);
 }
 

@@ -4,6 +4,10 @@
 #include "platform/Prompts.h"
 #include "tests/common/TestSupport.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
 using namespace Prompts;
 
 TEST(Prompts, ScriptRecordsAndAnswers) {
@@ -64,4 +68,50 @@ TEST(Prompts, InnerScriptGivesBackTheOuterOne) {
     EXPECT_EQ(ActiveScript(), &outer);
     MsgBox("outer");
     EXPECT_EQ(outer.Texts(), QStringList{"outer"});
+}
+
+// The box the seam shows, driven with real keys: Escape and the window's
+// close button leave a Yes/No question open; only Yes or No answers it.
+// Other boxes keep their usual escape button.
+TEST(Prompts, YesNoQuestionIsAnsweredOnlyByItsButtons) {
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(
+        "Do you want to save the study?", Buttons::YesNo, Icon::Exclamation, QString());
+    box->show();
+    QTest::keyClick(box.get(), Qt::Key_Escape);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->clickedButton(), nullptr);
+    EXPECT_FALSE(box->close());  // the window's close button
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->clickedButton(), nullptr);
+    EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::No));
+
+    struct Case {
+        Buttons buttons;
+        QMessageBox::StandardButton escape;
+    };
+    for (const Case& c : {Case{Buttons::OK, QMessageBox::Ok},
+                          Case{Buttons::YesNoCancel, QMessageBox::Cancel},
+                          Case{Buttons::OKCancel, QMessageBox::Cancel}}) {
+        const std::unique_ptr<QMessageBox> other = BuildMessageBox("Text", c.buttons, Icon::None,
+                                                                   ProgramTitle());
+        other->show();
+        QTest::keyClick(other.get(), Qt::Key_Escape);
+        EXPECT_FALSE(other->isVisible());
+        EXPECT_EQ(other->clickedButton(), other->button(c.escape));
+    }
+}
+
+// An empty caption shows no title: the window system would show the
+// program's name on a window whose title is empty.
+TEST(Prompts, EmptyCaptionShowsNoTitle) {
+    const std::unique_ptr<QMessageBox> box =
+        BuildMessageBox("Q", Buttons::YesNo, Icon::Exclamation, QString());
+    EXPECT_FALSE(box->windowTitle().isEmpty());
+    EXPECT_TRUE(box->windowTitle().trimmed().isEmpty());
+    const std::unique_ptr<QMessageBox> titled = BuildMessageBox("I", Buttons::OK, Icon::None,
+                                                                ProgramTitle());
+    EXPECT_EQ(titled->windowTitle(), QStringLiteral("Korvane"));
 }
