@@ -5,12 +5,12 @@
 #include "bench/BenchSupport.h"
 #include "intake/ZkdExtract.h"
 #include "intake/ZkdFile.h"
+#include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -100,7 +100,7 @@ void BM_ExtractCounterFile(benchmark::State& state) {
 BENCHMARK(BM_ExtractCounterFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same run files' bytes, taken from one extraction, written the way the
-// run writer writes (one QSaveFile each).
+// run writer writes (one atomic file write each).
 void BM_WriteSameRunFiles(benchmark::State& state) {
     Prompts::ScriptedPrompts prompts;
     FreshTempFolder(9);
@@ -117,8 +117,7 @@ void BM_WriteSameRunFiles(benchmark::State& state) {
         FreshTempFolder(n++ % 2);
         state.ResumeTiming();
         for (const auto& [name, bytes] : files) {
-            QSaveFile f(modMain::TempRunsPath + name + ".rd2");
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            if (!FilePaths::WriteFileAtomically(modMain::TempRunsPath + name + ".rd2", bytes))
                 state.SkipWithError("write failed");
         }
     }

@@ -186,7 +186,7 @@ struct PointFile {
 QString ReadStatusText(ReadStatus status, const QString& path);
 
 // ---- writing ---------------------------------------------------------
-// Writers replace the file whole through QSaveFile: a failed write leaves
+// Writers replace the file whole through FilePaths::WriteFileAtomically: a failed write leaves
 // the old file as it was. Each returns false when nothing was written.
 
 // The normalisation the rewrites apply to each record: a missing (NaN or

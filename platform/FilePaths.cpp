@@ -4,7 +4,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FilePaths {
 
@@ -125,20 +135,127 @@ QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& 
     return exact;
 }
 
+namespace {
+
+// Temporary files of a save are named ".<file name>.korvane-save-<random>"
+// beside the file: hidden from the program's own listings, recognisably
+// ours, and tied to the one file they were written for.
+constexpr char kSaveMark[] = ".korvane-save-";
+constexpr int kRandomChars = 8;
+// Room left for the mark and the random part within a 255-byte name.
+constexpr qsizetype kMaxStemBytes = 200;
+
+QByteArray TempPrefix(const QByteArray& fileName) {
+    return '.' + fileName.left(kMaxStemBytes) + kSaveMark;
+}
+
+QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// A temporary file left behind by a save that never finished (the program
+// was killed between writing and replacing) is removed. One still being
+// written holds a lock and is left alone.
+void RemoveStaleTemps(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates a new temporary file in folder, locked against RemoveStaleTemps.
+int CreateTemp(const QByteArray& folder, const QByteArray& prefix, QByteArray* tempPath) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = prefix;
+        for (int i = 0; i < kRandomChars; ++i)
+            name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+        *tempPath = folder + name;
+        const int fd = ::open(tempPath->constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
         return false;
+    };
+    const QFileInfo info(path);
+    const QByteArray fileName = QFile::encodeName(info.fileName());
+    if (fileName.isEmpty()) return fail(QStringLiteral("no file name is given"));
+    const QByteArray folder = QFile::encodeName(WithSlash(info.path()));
+    const QByteArray target = folder + fileName;
+    const QByteArray prefix = TempPrefix(fileName);
+
+    RemoveStaleTemps(folder, prefix);
+
+    QByteArray temp;
+    const int fd = CreateTemp(folder, prefix, &temp);
+    if (fd < 0) return fail(SystemError(errno));
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(SystemError(err));
+    };
+
+    // The new file keeps the permissions of the one it replaces. A symbolic
+    // link is not followed: the link itself is replaced by the new file, so
+    // a write never lands outside the folder it was meant for.
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+
+    // Unbuffered writes, each checked; then the data is forced to the disk
+    // and the size on disk compared before anything replaces the old file.
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errno);
+        }
+        if (n == 0) return abandon(ENOSPC);
+        data += n;
+        left -= n;
     }
-    if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
+    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) return abandon(errno);
+    if (written.st_size != static_cast<off_t>(bytes.size())) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(QStringLiteral("only %1 of %2 bytes were written")
+                        .arg(static_cast<qint64>(written.st_size))
+                        .arg(bytes.size()));
     }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return fail(SystemError(err));
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return fail(SystemError(err));
     }
     return true;
 }

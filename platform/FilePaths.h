@@ -55,9 +55,13 @@ NameCheck CheckFolderField(const QString& folder, int capacity = 80);
 // for ".pdb"), else the exact name.
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext);
 
-// Writes `bytes` as the whole of the file at `path` through QSaveFile: the
-// old file stays whole until the new one is complete, and a failed write
-// leaves nothing half-written. On failure *error (when given) says why.
+// Writes `bytes` as the whole of the file at `path`: into a temporary file
+// beside it (".<name>.korvane-save-XXXXXXXX"), every write checked, forced to
+// the disk and its size compared, then renamed over the old file. A failed
+// write leaves the old file whole and no temporary file; temporary files of
+// earlier saves of the same file that never finished are removed. A symbolic
+// link at `path` is replaced by the new file, never written through. On
+// failure *error (when given) says why, in the system's words.
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
                                        QString* error = nullptr);
 

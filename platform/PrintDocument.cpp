@@ -1,4 +1,5 @@
 #include "platform/PrintDocument.h"
+#include "platform/FilePaths.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -6,9 +7,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -360,11 +361,10 @@ bool Document::WritePdf(const QString& path, QString* error) const {
         if (error) *error = QStringLiteral("the document has no pages");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    // Drawn into memory first, then written by the one atomic file write, so
+    // a full disk is noticed before an earlier PDF is replaced.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     bool drawn = false;
     QString why;
     {
@@ -379,15 +379,11 @@ bool Document::WritePdf(const QString& path, QString* error) const {
         else why = QStringLiteral("the PDF writer could not start");
     }
     if (!drawn) {
-        file.cancelWriting();
         if (error) *error = why;
         return false;
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    file.close();
+    return FilePaths::WriteFileAtomically(path, file.data(), error);
 }
 
 }  // namespace PrintDoc

@@ -19,18 +19,27 @@ korvane_install_missing() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  echo "Installing missing packages: ${missing[*]}"
+  # Whether they can be installed is settled before anything says they are.
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-      sudo="sudo"
-    else
+    if ! command -v sudo >/dev/null 2>&1; then
       echo "These Debian packages are missing and this script is neither root nor able to use sudo:" >&2
       echo "  ${missing[*]}" >&2
       echo "Install them as root (apt-get install ${missing[*]}) and run this script again." >&2
       exit 1
     fi
+    echo "These Debian packages are missing: ${missing[*]}"
+    echo "Installing them needs sudo."
+    if ! sudo -v; then
+      echo "You may not use sudo here (or the password was not accepted), so the missing packages" >&2
+      echo "cannot be installed:" >&2
+      echo "  ${missing[*]}" >&2
+      echo "Ask someone who may to install them (apt-get install ${missing[*]}) and run this script again." >&2
+      exit 1
+    fi
+    sudo="sudo"
   fi
+  echo "Installing missing packages: ${missing[*]}"
   $sudo apt-get update || { echo "apt-get update failed." >&2; exit 1; }
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}" \
     || { echo "Installing ${missing[*]} failed." >&2; exit 1; }

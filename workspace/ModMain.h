@@ -101,10 +101,14 @@ void NewStudy();
 [[nodiscard]] bool ReadStudySummary(const QString& folder, const QString& name,
                                     StudyHeader& header, std::vector<QString>& names);
 [[nodiscard]] bool SaveStudy(const QString& folder, const QString& name);
+// Why the last SaveStudy failed, in plain words ("" after a success).
+QString SaveStudyError();
 
 // ---- settings file (workspace/Settings.cpp) --------------------------------
 bool LoadPreferences();
 [[nodiscard]] bool SavePreferences();
+// Why the last SavePreferences failed, in plain words ("" after a success).
+QString SavePreferencesError();
 
 // ---- common procedures (workspace/CommonProcs.cpp) -------------------------
 bool FileExists(const QString& path);

@@ -169,7 +169,7 @@ bool WriteRunFile(const QString& folder, const QString& name) {
     }
 
     auto failed = [&](const QString& why) {
-        return Fail(QStringLiteral("The run file \"%1\" could not be written: %2.").arg(path, why));
+        return Fail(QStringLiteral("The run file \"%1\" was not saved: %2.").arg(path, why));
     };
     QString why;
     if (!FilePaths::WriteFileAtomically(

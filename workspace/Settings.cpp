@@ -153,7 +153,14 @@ bool LoadPreferences() {
     return fileGood;
 }
 
+namespace {
+QString g_savePreferencesError;
+}  // namespace
+
+QString SavePreferencesError() { return g_savePreferencesError; }
+
 bool SavePreferences() {
+    g_savePreferencesError.clear();
     Prefs.TempRunsPath.Assign(TempRunsPath);
     Prefs.FieldDataPath.Assign(FieldDataPath);
     Prefs.ZKDFileName.Assign(ZKDFileName);
@@ -177,7 +184,9 @@ bool SavePreferences() {
                 f.seek(static_cast<qint64>(PrefsRecord::kSize)))
                 tail = f.readAll();
         } else if (targetExists) {
-            return false;  // its tail cannot be kept: leave the file as it is
+            // Its tail cannot be kept: leave the file as it is.
+            g_savePreferencesError = f.errorString();
+            return false;
         }
     }
 
@@ -185,8 +194,11 @@ bool SavePreferences() {
     Prefs.Write(reinterpret_cast<unsigned char*>(bytes.data()));
     bytes += tail;
 
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
-    return FilePaths::WriteFileAtomically(target, bytes);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        g_savePreferencesError = QStringLiteral("its folder could not be made");
+        return false;
+    }
+    return FilePaths::WriteFileAtomically(target, bytes, &g_savePreferencesError);
 }
 
 }  // namespace modMain

@@ -134,12 +134,25 @@ bool ReadStudySummary(const QString& folder, const QString& name, StudyHeader& h
     return true;
 }
 
+namespace {
+QString g_saveStudyError;
+}  // namespace
+
+QString SaveStudyError() { return g_saveStudyError; }
+
 bool SaveStudy(const QString& folder, const QString& name) {
+    g_saveStudyError.clear();
     Study.Version = 1;
     const auto path = StudyPath(folder, name);
-    if (!path) return false;
+    if (!path) {
+        g_saveStudyError = QStringLiteral("the name cannot be used");
+        return false;
+    }
     const int count = Study.NumRuns;
-    if (count < 0 || StudyRuns.size() < static_cast<std::size_t>(count) + 1) return false;
+    if (count < 0 || StudyRuns.size() < static_cast<std::size_t>(count) + 1) {
+        g_saveStudyError = QStringLiteral("its list of runs is damaged");
+        return false;
+    }
 
     QByteArray bytes(static_cast<int>(StudyHeader::kSize + StudyRunEntry::kSize * count), '\0');
     auto* p = reinterpret_cast<unsigned char*>(bytes.data());
@@ -149,7 +162,7 @@ bool SaveStudy(const QString& folder, const QString& name) {
                                                       StudyRunEntry::kSize * (i - 1));
 
     // The old file stays whole until the new one is completely written.
-    if (!FilePaths::WriteFileAtomically(*path, bytes)) return false;
+    if (!FilePaths::WriteFileAtomically(*path, bytes, &g_saveStudyError)) return false;
     OpenStudyFile = *path;
     return true;
 }

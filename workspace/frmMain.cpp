@@ -100,9 +100,10 @@ void ReportSaveFailure(const QString& studyName, const QString& folder) {
         name.isEmpty()
             ? QStringLiteral("The study has no name, so it was not saved. Give it a name in "
                              "the Name box and save it again.")
-            : QStringLiteral("The study \"%1\" could not be saved in \"%2\". Nothing was "
-                             "changed; please save it again or under another name.")
-                  .arg(name, folder),
+            : QStringLiteral("The study \"%1\" could not be saved in \"%2\" (%3). The file "
+                             "was not saved and any earlier copy is unchanged; please save it "
+                             "again or under another name.")
+                  .arg(name, folder, SaveStudyError()),
         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
@@ -461,9 +462,9 @@ void frmMain::ExitSequence(bool fromStartUp) {
         LastStudyName = CurrentStudyName;
     }
     if (!SavePreferences())
-        Prompts::MsgBox(QStringLiteral("The settings could not be written to \"%1\"; the changes "
+        Prompts::MsgBox(QStringLiteral("The settings were not saved to \"%1\" (%2); the changes "
                                        "made in this session are not kept.")
-                            .arg(SettingsFileToWrite()),
+                            .arg(SettingsFileToWrite(), SavePreferencesError()),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     SkipSaveCheck = true;
     ExitProgram();

@@ -387,9 +387,9 @@ void frmPrefs::BtnOk_Click() {
     Prefs.ShowRunNames = RecordCodec::ToBool16(chkRepOpt0->isChecked());
     Prefs.ShowPageNumbers = RecordCodec::ToBool16(chkRepOpt6->isChecked());
     if (!SavePreferences())
-        Prompts::MsgBox(QStringLiteral("The settings could not be written to \"%1\". They are in "
+        Prompts::MsgBox(QStringLiteral("The settings were not saved to \"%1\" (%2). They are in "
                                        "effect until the program ends.")
-                            .arg(SettingsFileToWrite()),
+                            .arg(SettingsFileToWrite(), modMain::SavePreferencesError()),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     accept();
 }

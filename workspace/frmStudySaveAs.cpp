@@ -237,7 +237,8 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
     if (!modMain::SaveStudy(folder, name)) {
         modMain::Study.StudyName = oldName;
         undo();
-        Tell(QStringLiteral("The study could not be saved as \"%1\".").arg(folder + name + kStudyExt));
+        Tell(QStringLiteral("The study could not be saved as \"%1\" (%2); it was not saved.")
+                 .arg(folder + name + kStudyExt, modMain::SaveStudyError()));
         return false;
     }
     modMain::CurrentStudyName = name;

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace TestSupport {
 
 QString DataFolder() { return QStringLiteral(KORVANE_TEST_DATA); }
@@ -10,6 +14,29 @@ QString DataFolder() { return QStringLiteral(KORVANE_TEST_DATA); }
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/korvane-test-XXXXXX")) {}
 
 QString TempFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+
+FullDisk::FullDisk(long bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+    savedLimit_ = limit.rlim_cur;
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FullDisk::~FullDisk() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(savedLimit_);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, savedHandler_ ? savedHandler_ : SIG_DFL);
+}
+
+QStringList AllEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

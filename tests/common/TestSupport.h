@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,27 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A full disk for as long as it lives: no file of this process may grow past
+// `bytes`, so writes beyond fail ("File too large") as they would with no
+// space left. SIGXFSZ is ignored meanwhile; both are restored afterwards.
+class FullDisk {
+public:
+    explicit FullDisk(long bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+    unsigned long long savedLimit_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// Every entry of a folder, hidden ones too (temporary files of a save start
+// with '.'), sorted by name.
+QStringList AllEntries(const QString& folder);
 
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& bytes);

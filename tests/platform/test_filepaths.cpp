@@ -3,6 +3,17 @@
 #include "platform/FilePaths.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace FilePaths;
 
 TEST(FilePaths, CheckNameTable) {
@@ -82,4 +93,82 @@ TEST(FilePaths, ExtensionAsFoundOnDisk) {
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("both"), ".mdb"), tmp.file("both.mdb"));  // exact first
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("none"), ".pdb"), tmp.file("none.pdb"));
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("trip"), ".pdb"), tmp.file("trip.pdb"));  // the stem must match exactly
+}
+
+// ---- the one atomic file write ---------------------------------------------
+
+TEST(AtomicWrite, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    // Small files: every byte sits in a write buffer until the file is
+    // closed, so only a check of the flush and of the size on disk sees the
+    // failure. A larger one fails in the middle of writing.
+    for (const int size : {300, 20000}) {
+        SCOPED_TRACE(size);
+        TestSupport::TempFolder tmp;
+        const QString path = tmp.file("study.ld2");
+        ASSERT_TRUE(WriteFileAtomically(path, "the old bytes"));
+        QString why;
+        bool ok = true;
+        {
+            TestSupport::FullDisk full(100);
+            ASSERT_TRUE(full.ok());
+            ok = WriteFileAtomically(path, QByteArray(size, 'n'), &why);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(TestSupport::ReadAll(path), "the old bytes");
+        EXPECT_EQ(TestSupport::AllEntries(tmp.path()), QStringList{"study.ld2"});  // no temporary file left
+    }
+}
+
+TEST(AtomicWrite, ALinkIsReplacedNeverWrittenThrough) {
+    TestSupport::TempFolder tmp;
+    QDir().mkpath(tmp.file("elsewhere"));
+    QDir().mkpath(tmp.file("Study Groups/North"));
+    const QString outside = tmp.file("elsewhere/run.rd2");
+    ASSERT_TRUE(TestSupport::WriteAll(outside, "outside"));
+    const QString link = tmp.file("Study Groups/North/run.rd2");
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    ASSERT_TRUE(WriteFileAtomically(link, "new run"));
+    EXPECT_EQ(TestSupport::ReadAll(outside), "outside");
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::ReadAll(link), "new run");
+
+    // A folder reached through a link is used as it is.
+    ASSERT_TRUE(QFile::link(tmp.file("Study Groups/North"), tmp.file("linked")));
+    ASSERT_TRUE(WriteFileAtomically(tmp.file("linked/other.rd2"), "through the folder"));
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("Study Groups/North/other.rd2")), "through the folder");
+    EXPECT_EQ(TestSupport::AllEntries(tmp.file("Study Groups/North")),
+              (QStringList{"other.rd2", "run.rd2"}));
+}
+
+TEST(AtomicWrite, StaleTemporaryFilesOfTheFileAreRemovedByItsNextSave) {
+    TestSupport::TempFolder tmp;
+    const QString path = tmp.file("Korvane.bin");
+    ASSERT_TRUE(TestSupport::WriteAll(path, "old"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    // Left by saves that were killed before they could replace the file.
+    const QString stale1 = tmp.file(".Korvane.bin.korvane-save-a1b2c3d4");
+    const QString stale2 = tmp.file(".Korvane.bin.korvane-save-zzzzzzzz");
+    // Not ours to remove: another file's, a name of the user's, one still
+    // being written (it holds its lock).
+    const QString otherFiles = tmp.file(".Korvane.bin.bad.korvane-save-a1b2c3d4");
+    const QString usersOwn = tmp.file(".Korvane.bin.korvane-save-mine");
+    const QString inProgress = tmp.file(".Korvane.bin.korvane-save-00000000");
+    for (const QString& f : {stale1, stale2, otherFiles, usersOwn, inProgress})
+        ASSERT_TRUE(TestSupport::WriteAll(f, QByteArray(1000, 't')));
+    const int busy = ::open(QFile::encodeName(inProgress).constData(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    ::close(busy);
+    EXPECT_EQ(TestSupport::ReadAll(path), "new");
+    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFileInfo(path).permissions() & ~userBits,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);  // kept
+    EXPECT_EQ(TestSupport::AllEntries(tmp.path()),
+              (QStringList{".Korvane.bin.bad.korvane-save-a1b2c3d4",
+                           ".Korvane.bin.korvane-save-00000000", ".Korvane.bin.korvane-save-mine",
+                           "Korvane.bin"}));
 }

@@ -28,15 +28,27 @@ protected:
     PseudoTerminal pty;
 };
 
-// The input speed the line is set to, read from the device itself.
-long LineSpeed(const QString& device) {
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct termios2 t {};
-    const long speed = ::ioctl(fd, TCGETS2, &t) == 0 ? static_cast<long>(t.c_ispeed) : -1;
-    ::close(fd);
-    return speed;
-}
+// The input speed the line is set to, read through a descriptor of the
+// test's own, opened before the port is: the port then holds the device
+// exclusively, and a later open would succeed for root only.
+class LineProbe {
+public:
+    explicit LineProbe(const QString& device)
+        : fd_(::open(device.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
+    ~LineProbe() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LineProbe(const LineProbe&) = delete;
+    LineProbe& operator=(const LineProbe&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    long Speed() const {
+        struct termios2 t {};
+        return ::ioctl(fd_, TCGETS2, &t) == 0 ? static_cast<long>(t.c_ispeed) : -1;
+    }
+
+private:
+    int fd_;
+};
 
 QByteArray AllBytes() {
     QByteArray all;
@@ -77,11 +89,13 @@ TEST_F(SerialReceiverTest, EveryByteArrivesUnchanged) {
 }
 
 TEST_F(SerialReceiverTest, EveryListedSpeedOpens) {
+    const LineProbe line(pty.slave);
+    ASSERT_TRUE(line.ok());
     for (std::int32_t baud : SerialPorts::kBaudRates) {
         SerialPorts::Receiver rx;
         EXPECT_TRUE(rx.Open(3, baud)) << baud << ": " << rx.ErrorText().toStdString();
         EXPECT_EQ(rx.BaudRate(), baud);
-        EXPECT_EQ(LineSpeed(pty.slave), baud);  // 14400 and 28800 too, as custom rates
+        EXPECT_EQ(line.Speed(), baud);  // 14400 and 28800 too, as custom rates
         QByteArray got;
         QObject::connect(&rx, &SerialPorts::Receiver::Received, [&](const QByteArray& b) { got += b; });
         ASSERT_TRUE(pty.Send("abc"));

@@ -15,6 +15,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace modMain;
 
@@ -176,6 +180,26 @@ TEST_F(PrefsTest, OkStoresTheValues) {
         EXPECT_FALSE(WindowRegistry::IsOpen<frmPrefs>());
         ResetState();
     }
+}
+
+TEST_F(PrefsTest, OkOnAFullDiskSaysTheSettingsWereNotSaved) {
+    frmPrefs& p = OpenPrefs();
+    const QByteArray before = TestSupport::ReadAll(settingsFile());
+    ASSERT_EQ(before.size(), 878);
+    p.txtReportHeading[2]->selectAll();
+    QTest::keyClicks(p.txtReportHeading[2], "City of Elm");
+    {
+        TestSupport::FullDisk full(500);  // the 878-byte file fits a write buffer
+        ASSERT_TRUE(full.ok());
+        QTest::mouseClick(p.BtnOk, Qt::LeftButton);
+    }
+    ASSERT_EQ(prompts->log.size(), 1u);
+    EXPECT_EQ(prompts->log[0].text, "The settings were not saved to \"" + settingsFile() + "\" (" +
+                                        QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                                        "). They are in effect until the program ends.");
+    EXPECT_EQ(TestSupport::ReadAll(settingsFile()), before);
+    EXPECT_EQ(TestSupport::AllEntries(tmp.file(QStringLiteral("prog"))), QStringList{"Korvane.bin"});
+    EXPECT_EQ(Prefs.ReportHeading[2].Trimmed(), QStringLiteral("City of Elm"));  // in effect
 }
 
 TEST_F(PrefsTest, RootChangeIsAnnouncedAndTakesEffectLater) {

@@ -28,7 +28,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QtTest/QTest>
 #include <freexl.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace modMain;
 
@@ -450,6 +454,39 @@ TEST_F(MainCommandsTest, SaveStudyNowAsksAndTheExitCheckFollowsTheFile) {
     ASSERT_EQ(prompts->log.size(), 2u);
     EXPECT_TRUE(prompts->log[1].text.startsWith("The study \"Other\" could not be saved"));
     EXPECT_EQ(prompts->log[1].icon, Prompts::Icon::Exclamation);
+}
+
+TEST_F(MainCommandsTest, SaveStudyNowOnAFullDiskSaysSoAndKeepsTheFile) {
+    frmMain& m = Open();
+    WriteRun("A", 6, 15, 7, 0, 1000);
+    MakeStudy("Peak", {{"A", 100, 900, 30, 10, "C"}}, false);
+    m.ShowStudy();
+    const QString file = group() + "Peak.ld2";
+    prompts->answers = {Prompts::Answer::Yes};
+    m.mnuSaveStudyNow->trigger();
+    const QByteArray saved = TestSupport::ReadAll(file);
+    ASSERT_FALSE(saved.isEmpty());
+
+    m.txtStreetName->selectAll();
+    QTest::keyClicks(m.txtStreetName, "Elm St");
+    prompts->log.clear();
+    prompts->answers = {Prompts::Answer::Yes};
+    {
+        TestSupport::FullDisk full(100);  // the study file is far smaller than a write buffer
+        ASSERT_TRUE(full.ok());
+        m.mnuSaveStudyNow->trigger();
+    }
+    ASSERT_EQ(prompts->log.size(), 2u);
+    EXPECT_EQ(prompts->log[1].text,
+              "The study \"Peak\" could not be saved in \"" + group() + "\" (" +
+                  QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                  "). The file was not saved and any earlier copy is unchanged; please save it "
+                  "again or under another name.");
+    EXPECT_EQ(TestSupport::ReadAll(file), saved);
+    EXPECT_FALSE(TestSupport::AllEntries(group()).join(' ').contains("Peak.ld2."));
+    // The change is still unsaved: the exit asks about it.
+    prompts->answers = {Prompts::Answer::No};
+    EXPECT_EQ(m.CheckStudySaved(), frmMain::SaveAnswer::Declined);
 }
 
 TEST_F(MainCommandsTest, NewAndOpenKeepUnsavedWorkUntilTheUserDecides) {

@@ -9,9 +9,7 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <csignal>
-#include <sys/resource.h>
+#include <QFileInfo>
 
 using namespace modMain;
 using namespace TestSupport;
@@ -268,31 +266,52 @@ TEST_F(RunFile, AFailedWriteLeavesTheOldFileWhole) {
     const QString path = dir.file(QStringLiteral("run.rd2"));
     const QByteArray old = ReadAll(path);
 
-    // The disk refuses to grow any file past 9000 bytes, in the middle of
-    // writing a 600-second run.
-    MakeRun(600, 5);
-    CurRun.Version = 0;
-    CurRun.RunName.Assign(QStringLiteral("kept"));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 9000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = WriteRunFile(dir.path(), QStringLiteral("run"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(RunFileError().contains(path)) << RunFileError().toStdString();
-    EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("run.rd2")});
-    EXPECT_EQ(CurRun.Version, 0);
-    EXPECT_EQ(CurRun.RunName.Trimmed(), QStringLiteral("kept"));
+    // The disk is full: in the middle of writing a 600-second run, and
+    // before a 2-second run (8,544 bytes, held in a write buffer until the
+    // file is closed) is even half written.
+    struct Case { std::int32_t seconds; long room; };
+    for (const Case c : {Case{600, 9000}, Case{2, 4000}}) {
+        SCOPED_TRACE(c.seconds);
+        MakeRun(c.seconds, 5);
+        CurRun.Version = 0;
+        CurRun.RunName.Assign(QStringLiteral("kept"));
+        bool ok = true;
+        {
+            TestSupport::FullDisk full(c.room);
+            ASSERT_TRUE(full.ok());
+            ok = WriteRunFile(dir.path(), QStringLiteral("run"));
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(RunFileError().startsWith("The run file \"" + path + "\" was not saved: "))
+            << RunFileError().toStdString();
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(TestSupport::AllEntries(dir.path()), QStringList{QStringLiteral("run.rd2")});
+        EXPECT_EQ(CurRun.Version, 0);
+        EXPECT_EQ(CurRun.RunName.Trimmed(), QStringLiteral("kept"));
+    }
 
     // A folder that cannot exist: its parent is a regular file.
     EXPECT_FALSE(WriteRunFile(path + QStringLiteral("/"), QStringLiteral("run")));
     EXPECT_EQ(ReadAll(path), old);
+}
+
+TEST_F(RunFile, ARunInAStudyGroupThatLinksElsewhereIsReplacedNotWrittenThrough) {
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    QDir().mkpath(dir.file(QStringLiteral("North")));
+    MakeRun(3, 4);
+    ASSERT_TRUE(WriteRunFile(dir.file(QStringLiteral("elsewhere/")), QStringLiteral("run")));
+    const QString outside = dir.file(QStringLiteral("elsewhere/run.rd2"));
+    const QByteArray before = ReadAll(outside);
+    const QString inGroup = dir.file(QStringLiteral("North/run.rd2"));
+    ASSERT_TRUE(QFile::link(outside, inGroup));
+    RunHeader seen;
+    ASSERT_TRUE(ReadRunFile(seen, dir.file(QStringLiteral("North/")), QStringLiteral("run"), false));
+
+    MakeRun(5, 6);
+    ASSERT_TRUE(WriteRunFile(dir.file(QStringLiteral("North/")), QStringLiteral("run")));
+    EXPECT_EQ(ReadAll(outside), before);
+    EXPECT_FALSE(QFileInfo(inGroup).isSymLink());
+    EXPECT_EQ(QFileInfo(inGroup).size(), 8448 + 5 * 48);
 }
 
 TEST_F(RunFile, DeleteRemovesOnlyTheRunFile) {
