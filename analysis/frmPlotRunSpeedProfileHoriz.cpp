@@ -3,6 +3,7 @@
 #include "platform/WrapButton.h"
 
 #include "platform/Prompts.h"
+#include "platform/RecordText.h"
 #include "workspace/ModMain.h"
 
 #include <QCloseEvent>
@@ -176,7 +177,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     }
     BtnPlotSpeedExit->setEnabled(false);
     BtnPlotSpeedExit->setStyleSheet(Css(kLightRed));
-    txtEditRunName->setText(modMain::CurRun.RunName.RTrimmed());
+    txtEditRunName->setText(RecordText::Shown(modMain::CurRun.RunName));
     metric_ = modMain::Prefs.MetricUnits == RecordCodec::kTrue;
     PlotScaleUnit->setText(metric_ ? QStringLiteral("Meters") : QStringLiteral("Feet"));
     YAxisLabel0->setText(QStringLiteral("Distance"));
@@ -187,7 +188,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
         cmbPlotScaleList->addItem(QString::fromLatin1(s));
     surface_.Clear();
     plot_.SetupGeometry(metric_);
-    setWindowTitle(QStringLiteral("Data Plot for ") + modMain::CurRun.RunName.RTrimmed());
+    setWindowTitle(QStringLiteral("Data Plot for ") + RecordText::Shown(modMain::CurRun.RunName));
     lblContDelay->clear();
     lblLOS->clear();
     lblDelayNote->clear();
@@ -435,7 +436,7 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
                                                          static_cast<double>(plot_.TwipsPerSpeedUnit));
     if (r.status == ControlDelay::Status::Computed) {
         lblContDelay->setText(ControlDelay::DelayText(e->ControlDelay));
-        lblLOS->setText(e->LOSGrade.Trimmed());
+        lblLOS->setText(RecordText::Shown(e->LOSGrade));
         lblDelayNote->clear();
     } else {
         lblContDelay->clear();

@@ -7,6 +7,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ModAPICode.h"
 #include "workspace/ModMain.h"
 
@@ -138,14 +139,14 @@ bool LoadPreferences() {
 
     modAPICode::GetScreenWidth();
 
-    TempRunsPath = Prefs.TempRunsPath.Trimmed();
-    StudyGroupRootPath = Prefs.StudyGroupRootPath.Trimmed();
-    FieldDataPath = Prefs.FieldDataPath.Trimmed();
-    ZKDFileName = Prefs.ZKDFileName.Trimmed();
-    LastStudyGroupPath = Prefs.LastStudyGroupPath.Trimmed();
-    LastStudyName = Prefs.LastStudyName.Trimmed();
-    CurrentStudyGroupPath = Prefs.CurrentStudyGroupPath.Trimmed();
-    CurrentStudyName = Prefs.CurrentStudyName.Trimmed();
+    TempRunsPath = RecordText::Shown(Prefs.TempRunsPath);
+    StudyGroupRootPath = RecordText::Shown(Prefs.StudyGroupRootPath);
+    FieldDataPath = RecordText::Shown(Prefs.FieldDataPath);
+    ZKDFileName = RecordText::Shown(Prefs.ZKDFileName);
+    LastStudyGroupPath = RecordText::Shown(Prefs.LastStudyGroupPath);
+    LastStudyName = RecordText::Shown(Prefs.LastStudyName);
+    CurrentStudyGroupPath = RecordText::Shown(Prefs.CurrentStudyGroupPath);
+    CurrentStudyName = RecordText::Shown(Prefs.CurrentStudyName);
 
     const bool metric = Prefs.MetricUnits != 0;
     SpeedUnitLabel = metric ? QStringLiteral("KPH") : QStringLiteral("MPH");
