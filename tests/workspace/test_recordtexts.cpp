@@ -14,6 +14,8 @@
 #include "workspace/frmStartUp.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -133,6 +135,18 @@ TEST_F(RecordTextTest, BoxesTakeWhatTheirFieldHolds) {
     const QByteArray file = SaveWithOneRun(m, QStringLiteral("Full"));
     EXPECT_EQ(file.mid(kNotesAt, kNotesSize), QByteArray(60, 'a') + "\r\n" + QByteArray(65, 'b') + "c");
     EXPECT_EQ(file.mid(kStreetAt, kStreetSize), QByteArray(40, 's'));
+
+    // A paste takes what still fits.
+    m.StudyNotes->selectAll();
+    QTest::keyClick(m.StudyNotes, Qt::Key_Delete);
+    QTest::keyClicks(m.StudyNotes, QString(100, QLatin1Char('x')));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12\n3456789"));
+    QTest::keyClick(m.StudyNotes, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m.StudyNotes->toPlainText(), QString(100, QLatin1Char('x')) + "12\n3456789");
+    QTest::keyClick(m.StudyNotes, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(m.StudyNotes, Qt::Key_V, Qt::ControlModifier);  // 11 bytes, 6 fit
+    EXPECT_EQ(m.StudyNotes->toPlainText(),
+              QString(100, QLatin1Char('x')) + "12\n3456789" + "12\n3456789" + "12\n34");
 }
 
 // Notes the Windows program wrote with CR LF: opening and closing the study
