@@ -83,6 +83,13 @@ void PutDefaults(PrefsRecord& p) {
     p.ReportHeading[3].Assign(QStringLiteral("Heading Third Line"));
 }
 
+// The working copies read their fields as the screen shows them (a field
+// never assigned reads as ""). One that still reads so keeps the field's
+// bytes, NULs included; a changed one is assigned.
+void StoreWorkingCopy(FixedText<80>& field, const QString& value) {
+    if (RecordText::Shown(field) != value) field.Assign(value);
+}
+
 }  // namespace
 
 QString SettingsFileToWrite() {
@@ -155,13 +162,13 @@ bool LoadPreferences() {
 }
 
 bool SavePreferences() {
-    Prefs.TempRunsPath.Assign(TempRunsPath);
-    Prefs.FieldDataPath.Assign(FieldDataPath);
-    Prefs.ZKDFileName.Assign(ZKDFileName);
-    Prefs.LastStudyGroupPath.Assign(LastStudyGroupPath);
-    Prefs.LastStudyName.Assign(LastStudyName);
-    Prefs.CurrentStudyGroupPath.Assign(CurrentStudyGroupPath);
-    Prefs.CurrentStudyName.Assign(CurrentStudyName);
+    StoreWorkingCopy(Prefs.TempRunsPath, TempRunsPath);
+    StoreWorkingCopy(Prefs.FieldDataPath, FieldDataPath);
+    StoreWorkingCopy(Prefs.ZKDFileName, ZKDFileName);
+    StoreWorkingCopy(Prefs.LastStudyGroupPath, LastStudyGroupPath);
+    StoreWorkingCopy(Prefs.LastStudyName, LastStudyName);
+    StoreWorkingCopy(Prefs.CurrentStudyGroupPath, CurrentStudyGroupPath);
+    StoreWorkingCopy(Prefs.CurrentStudyName, CurrentStudyName);
 
     const QString target = SettingsFileToWrite();
 
