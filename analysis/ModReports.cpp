@@ -3,6 +3,8 @@
 
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
 
@@ -27,13 +29,8 @@ FiguresSource& Source() {
     return source;
 }
 
-// A record text as printed: blanks trimmed at both ends, and a field that was
-// never assigned (NUL bytes) prints as nothing.
-QString Shown(const QString& text) {
-    QString t = text;
-    t.remove(QChar(0));
-    return RecordCodec::TrimBlanks(t);
-}
+// A record text as printed: as the screen shows it.
+QString Shown(const QString& text) { return RecordText::Shown(text); }
 
 Font Arial(double size, bool bold, bool italic = false) {
     return Font{QStringLiteral("Arial"), size, bold, italic};
@@ -135,23 +132,13 @@ QString FormatRatio(double v) {
     return s;
 }
 
-QString FormatRunDate(double days) {
-    const QDate d = RecordCodec::DaysToDate(days);
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(((d.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
-}
+QString FormatRunDate(double days) { return ListTexts::ShortDateText(days); }
 
-QString FormatRunTime(double days) {
-    const int secs = RecordCodec::DaysToSecondsOfDay(days);
-    return QStringLiteral("%1:%2")
-        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-        .arg((secs / 60) % 60, 2, 10, QLatin1Char('0'));
-}
+QString FormatRunTime(double days) { return ListTexts::HourMinuteText(days); }
 
 QString FormatShortDate(double days) {
     const QDate d = RecordCodec::DaysToDate(days);
+    if (!d.isValid()) return QString();
     return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/WrapButton.h"
 
 #include "platform/Prompts.h"
+#include "platform/RecordText.h"
 #include "workspace/ModMain.h"
 
 #include <QCloseEvent>
@@ -175,7 +176,7 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
 }
 
 QString frmPlotRunSpeedProfileHoriz::RunName() const {
-    return runName_.isEmpty() ? modMain::CurRun.RunName.RTrimmed() : runName_;
+    return runName_.isEmpty() ? RecordText::Shown(modMain::CurRun.RunName) : runName_;
 }
 
 void frmPlotRunSpeedProfileHoriz::Form_Load() {
@@ -487,7 +488,7 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
                                                          static_cast<double>(plot_.TwipsPerSpeedUnit));
     if (r.status == ControlDelay::Status::Computed) {
         lblContDelay->setText(ControlDelay::DelayText(e->ControlDelay));
-        lblLOS->setText(e->LOSGrade.Trimmed());
+        lblLOS->setText(RecordText::Shown(e->LOSGrade));
         lblDelayNote->clear();
     } else {
         lblContDelay->clear();

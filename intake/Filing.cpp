@@ -3,6 +3,8 @@
 #include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
 #include "workspace/RunFile.h"
@@ -91,20 +93,9 @@ QStringList ListRunFiles(const QString& folder) {
     return names;
 }
 
-QString ShortDateText(double days) {
-    const QDate d = RecordCodec::DaysToDate(days);
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(((d.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
-}
+QString ShortDateText(double days) { return ListTexts::ShortDateText(days); }
 
-QString ShortTimeText(double days) {
-    const int s = RecordCodec::DaysToSecondsOfDay(days);
-    return QStringLiteral("%1:%2")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
-}
+QString ShortTimeText(double days) { return ListTexts::HourMinuteText(days); }
 
 void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* h) {
     grid.SetText(1, row, Blank() + fileName);
@@ -122,7 +113,7 @@ void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader*
     grid.SetText(7, row, QString::number(h->NumberOfSections));
     grid.SetText(8, row, h->BeforeOrAfter == RecordCodec::kTrue ? QStringLiteral("Before")
                                                                 : QStringLiteral("After"));
-    grid.SetText(9, row, Blank() + h->Notes.Trimmed());
+    grid.SetText(9, row, Blank() + RecordText::Shown(h->Notes));
 }
 
 void FillRunList(GridModel& grid, const QString& folder) {

@@ -33,7 +33,7 @@ std::uint32_t BgrFromColour(const QColor& c) {
 }
 
 QString GeneralDateTimeText(double days) {
-    if (!std::isfinite(days)) return {};
+    if (!RecordCodec::IsCalendarDays(days)) return {};
     const double datePart = std::trunc(days);
     const int secs = RecordCodec::DaysToSecondsOfDay(days);
     const QString time = QStringLiteral("%1:%2:%3")

@@ -105,12 +105,23 @@ double DateTimeToDays(const QDate& d, int hour, int minute, int second) {
     return static_cast<double>(d.toJulianDay() - kEpochJd) + TimeSerial(hour, minute, second);
 }
 
+// 1 January 100 and 31 December 9999 as day counts.
+static constexpr double kFirstDay = -657434.0;
+static constexpr double kLastDay = 2958465.0;
+
+bool IsCalendarDays(double days) {
+    // The date is the integer part, toward zero: -657434.5 is still 1 January 100.
+    return std::isfinite(days) && days > kFirstDay - 1.0 && days < kLastDay + 1.0;
+}
+
 QDate DaysToDate(double days) {
+    if (!IsCalendarDays(days)) return QDate();
     const double whole = std::trunc(days);
     return QDate::fromJulianDay(kEpochJd + static_cast<qint64>(whole));
 }
 
 int DaysToSecondsOfDay(double days) {
+    if (!std::isfinite(days)) return 0;
     double frac = std::fabs(days - std::trunc(days));
     long long s = static_cast<long long>(std::llround(frac * 86400.0));
     if (s >= 86400) s = 86399;

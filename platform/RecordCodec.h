@@ -132,11 +132,17 @@ inline void WriteRaw(const RawBytes<N>& r, unsigned char* p) { std::memcpy(p, r.
 double DateSerial(int year, int month, int day);         // whole days
 double TimeSerial(int hour, int minute, int second);     // fraction of a day
 double DateTimeToDays(const QDate& d, int hour, int minute, int second);
+// Whether a day count is a date and time the program can show: a finite
+// number whose date lies in the years 100 to 9999 (a damaged file may hold
+// anything in its date fields, a NaN included).
+bool IsCalendarDays(double days);
 // Calendar date of a day count (the time of day is dropped; negative
 // values follow the original convention: the integer part is the date and
 // the fraction the time, both taken by absolute value of the fraction).
+// An invalid QDate when !IsCalendarDays(days).
 QDate DaysToDate(double days);
-// Time of day in whole seconds (0..86399), rounded to the nearest second.
+// Time of day in whole seconds (0..86399), rounded to the nearest second;
+// 0 for a value that is no finite number.
 int DaysToSecondsOfDay(double days);
 
 }  // namespace RecordCodec

@@ -16,6 +16,7 @@ QString ShortDateText(double days) {
 }
 
 QString HourMinuteText(double days) {
+    if (!RecordCodec::IsCalendarDays(days)) return QString();
     const int seconds = RecordCodec::DaysToSecondsOfDay(days);
     return Two(seconds / 3600) + QLatin1Char(':') + Two((seconds % 3600) / 60);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Date and time texts of the program's lists: "mm/dd/yy" and "hh:mm"
-// (hours 00-23), from day counts, by our own arithmetic.
+// (hours 00-23), from day counts, by our own arithmetic. A value that is no
+// day count of the years 100 to 9999 (see RecordCodec::IsCalendarDays)
+// gives an empty text.
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ModAPICode.h"
 #include "workspace/ModMain.h"
 
@@ -82,6 +83,13 @@ void PutDefaults(PrefsRecord& p) {
     p.ReportHeading[3].Assign(QStringLiteral("Heading Third Line"));
 }
 
+// The working copies read their fields as the screen shows them (a field
+// never assigned reads as ""). One that still reads so keeps the field's
+// bytes, NULs included; a changed one is assigned.
+void StoreWorkingCopy(FixedText<80>& field, const QString& value) {
+    if (RecordText::Shown(field) != value) field.Assign(value);
+}
+
 }  // namespace
 
 QString SettingsFileToWrite() {
@@ -138,14 +146,14 @@ bool LoadPreferences() {
 
     modAPICode::GetScreenWidth();
 
-    TempRunsPath = Prefs.TempRunsPath.Trimmed();
-    StudyGroupRootPath = Prefs.StudyGroupRootPath.Trimmed();
-    FieldDataPath = Prefs.FieldDataPath.Trimmed();
-    ZKDFileName = Prefs.ZKDFileName.Trimmed();
-    LastStudyGroupPath = Prefs.LastStudyGroupPath.Trimmed();
-    LastStudyName = Prefs.LastStudyName.Trimmed();
-    CurrentStudyGroupPath = Prefs.CurrentStudyGroupPath.Trimmed();
-    CurrentStudyName = Prefs.CurrentStudyName.Trimmed();
+    TempRunsPath = RecordText::Shown(Prefs.TempRunsPath);
+    StudyGroupRootPath = RecordText::Shown(Prefs.StudyGroupRootPath);
+    FieldDataPath = RecordText::Shown(Prefs.FieldDataPath);
+    ZKDFileName = RecordText::Shown(Prefs.ZKDFileName);
+    LastStudyGroupPath = RecordText::Shown(Prefs.LastStudyGroupPath);
+    LastStudyName = RecordText::Shown(Prefs.LastStudyName);
+    CurrentStudyGroupPath = RecordText::Shown(Prefs.CurrentStudyGroupPath);
+    CurrentStudyName = RecordText::Shown(Prefs.CurrentStudyName);
 
     const bool metric = Prefs.MetricUnits != 0;
     SpeedUnitLabel = metric ? QStringLiteral("KPH") : QStringLiteral("MPH");
@@ -161,13 +169,13 @@ QString SavePreferencesError() { return g_savePreferencesError; }
 
 bool SavePreferences() {
     g_savePreferencesError.clear();
-    Prefs.TempRunsPath.Assign(TempRunsPath);
-    Prefs.FieldDataPath.Assign(FieldDataPath);
-    Prefs.ZKDFileName.Assign(ZKDFileName);
-    Prefs.LastStudyGroupPath.Assign(LastStudyGroupPath);
-    Prefs.LastStudyName.Assign(LastStudyName);
-    Prefs.CurrentStudyGroupPath.Assign(CurrentStudyGroupPath);
-    Prefs.CurrentStudyName.Assign(CurrentStudyName);
+    StoreWorkingCopy(Prefs.TempRunsPath, TempRunsPath);
+    StoreWorkingCopy(Prefs.FieldDataPath, FieldDataPath);
+    StoreWorkingCopy(Prefs.ZKDFileName, ZKDFileName);
+    StoreWorkingCopy(Prefs.LastStudyGroupPath, LastStudyGroupPath);
+    StoreWorkingCopy(Prefs.LastStudyName, LastStudyName);
+    StoreWorkingCopy(Prefs.CurrentStudyGroupPath, CurrentStudyGroupPath);
+    StoreWorkingCopy(Prefs.CurrentStudyName, CurrentStudyName);
 
     const QString target = SettingsFileToWrite();
 

@@ -2,6 +2,7 @@
 
 #include "analysis/ControlDelay.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 
@@ -62,9 +63,7 @@ RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRu
         t.length = QString::number(lengthInUnits);
     }
     t.controlDelay = QString::number(entry.ControlDelay);
-    t.grade = entry.LOSGrade.Trimmed();
-    // A never-assigned grade holds a NUL byte: show nothing for it.
-    if (t.grade == QString(QChar(0))) t.grade.clear();
+    t.grade = RecordText::Shown(entry.LOSGrade);
     t.stopDelay = NumberText(entry.StopDelay);
     return t;
 }
@@ -134,9 +133,13 @@ FileState CompareWithFile(const QString& path, const StudyHeader& study,
     StudyHeader stored;
     std::vector<StudyRunEntry> storedRuns;
     if (!ReadFileImage(path, stored, storedRuns)) return FileState::Changed;
-    if (stored.StudyName != study.StudyName || stored.StudyNotes != study.StudyNotes ||
-        stored.StreetName != study.StreetName || stored.Direction != study.Direction ||
-        stored.CriticalLane != study.CriticalLane || stored.NumRuns != study.NumRuns)
+    // Texts count as changed only when they read differently: notes whose
+    // line ends differ, or NULs where blanks were, are the same text.
+    if (stored.StudyName != study.StudyName ||
+        !RecordText::SameNotes(stored.StudyNotes, study.StudyNotes) ||
+        RecordText::Shown(stored.StreetName) != RecordText::Shown(study.StreetName) ||
+        stored.Direction != study.Direction || stored.CriticalLane != study.CriticalLane ||
+        stored.NumRuns != study.NumRuns)
         return FileState::Changed;
     for (int i = 1; i <= study.NumRuns; ++i) {
         const auto k = static_cast<std::size_t>(i);

@@ -3,6 +3,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 #include "workspace/Settings.h"
@@ -295,6 +296,7 @@ void frmMain::BuildStudyView() {
     StudyNotes = new QPlainTextEdit(FrStudyDetails);
     StudyNotes->setGeometry(Px(1050), Px(720), Px(4200), Px(1150));
     StudyNotes->installEventFilter(this);
+    RecordText::LimitNotes(StudyNotes, static_cast<int>(decltype(Study.StudyNotes)::size));
 
     Title(QStringLiteral("Critical Lane"), FrStudyDetails, 5500, 800, 1200);
     cmbCritLane = new QComboBox(FrStudyDetails);
@@ -390,7 +392,7 @@ void frmMain::Form_Load() {
         }
         if (Prefs.UseStartUpWizard) StartUpLoop();
     }
-    txtStreetName->setText(Study.StreetName.Trimmed());
+    RecordText::Fill(txtStreetName, Study.StreetName);
     cmbCritLane->clear();
     cmbCritLane->addItems({QStringLiteral("Through"), QStringLiteral("Shared Left"),
                            QStringLiteral("Left"), QStringLiteral("Shared Right"),
@@ -520,9 +522,9 @@ void frmMain::ShowStudy() {
     FrStudyDetails->setTitle(QStringLiteral(" Study Group: ") +
                              GetStudyGroupName(CurrentStudyGroupPath));
     txtStudyName->setText(CurrentStudyName);
-    StudyNotes->setPlainText(Study.StudyNotes.Trimmed());
+    RecordText::Fill(StudyNotes, Study.StudyNotes);
     if (StudyLoadedFlag) {
-        txtStreetName->setText(Study.StreetName.Trimmed());
+        RecordText::Fill(txtStreetName, Study.StreetName);
         cmbCritLane->setCurrentIndex(
             Study.CriticalLane >= 0 && Study.CriticalLane < cmbCritLane->count() ? Study.CriticalLane : -1);
         cmbDir->setCurrentIndex(Study.Direction >= 0 && Study.Direction < cmbDir->count()
@@ -630,8 +632,8 @@ void frmMain::StoreStudyFields() {
     (void)TakeStudyName();
     Study.StudyName.Assign(txtStudyName->text());
     CurrentStudyName = txtStudyName->text();
-    Study.StudyNotes.Assign(StudyNotes->toPlainText());
-    Study.StreetName.Assign(txtStreetName->text());
+    RecordText::Store(StudyNotes, Study.StudyNotes);
+    RecordText::Store(txtStreetName, Study.StreetName);
     Study.CriticalLane = static_cast<std::int16_t>(cmbCritLane->currentIndex());
     Study.Direction = static_cast<std::int16_t>(cmbDir->currentIndex());
 }
@@ -640,7 +642,7 @@ void frmMain::ClearStudyDisplay() {
     CurrentStudyName.clear();
     Study.StudyNotes.Assign(QString());
     Study.StreetName.Assign(QString());
-    txtStreetName->clear();
+    RecordText::Fill(txtStreetName, Study.StreetName);
     cmbCritLane->setCurrentIndex(-1);
     cmbDir->setCurrentIndex(-1);
     lblAvgContDelay->clear();
@@ -704,7 +706,7 @@ bool frmMain::TakeStudyName() {
     return true;
 }
 
-void frmMain::StudyNotes_LostFocus() { Study.StudyNotes.Assign(StudyNotes->toPlainText()); }
+void frmMain::StudyNotes_LostFocus() { RecordText::Store(StudyNotes, Study.StudyNotes); }
 
 void frmMain::cmdHelp_Click() { ShowHelp(5); }
 

@@ -3,6 +3,7 @@
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "platform/SerialPorts.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
@@ -289,8 +290,8 @@ void frmPrefs::Form_Load() {
     ChosenSpeed = Prefs.BaudRate;
 
     for (int i = 1; i <= 3; ++i)
-        txtReportHeading[static_cast<std::size_t>(i)]->setText(
-            Prefs.ReportHeading[static_cast<std::size_t>(i)].Trimmed());
+        RecordText::Fill(txtReportHeading[static_cast<std::size_t>(i)],
+                         Prefs.ReportHeading[static_cast<std::size_t>(i)]);
     chkRepOpt0->setChecked(Prefs.ShowRunNames != 0);
     chkRepOpt6->setChecked(Prefs.ShowPageNumbers != 0);
     loading_ = false;
@@ -382,8 +383,8 @@ void frmPrefs::BtnOk_Click() {
     Prefs.CommPortNumber = ChosenPort;
     Prefs.BaudRate = ChosenSpeed;
     for (int i = 1; i <= 3; ++i)
-        Prefs.ReportHeading[static_cast<std::size_t>(i)].Assign(
-            txtReportHeading[static_cast<std::size_t>(i)]->text());
+        RecordText::Store(txtReportHeading[static_cast<std::size_t>(i)],
+                          Prefs.ReportHeading[static_cast<std::size_t>(i)]);
     Prefs.ShowRunNames = RecordCodec::ToBool16(chkRepOpt0->isChecked());
     Prefs.ShowPageNumbers = RecordCodec::ToBool16(chkRepOpt6->isChecked());
     if (!SavePreferences())

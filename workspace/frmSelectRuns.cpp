@@ -6,6 +6,7 @@
 #include "platform/FolderTree.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
@@ -54,7 +55,7 @@ void PutHeaderCells(GridModel& grid, int row, const RunHeader& h) {
     grid.SetText(7, row, QString::number(h.NumberOfSections));
     grid.SetText(8, row, h.BeforeOrAfter == RecordCodec::kTrue ? QStringLiteral("Before")
                                                                : QStringLiteral("After"));
-    grid.SetText(9, row, QStringLiteral(" ") + h.Notes.Trimmed());
+    grid.SetText(9, row, QStringLiteral(" ") + RecordText::Shown(h.Notes));
 }
 
 }  // namespace

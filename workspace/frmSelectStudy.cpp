@@ -1,6 +1,7 @@
 #include "workspace/frmSelectStudy.h"
 
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ModMain.h"
 #include "workspace/frmMain.h"
 
@@ -38,6 +39,7 @@ frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
     notesTitle->setGeometry(8, 18, 200, 16);
     LblStudyNotes = new QLabel(FrStudyDetails);
     LblStudyNotes->setWordWrap(true);
+    LblStudyNotes->setTextFormat(Qt::PlainText);
     LblStudyNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* titlesTitle = new QLabel(QStringLiteral(" Run Titles"), FrStudyDetails);
     titlesTitle->setObjectName(QStringLiteral("runTitlesLabel"));
@@ -74,9 +76,7 @@ void frmSelectStudy::Form_Load() {
     LoadDone = true;
     ChkBoxShowDetails->setChecked(true);  // at every opening, details shown
     FrStudyDetails->setVisible(true);
-    CurrentStudyName = Study.StudyName.Trimmed();
-    // A never-named study holds NULs: that is no name either.
-    if (CurrentStudyName.count(QChar(0)) == CurrentStudyName.size()) CurrentStudyName.clear();
+    CurrentStudyName = RecordText::Shown(Study.StudyName);
     GridModel& g = StudyGrid();
     g.SetMode(Grid::Mode::Single);
     g.SetMaxCols(3);
@@ -142,9 +142,10 @@ void frmSelectStudy::ShowStudyDetails(const QString& name) {
         LblStudyNotes->clear();
         return;
     }
-    LblStudyNotes->setText(header.StudyNotes.Value());
+    LblStudyNotes->setText(RecordText::ShownNotes(header.StudyNotes));
     for (int i = 1; i <= header.NumRuns && static_cast<std::size_t>(i) < titles.size(); ++i)
-        ListBoxRunTitles->addItem(QStringLiteral(" ") + titles[static_cast<std::size_t>(i)]);
+        ListBoxRunTitles->addItem(QStringLiteral(" ") +
+                                  RecordText::Shown(titles[static_cast<std::size_t>(i)]));
 }
 
 void frmSelectStudy::vaSelStudy_Click(int, int) {

@@ -8,6 +8,7 @@
 #include "platform/FolderTree.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
@@ -269,6 +270,7 @@ frmStudySaveAs::frmStudySaveAs() {
     LblNotesTitle = new QLabel(QStringLiteral(" Notes"), FrStudyDetails);
     LblStudyNotes = new QLabel(FrStudyDetails);
     LblStudyNotes->setWordWrap(true);
+    LblStudyNotes->setTextFormat(Qt::PlainText);
     LblStudyNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblRunTitles = new QLabel(QStringLiteral(" Run Titles"), FrStudyDetails);
     ListBoxRunTitles = new QListWidget(FrStudyDetails);
@@ -351,13 +353,12 @@ void frmStudySaveAs::ShowStudyDetails(const QString& name) {
     if (Grid().MaxRows() == 0 || name.isEmpty()) return;
     ListedStudy = StudySaveAs::ReadSummary(BrowsedFolder, name);
     if (!ListedStudy.ok) return;
-    QString notes = ListedStudy.header.StudyNotes.Value();
-    notes.remove(QChar(0));
-    LblStudyNotes->setText(notes);
+    LblStudyNotes->setText(RecordText::ShownNotes(ListedStudy.header.StudyNotes));
     const int count = std::min<int>(ListedStudy.header.NumRuns,
                                     static_cast<int>(ListedStudy.runNames.size()) - 1);
     for (int i = 1; i <= count; ++i)
-        ListBoxRunTitles->insertItem(i - 1, QStringLiteral(" ") + ListedStudy.runNames[i]);
+        ListBoxRunTitles->insertItem(
+            i - 1, QStringLiteral(" ") + RecordText::Shown(ListedStudy.runNames[i]));
 }
 
 void frmStudySaveAs::vaSelStudy_Click(int /*col*/, int /*row*/) {

@@ -145,6 +145,23 @@ TEST_F(FilingTest, UnreadableRunKeepsItsNameAndBlankCells) {
     EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);  // the reader says why
 }
 
+// A counter run whose date is a NaN and whose notes were never assigned is
+// listed with an empty date cell and an empty Notes cell.
+TEST_F(FilingTest, RunWithNaNDateAndNoNotesIsListed) {
+    const QByteArray run = TestSupport::HexFixture(
+        TestSupport::DataFolder() + "records/RunNaNDate.hex", int(RunHeader::kSize));
+    ASSERT_TRUE(TestSupport::WriteAll(temp + "CTR1.rd2", run));
+    WriteRun(temp, "S001R001-MAIN    -1");
+    Fill();
+    ASSERT_EQ(grid.MaxRows(), 2);
+    const int row = grid.Text(kFileCol, 1) == "CTR1" ? 1 : 2;
+    ASSERT_EQ(grid.Text(kFileCol, row), "CTR1");
+    EXPECT_EQ(grid.Text(2, row), "");
+    EXPECT_EQ(grid.Text(3, row), "07:30");
+    EXPECT_EQ(grid.Text(5, row), "5280");
+    EXPECT_EQ(grid.Text(9, row), " ");
+}
+
 TEST_F(FilingTest, RenameStepsRunNumbersUndoRestores) {
     for (const char* n : {"S001R001-X-1", "S001R002-X-1", "S001R003-X-1"}) WriteRun(temp, n);
     Fill();

@@ -1,9 +1,13 @@
 // List texts of dates and times: "mm/dd/yy" and "hh:mm" from day counts.
 
+#include "analysis/ModReports.h"
+#include "platform/Grid.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ListTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using RecordCodec::DateSerial;
 using RecordCodec::TimeSerial;
@@ -23,5 +27,42 @@ TEST(ListTexts, DatesAndTimes) {
     for (const Case& c : cases) {
         EXPECT_EQ(ListTexts::ShortDateText(c.days), QString::fromLatin1(c.date)) << c.days;
         EXPECT_EQ(ListTexts::HourMinuteText(c.days), QString::fromLatin1(c.time)) << c.days;
+    }
+}
+
+// A date or time that is no finite day count of the years 100 to 9999 (a
+// damaged file, a NaN) gives an empty text in every list, the report and the
+// grids; the years at both ends still show.
+TEST(ListTexts, DaysOutsideTheCalendarGiveEmptyTexts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double days;
+        const char* date;  // list text; the report's long date is checked for emptiness
+        const char* time;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "", ""},
+        {inf, "", ""},
+        {-inf, "", ""},
+        {1e300, "", ""},
+        {-1e300, "", ""},
+        {DateSerial(9999, 12, 31) + 1, "", ""},
+        {DateSerial(100, 1, 1) - 1, "", ""},
+        {DateSerial(9999, 12, 31) + TimeSerial(23, 59, 0), "12/31/99", "23:59"},
+        {DateSerial(100, 1, 1) - TimeSerial(6, 0, 0), "01/01/00", "06:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        const bool shown = *c.date != '\0';
+        EXPECT_EQ(RecordCodec::IsCalendarDays(c.days), shown);
+        EXPECT_EQ(RecordCodec::DaysToDate(c.days).isValid(), shown);
+        EXPECT_EQ(ListTexts::ShortDateText(c.days), QString::fromLatin1(c.date));
+        EXPECT_EQ(ListTexts::HourMinuteText(c.days), QString::fromLatin1(c.time));
+        EXPECT_EQ(modReports::FormatRunDate(c.days), QString::fromLatin1(c.date));
+        EXPECT_EQ(modReports::FormatRunTime(c.days), QString::fromLatin1(c.time));
+        EXPECT_EQ(modReports::FormatShortDate(c.days).isEmpty(), !shown);
+        EXPECT_EQ(Grid::GeneralDateTimeText(c.days).isEmpty(), !shown);
+        const int seconds = RecordCodec::DaysToSecondsOfDay(c.days);
+        EXPECT_TRUE(seconds >= 0 && seconds < 86400);
     }
 }

@@ -112,8 +112,9 @@ TEST_F(SettingsTest, FirstRunRecordHoldsTheDefaults) {
     // Fields the defaults do not name keep what they held.
     EXPECT_EQ(Prefs.Reserved2, 9);
     EXPECT_EQ(ZKDFileName, QStringLiteral("COUNT1"));
-    // Never assigned: 80 NUL characters, untouched by trimming.
-    EXPECT_EQ(CurrentStudyName, QString(80, QChar(0)));
+    // Never assigned: no name, and the field keeps its NUL bytes.
+    EXPECT_EQ(CurrentStudyName, QString());
+    EXPECT_TRUE(Prefs.CurrentStudyName.IsNeverAssigned());
     EXPECT_EQ(SpeedUnitLabel, QStringLiteral("MPH"));
     EXPECT_EQ(LengthUnitLabel, QStringLiteral("ft"));
 
@@ -137,7 +138,7 @@ TEST_F(SettingsTest, LoadAndSaveKeepEveryByteAndTheTail) {
     EXPECT_EQ(TempRunsPath, QStringLiteral("/t/"));
     EXPECT_EQ(StudyGroupRootPath, QStringLiteral("/s/"));
     EXPECT_EQ(LastStudyName, QStringLiteral("Study 1"));
-    EXPECT_EQ(ZKDFileName, QString(80, QChar(0)));
+    EXPECT_EQ(ZKDFileName, QString());  // never assigned: written back as NULs
     EXPECT_EQ(SpeedUnitLabel, QStringLiteral("KPH"));  // MetricUnits true in the file
     EXPECT_EQ(LengthUnitLabel, QStringLiteral("m"));
     EXPECT_EQ(Prefs.Reserved2, 9);

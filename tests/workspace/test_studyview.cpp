@@ -121,3 +121,37 @@ TEST(StudyView, CommandLineStudyPath) {
     EXPECT_EQ(folder, QStringLiteral("/data/SG/North/"));
     EXPECT_EQ(name, QStringLiteral("AM Peak"));
 }
+
+// The save check reads texts as the screen shows them: notes whose line ends
+// differ, or a street of NULs where the file has blanks, are no change.
+TEST(StudyView, SaveCheckComparesTextsAsShown) {
+    TestSupport::TempFolder tmp;
+    const QByteArray file = TestSupport::HexFixture(
+        TestSupport::DataFolder() + "records/StudyWindowsNotes.hex",
+        int(StudyHeader::kSize + StudyRunEntry::kSize));
+    const QString path = tmp.file("Windows.ld2");
+    ASSERT_TRUE(TestSupport::WriteAll(path, file));
+    const auto* p = reinterpret_cast<const unsigned char*>(file.constData());
+    StudyHeader study;
+    study.Read(p);
+    std::vector<StudyRunEntry> runs(2);
+    runs[1].Read(p + StudyHeader::kSize);
+    using StudyView::FileState;
+    EXPECT_EQ(StudyView::CompareWithFile(path, study, runs), FileState::Same);
+
+    StudyHeader lf = study;
+    lf.StudyNotes.Assign(QStringLiteral("Counted from the\nnorth\u00A0corner"));
+    EXPECT_EQ(StudyView::CompareWithFile(path, lf, runs), FileState::Same);
+    StudyHeader edited = study;
+    edited.StudyNotes.Assign(QStringLiteral("Counted from the\r\nsouth corner"));
+    EXPECT_EQ(StudyView::CompareWithFile(path, edited, runs), FileState::Changed);
+
+    QByteArray blankStreet = file;
+    blankStreet.replace(184, 40, QByteArray(40, ' '));
+    ASSERT_TRUE(TestSupport::WriteAll(path, blankStreet));
+    StudyHeader noStreet = study;
+    noStreet.StreetName.Clear();
+    EXPECT_EQ(StudyView::CompareWithFile(path, noStreet, runs), FileState::Same);
+    noStreet.StreetName.Assign(QStringLiteral("Oak"));
+    EXPECT_EQ(StudyView::CompareWithFile(path, noStreet, runs), FileState::Changed);
+}
