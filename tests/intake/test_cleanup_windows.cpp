@@ -431,6 +431,34 @@ TEST_F(ZkdListTest, CleanUpWindowListsAndMarks) {
     EXPECT_EQ(FilesIn(folder), (QStringList{"a.zkd", "b.zkd"}));
 }
 
+// In every band "Delete Selected File" shows whole inside its frame, below
+// the grid, and Ok sits 120 twips above Help with Cancel beside it.
+TEST_F(ZkdListTest, CleanUpButtonsSitWhereTheLayoutPutsThem) {
+    Put(folder + "a.zkd", kThreeStudies);
+    modMain::FieldDataPath = folder;
+    for (int screen : {800, 1024, 1600}) {
+        SCOPED_TRACE(screen);
+        modMain::ScreenWidthPixels = screen;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) {
+            const QPushButton* b = w.btnDeleteSelected;
+            EXPECT_GE(b->width(), b->sizeHint().width());
+            EXPECT_GE(b->height(), b->sizeHint().height());
+            EXPECT_TRUE(w.frZKDFiles->rect().contains(b->geometry()));
+            EXPECT_FALSE(b->geometry().intersects(w.vaSelZKDFile->geometry()));
+            EXPECT_EQ(w.BtnOk->y(), w.cmdHelp->y() - 120 / 15);
+            EXPECT_EQ(w.BtnCancel->y(), w.BtnOk->y());
+            EXPECT_EQ(w.cmdHelp->geometry().right(), w.frBorder->geometry().right());
+            for (const QWidget* button : {static_cast<QWidget*>(w.BtnOk), static_cast<QWidget*>(w.cmdHelp)}) {
+                EXPECT_TRUE(w.rect().contains(button->geometry()));
+                EXPECT_FALSE(button->geometry().intersects(w.frBorder->geometry()));
+            }
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+    }
+}
+
 TEST_F(ZkdListTest, CleanUpOfAnEmptyFolderDeletesNothing) {
     // A hidden ".zkd" and a sibling file must survive marking on an empty list.
     Put(folder + ".zkd", kJanuary);

@@ -371,6 +371,37 @@ TEST_F(ZkdExtraction, BadInputTable) {
     }
 }
 
+// A study or run number that is not a whole number: what is stored and
+// what the message says about it agree.
+TEST_F(ZkdExtraction, NumbersThatAreNoWholeNumbersAreStoredAsSaid) {
+    struct C {
+        const char* study;
+        const char* run;
+        int countNumber, runNumber;
+    };
+    const std::vector<C> cases = {
+        {"1.7", "001", 2, 1}, {"1e1", "002", 10, 2}, {"A1B", "003", 0, 3},
+        {"001", "2.5", 1, 2}, {"001", "3.5", 1, 4},  {"9E9", "001", 32767, 1},
+    };
+    for (const auto& c : cases) {
+        TestSupport::TempFolder t;
+        modMain::TempRunsPath = t.path();
+        PutCounterFile(QByteArray("T,") + c.study + "," + c.run + ",SITE,0830,061508,5,E," +
+                       "::::::::::::::::::::");
+        prompts.log.clear();
+        const Result res = ExtractZKDRuns();
+        ASSERT_EQ(res.runNames.size(), 1) << c.study;
+        const RunHeader h = ReadRun(res.runNames[0]);
+        EXPECT_EQ(h.CountNumber, c.countNumber) << c.study;
+        EXPECT_EQ(h.RunNumber, c.runNumber) << c.run;
+        ASSERT_EQ(prompts.log.size(), 1u);
+        EXPECT_TRUE(prompts.LastText().contains(
+            "numbered by the number it begins with, rounded to the nearest whole number"))
+            << prompts.LastText().toStdString();
+        EXPECT_FALSE(prompts.LastText().contains("leading digits"));
+    }
+}
+
 TEST_F(ZkdExtraction, AdjustedValuesAreStoredSafely) {
     QByteArray text = "T,001,001,SITE,2500,133108,-5,300 000,012 -05,-12 129,E,::::::::::::::::::::";
     PutCounterFile(text);
