@@ -237,7 +237,7 @@ TEST_F(UploadDataTest, NewGroupShowsInTheTreeAtOnce) {
     Open([&](frmUploadData& w) {
         QApplication::setActiveWindow(&w);
         FolderTree& tree = *w.treSDFPath;
-        ASSERT_EQ(tree.folderModel()->rowCount(tree.folderModel()->index(0, 0)), 0);
+        ASSERT_FALSE(tree.folderModel()->hasChildren(tree.folderModel()->index(0, 0)));
         w.txtTemplateBaseName->setText("Main");
         for (const QString& group : groups) {
             // The tree as the user sees it before typing: laid out and drawn.
