@@ -26,16 +26,18 @@ QByteArray MakeCounterFile() {
     out.reserve(kRuns * (kSecondsPerRun * 8 + 300));
     char buf[64];
     for (int r = 0; r < kRuns; ++r) {
-        std::snprintf(buf, sizeof buf, "%s,%03d,%03d,SITE%04d,%02d%02d,061508,1234,\r\n",
+        std::snprintf(buf, sizeof buf, "%s,%03d,%03d,SITE%04d,%02d%02d,061508,1234\r\n",
                       (r % 8 == 0) ? "T" : ":", r / 8 + 1, r % 8 + 1, r % 50, 7 + r % 10, r % 60);
         out += buf;
         for (int s = 1; s <= kSecondsPerRun; ++s) {
             int event = 0;
             if (s % 200 == 0) event = 128;
             else if (s % 97 == 0) event = 1 + s % 5;
-            std::snprintf(buf, sizeof buf, "%03d %03d,", (s * 7 + r) % 40, event);
+            // Ten points to a line, no comma at the line end (a comma there
+            // would give an empty token and close the run).
+            std::snprintf(buf, sizeof buf, "%03d %03d", (s * 7 + r) % 40, event);
             out += buf;
-            if (s % 10 == 0) out += "\r\n";
+            out += (s % 10 == 0) ? "\r\n" : ",";
         }
         out += "END\r\n";
     }

@@ -80,7 +80,9 @@ QString Adjustments::Describe() const {
         lines << QStringLiteral("Runs with a negative calibration constant were given 0: %1.").arg(Names(badCal));
     if (!badNumbers.isEmpty())
         lines << QStringLiteral("Runs whose study or run number is not a whole number were numbered by "
-                                "its leading digits (0 when none): %1.")
+                                "the number it begins with, rounded to the nearest whole number (a half "
+                                "to the even one) and held within -32768 to 32767; 0 when it begins "
+                                "with no number: %1.")
                      .arg(Names(badNumbers));
     return lines.join(QLatin1Char('\n'));
 }
@@ -195,21 +197,25 @@ bool SaveZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
 
 Result ExtractZKDRuns() {
     Result res;
-    const QString shownPath = modMain::FieldDataPath + modMain::ZKDFileName + QStringLiteral(".zkd");
+    // The chooser hands over the extension as found on disk; a name from
+    // elsewhere (the settings) has none and takes ".zkd" in any case.
+    const QString ext = modMain::ZKDFileExt.isEmpty() ? QStringLiteral(".zkd") : modMain::ZKDFileExt;
+    const QString shownPath = modMain::FieldDataPath + modMain::ZKDFileName + ext;
     auto finish = [&](const QString& text) {
         res.message = text;
         if (!text.isEmpty()) Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return res;
     };
 
-    auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, QStringLiteral(".zkd"));
+    auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, ext);
     if (!path)
         return finish(QStringLiteral("The counter data file \"%1\" cannot be opened: its name is not a valid file name. No runs were extracted.")
                           .arg(shownPath));
     if (modMain::TempRunsPath.isEmpty())
         return finish(QStringLiteral("No temporary runs folder is set, so the runs of \"%1\" cannot be extracted.")
                           .arg(*path));
-    if (!QFileInfo(*path).isFile()) *path = FindWithAnyCaseExtension(*path);
+    if (modMain::ZKDFileExt.isEmpty() && !QFileInfo(*path).isFile())
+        *path = FindWithAnyCaseExtension(*path);
     QFile file(*path);
     if (!QFileInfo(*path).isFile())
         return finish(QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(*path));

@@ -79,7 +79,8 @@ void BuildZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name, Adjustments
 [[nodiscard]] bool SaveZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name,
                               Adjustments& adj);
 
-// Reads FieldDataPath & ZKDFileName & ".zkd" and writes one run file per
+// Reads FieldDataPath & ZKDFileName & ZKDFileExt (".zkd" when empty, then
+// in any case) and writes one run file per
 // record into TempRunsPath, in file order. Shows at most one message:
 // the file is missing or unreadable, or a run could not be written (the
 // extraction stops; runs written before stay); or, after a finished

@@ -44,13 +44,8 @@ inline std::int32_t SmallField(std::string_view t) {
 // ---- tokens ----------------------------------------------------------------
 
 bool Lexer::Next(std::string_view& token) {
-    while (p_ < end_ && (*p_ == ' ' || IsLineEnd(*p_))) ++p_;
+    while (p_ < end_ && *p_ == ' ') ++p_;
     if (p_ == end_) return false;
-    if (*p_ == ',') {
-        token = std::string_view(p_, 0);
-        ++p_;
-        return true;
-    }
     if (*p_ == '"') {
         const char* start = ++p_;
         const void* q = std::memchr(start, '"', static_cast<std::size_t>(end_ - start));
@@ -64,14 +59,23 @@ bool Lexer::Next(std::string_view& token) {
         token = std::string_view(start, static_cast<std::size_t>(close - start));
         p_ = close + 1;
         while (p_ < end_ && *p_ != ',' && !IsLineEnd(*p_)) ++p_;
-        if (p_ < end_ && *p_ == ',') ++p_;
-        return true;
+    } else {
+        const char* start = p_;
+        while (p_ < end_ && *p_ != ',' && !IsLineEnd(*p_)) ++p_;
+        token = std::string_view(start, static_cast<std::size_t>(p_ - start));
     }
-    const char* start = p_;
-    while (p_ < end_ && *p_ != ',' && !IsLineEnd(*p_)) ++p_;
-    token = std::string_view(start, static_cast<std::size_t>(p_ - start));
-    if (p_ < end_ && *p_ == ',') ++p_;
+    SkipDelimiter();
     return true;
+}
+
+void Lexer::SkipDelimiter() {
+    if (p_ == end_) return;
+    if (*p_ == '\r') {
+        ++p_;
+        if (p_ < end_ && *p_ == '\n') ++p_;  // CR LF is one line end
+    } else {
+        ++p_;  // a comma or an LF
+    }
 }
 
 std::vector<std::string> Tokenize(std::string_view text) {
@@ -206,8 +210,12 @@ ReadResult Reader::ReadRecord(ZKDRecord& rec, bool keepPoints) {
         return last_;
     };
 
+    // Where a Marker is due, empty tokens (a blank line, the line end after
+    // a record's last comma) stand for nothing and are passed over.
     std::string_view t;
-    if (!lex_.Next(t)) return stop(false);
+    do {
+        if (!lex_.Next(t)) return stop(false);
+    } while (t.empty());
     if (t == kEndToken) {
         done_ = true;
         last_ = ReadResult::End;

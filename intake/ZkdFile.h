@@ -3,23 +3,25 @@
 // memory is dumped, read as tokens, records and points. This is a plain
 // reader over bytes: no file access, no window, no shared state.
 //
-// Token rules:
-//   - A token ends at a comma or at a line end (CR, LF or CR LF).
-//   - Blanks, CRs and LFs before a token are skipped. So a line end right
-//     after a comma belongs to that comma, and a blank line makes no token;
-//     only two commas in a row (blanks between allowed) make an empty token.
-//     The counter breaks its output into lines wherever it likes, and an
-//     empty token there would close a record in the middle of its points.
+// Token rules (those of sequential text input, so files read the same as
+// they always have):
+//   - Blanks before a token are skipped; nothing else is.
+//   - A token ends at a comma or at a line end (CR, LF, or CR LF taken as
+//     one line end); that delimiter is consumed. So a comma followed by a
+//     line end, or a blank line, gives an empty token, and an empty token
+//     closes a record.
 //   - A token that begins with a double quote runs to the next double quote
-//     (commas and line ends included); the quotes are not part of it, and
-//     anything after the closing quote up to the next comma or line end is
-//     passed over.
+//     (commas and line ends included); the quotes are not part of it.
+//     Anything after the closing quote up to the next comma or line end is
+//     passed over, and that delimiter is consumed.
 //   - Every byte is one character (Windows-1252).
 //
 // Record: Marker, StudyNumber, RunNumber, SiteCode, RunTime, RunDate,
 // CalConstant, then one point per token of 7 or more characters, ended by the
 // first shorter token (the closing token, not used). Twenty colons standing
-// where a Marker is due end the records; nothing after them is read.
+// where a Marker is due end the records; nothing after them is read. Empty
+// tokens where a Marker is due are passed over (a blank line between
+// records, or the line end after a record that ends with a comma).
 
 #include <QString>
 
@@ -50,13 +52,15 @@ public:
     explicit Lexer(std::string_view text) : Lexer(text.data(), text.size()) {}
 
     // The next token, a view into the text. False at the end of the text
-    // (nothing but blanks and line ends left).
+    // (nothing but blanks left).
     bool Next(std::string_view& token);
 
     // Bytes not yet read.
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
 
 private:
+    void SkipDelimiter();
+
     const char* p_;
     const char* end_;
 };

@@ -147,29 +147,43 @@ void frmDeleteZKDFiles::cmdHelp_Click() { modMain::ShowHelp(DeleteZKDFiles::kHel
 void frmDeleteZKDFiles::ArrangeControls() {
     auto px = [](int twips) { return twips / 15; };
     const int screen = modMain::ScreenWidthPixels;
-    // Client area in twips: the designed 8760 x 5664, or 8556 high (with
-    // its title bar) in the larger bands.
+    // Twips. The window height of the layout rules counts the title bar
+    // (400): the client area is the designed 8760 x 5664, or 8556 - 400
+    // high in the larger bands. The width stays as designed.
     const int width = 8760;
-    const int height = (screen >= 800 && screen <= 1023) ? 5664 : 8556 - 400;
+    const int clientHeight = (screen >= 800 && screen <= 1023) ? 5664 : 8556 - 400;
+    const int windowHeight = clientHeight + 400;
     const int buttonWidth = 1215, buttonHeight = 375;
     const int borderLeft = 120, borderTop = 60, borderWidth = width - 240;
-    const int borderHeight = height - borderTop - buttonHeight - 300;
+    const int borderHeight = windowHeight - 1100;
     const int filesTop = 300, filesHeight = borderHeight - 360;
     const int filesWidth = borderWidth / 2 - 120;
-    const int gridHeight = filesHeight - 640;
+    const int gridTop = 240, gridHeight = filesHeight - 640;
     const int detailsLeft = 120 + filesWidth + 120;
     const int detailsWidth = borderWidth - detailsLeft - 120;
+    const int helpTop = windowHeight - 900;
+    const int okTop = helpTop - 120;
 
-    resize(px(width), px(height));
+    resize(px(width), px(clientHeight));
     frBorder->setGeometry(px(borderLeft), px(borderTop), px(borderWidth), px(borderHeight));
     frZKDFiles->setGeometry(px(120), px(filesTop), px(filesWidth), px(filesHeight));
-    vaSelZKDFile->setGeometry(px(120), px(300), px(filesWidth - 240), px(gridHeight));
-    btnDeleteSelected->setGeometry(px(120), px(300 + gridHeight + 50), px(2400), px(360));
+
+    // "Delete Selected File" shows whole, in whatever font: as large as its
+    // text needs, inside its frame, with the grid above it giving way.
+    const QSize need = btnDeleteSelected->sizeHint();
+    const int inner = frZKDFiles->height() - 4;  // above the frame's bottom line
+    const int deleteWidth = std::min(std::max(px(2400), need.width()), px(filesWidth) - 2 * px(120));
+    const int deleteHeight = std::max(px(300), need.height());
+    int deleteTop = px(gridTop + gridHeight + 50);
+    if (deleteTop + deleteHeight > inner) deleteTop = inner - deleteHeight;
+    const int gridPx = std::min(px(gridHeight), deleteTop - px(gridTop) - px(50));
+    vaSelZKDFile->setGeometry(px(120), px(gridTop), px(filesWidth - 240), gridPx);
+    btnDeleteSelected->setGeometry(px(120), deleteTop, deleteWidth, deleteHeight);
+
     FrFileDetails->setGeometry(px(detailsLeft), px(filesTop), px(detailsWidth), px(filesHeight));
-    vaStudyInfo->setGeometry(px(120), px(300), px(detailsWidth - 240), px(filesHeight - 420));
-    const int buttonTop = borderTop + borderHeight + 150;
-    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(buttonTop), px(buttonWidth),
+    vaStudyInfo->setGeometry(px(120), px(gridTop), px(detailsWidth - 240), px(filesHeight - 360));
+    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(helpTop), px(buttonWidth),
                          px(buttonHeight));
-    BtnOk->setGeometry(px(borderLeft), px(buttonTop), px(buttonWidth), px(buttonHeight));
-    BtnCancel->setGeometry(px(borderLeft + 1320), px(buttonTop), px(buttonWidth), px(buttonHeight));
+    BtnOk->setGeometry(px(borderLeft), px(okTop), px(buttonWidth), px(buttonHeight));
+    BtnCancel->setGeometry(px(borderLeft + 1320), px(okTop), px(buttonWidth), px(buttonHeight));
 }

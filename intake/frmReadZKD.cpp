@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +34,17 @@ void SetBackColor(QWidget* w, const QColor& c) {
     w->setPalette(p);
 }
 
+// The lists show the saved value even when it is not one of their entries,
+// so their text box stays; but only a choice from the list counts, so
+// nothing can be typed into it (a typed speed would show while the dump
+// used another).
+void ShowOnlyList(QComboBox* box) {
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->setReadOnly(true);
+    box->setCompleter(nullptr);
+}
+
 }  // namespace
 
 frmReadZKD::frmReadZKD(QWidget* parent) : QDialog(parent) {
@@ -43,8 +55,7 @@ frmReadZKD::frmReadZKD(QWidget* parent) : QDialog(parent) {
     lblBaudRate = new QLabel(QStringLiteral("Baud Rate "), fraBaudRate);
     lblBaudText = new QLabel(QStringLiteral("Choose a connection speed (in bps)..."), fraBaudRate);
     cmbBaudRate = new QComboBox(fraBaudRate);
-    cmbBaudRate->setEditable(true);
-    cmbBaudRate->setInsertPolicy(QComboBox::NoInsert);
+    ShowOnlyList(cmbBaudRate);
     auto* baudRow = new QHBoxLayout();
     baudRow->addWidget(lblBaudRate);
     baudRow->addWidget(cmbBaudRate, 1);
@@ -57,8 +68,7 @@ frmReadZKD::frmReadZKD(QWidget* parent) : QDialog(parent) {
     lblCommText =
         new QLabel(QStringLiteral("Choose a port # (only available ports listed)..."), fraCommPort);
     cmbCommPort = new QComboBox(fraCommPort);
-    cmbCommPort->setEditable(true);
-    cmbCommPort->setInsertPolicy(QComboBox::NoInsert);
+    ShowOnlyList(cmbCommPort);
     lblCommDevice = new QLabel(fraCommPort);
     auto* portRow = new QHBoxLayout();
     portRow->addWidget(lblCommPort);
@@ -348,6 +358,7 @@ void frmReadZKD::CompleteDump() {
     DumpStarted = false;
     modMain::ZKDFileReady = true;
     modMain::ZKDFileName = DumpFileName;
+    modMain::ZKDFileExt = QStringLiteral(".zkd");
     modMain::Prefs.BaudRate = DumpBaudRate;
     modMain::Prefs.CommPortNumber = DumpPort;
     completing_ = true;

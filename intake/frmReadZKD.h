@@ -8,7 +8,7 @@
 //     WindowRegistry::ShowModal<frmReadZKD>();
 //     if (modMain::ZKDFileReady) ...   // FieldDataPath & ZKDFileName & ".zkd"
 //
-// On a completed dump the window sets ZKDFileReady, ZKDFileName,
+// On a completed dump the window sets ZKDFileReady, ZKDFileName, ZKDFileExt,
 // Prefs.BaudRate and Prefs.CommPortNumber and closes (ShowModal returns
 // QDialog::Accepted); every other way of closing leaves ZKDFileReady false
 // and changes nothing else. The load and close handling run through the

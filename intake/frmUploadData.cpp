@@ -253,7 +253,9 @@ void frmUploadData::TxtStudyGroup_LostFocus() {
         Prompts::MsgBox(why, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return;
     }
-    if (path->compare(SelectedGroupPath, Qt::CaseInsensitive) == 0) return;
+    // Names compare as the file system does: "north" beside "North" is
+    // another folder here.
+    if (*path == SelectedGroupPath) return;
     if (modMain::DirExists(*path)) return;  // an existing group is left as it is
     // A folder that cannot be made is refused later by Move.
     if (!QDir().mkpath(*path)) return;

@@ -6,6 +6,7 @@
 #include "platform/FolderTree.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
+#include "workspace/Settings.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -96,8 +97,15 @@ void frmUploadSelectZKD::BtnSelect_Click() {
         Prompts::Beep();
         return;
     }
+    // The folder goes into the settings: one they cannot hold is refused
+    // here, before anything is handed over.
+    if (!modMain::CheckSettingsFolder(BrowsePath)) return;
+    // The file on disk, never a name pieced together from the visible text
+    // (" Trip.zkd", or "Dual.ZKD" beside "Dual.zkd").
+    const QString file = ZkdFileList::RowFile(Files(), row);
     modMain::FieldDataPath = BrowsePath;
-    modMain::ZKDFileName = ZkdFileList::RowBaseName(Files(), row);
+    modMain::ZKDFileName = file.left(file.size() - 4);
+    modMain::ZKDFileExt = file.right(4);
     modMain::ZKDFileReady = true;
     SelectPressed = true;
     accept();

@@ -2,8 +2,10 @@
 // The counter-file chooser "Select ZKD Data": the counter data files of any
 // folder, each with its date and studies, and the studies of the file in
 // focus. Select hands the file over to the counter flow in FieldDataPath,
-// ZKDFileName and ZKDFileReady; every other way out leaves ZKDFileReady
-// false.
+// ZKDFileName (the base name of the file on disk), ZKDFileExt (its
+// extension as on disk) and ZKDFileReady; every other way out leaves
+// ZKDFileReady false. A folder the settings cannot hold is refused with a
+// message.
 //
 // Opened with WindowRegistry::ShowModal<frmUploadSelectZKD>() by
 // modUpload::ProcessZKDData. The listing work is ZkdFileList's.

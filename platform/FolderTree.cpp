@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 
 #include <algorithm>
 
@@ -26,10 +27,18 @@ bool NameLess(const QString& a, const QString& b) {
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+// A name of the folder's listing that stands for a folder one can open: not
+// hidden, and a folder itself or a link to one (a link to a device file is
+// no folder, whatever the listing says).
+bool IsShownFolder(const QString& folder, const QString& name) {
+    if (name.startsWith(QLatin1Char('.'))) return false;
+    return QFileInfo(Join(folder, name)).isDir();
+}
+
 QStringList ListFolders(const QString& path) {
     QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString& n) { return n.startsWith(QLatin1Char('.')); }),
+                               [&](const QString& n) { return !IsShownFolder(path, n); }),
                 names.end());
     std::sort(names.begin(), names.end(), NameLess);
     return names;
@@ -39,7 +48,7 @@ bool HasFolders(const QString& path) {
     QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileName().startsWith(QLatin1Char('.'))) return true;
+        if (IsShownFolder(path, it.fileName())) return true;
     }
     return false;
 }
@@ -86,7 +95,8 @@ void FolderModel::SetRoot(const QString& path) {
     auto root = std::make_unique<Node>();
     root->path = CleanAbsolute(path);
     if (root->path.isEmpty()) root->path = QStringLiteral("/");
-    root->name = root->path;
+    // The folder's own name; its whole path is the tooltip.
+    root->name = root->path == QStringLiteral("/") ? root->path : QFileInfo(root->path).fileName();
     root->parent = top_.get();
     top_->children.push_back(std::move(root));
     endResetModel();
@@ -233,6 +243,12 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new FolderMo
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every name whole: the column is as wide as the names shown, and the
+    // tree scrolls sideways when they are wider than the tree.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
     SetRootFolder(QStringLiteral("/"));
@@ -261,6 +277,9 @@ bool FolderTree::SetSelectedFolder(const QString& path) {
     Programmatic guard(programmatic_);
     const QModelIndex idx = model_->IndexOf(path);
     if (!idx.isValid()) return false;
+    // Folders found just now may sit under a folder the view had laid out
+    // as empty; the view would not show them until laid out afresh.
+    doItemsLayout();
     for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) expand(p);
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
     scrollTo(idx);
@@ -273,5 +292,6 @@ void FolderTree::Refresh() {
     Programmatic guard(programmatic_);
     const QString keep = selected_;
     model_->RelistAll();
+    doItemsLayout();  // rows added under a folder laid out as empty
     if (!keep.isEmpty() && keep != selected_) SetSelectedFolder(keep);
 }

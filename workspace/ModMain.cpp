@@ -11,7 +11,7 @@ void ResetState() {
     RunPulses.clear();
     RunSamples.clear();
     SelectedRunNames.clear();
-    for (QString* s : {&TempRunsPath, &StudyGroupRootPath, &FieldDataPath, &ZKDFileName,
+    for (QString* s : {&TempRunsPath, &StudyGroupRootPath, &FieldDataPath, &ZKDFileName, &ZKDFileExt,
                        &LastStudyGroupPath, &LastStudyName, &CurrentStudyGroupPath,
                        &CurrentStudyName, &SpeedUnitLabel, &LengthUnitLabel, &GPSDataPath,
                        &GPSFileName, &GPSFileExt, &OBDDataPath, &OBDFileName, &OBDFileExt,

@@ -33,6 +33,9 @@ inline QString TempRunsPath;
 inline QString StudyGroupRootPath;
 inline QString FieldDataPath;
 inline QString ZKDFileName;
+// The extension of the chosen counter data file as it stands on disk
+// (".zkd", ".ZKD"); not kept in the settings. Empty: ".zkd" in any case.
+inline QString ZKDFileExt;
 inline QString LastStudyGroupPath;
 inline QString LastStudyName;
 inline QString CurrentStudyGroupPath;

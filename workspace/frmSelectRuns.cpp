@@ -11,6 +11,7 @@
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
 #include "workspace/RunFile.h"
+#include "workspace/Settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -206,12 +207,16 @@ bool frmSelectRuns::IsVersion1Row(int row) const {
 }
 
 void frmSelectRuns::BtnSelect_Click() {
-    SelectPressed = true;
     if (Grid().SelectedCount() == 0) {
+        SelectPressed = true;
         modMain::SelectedRunNames = {QString(), QStringLiteral("blank")};
         accept();
         return;
     }
+    // The folder becomes the study's folder, which the settings keep: one
+    // they cannot hold is refused here, before any run is taken.
+    if (!modMain::CheckSettingsFolder(BrowsedFolder)) return;
+    SelectPressed = true;
     const std::vector<QString> names = SelectRuns::TakeSelectedRuns(Grid(), BrowsedFolder);
     modMain::CurrentStudyGroupPath = BrowsedFolder;
     modMain::SelectedRunNames.assign(1, QString());

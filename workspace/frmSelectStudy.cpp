@@ -3,6 +3,7 @@
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "workspace/ModMain.h"
+#include "workspace/Settings.h"
 #include "workspace/frmMain.h"
 
 #include <QCheckBox>
@@ -164,6 +165,9 @@ void frmSelectStudy::BtnOk_Click() {
     if (row < 1) return;  // nothing chosen yet: Select waits for a row
     const QString name = NameInCell(StudyGrid().Text(1, row));
     const QString folder = BrowsedFolder;
+    // The study's folder goes into the settings: one they cannot hold is
+    // refused before anything is offered for saving or loaded.
+    if (!CheckSettingsFolder(folder)) return;
     // The open study may hold unsaved work: offer to save it under the name
     // and folder it had when the chooser opened.
     if (frmMain* m = WindowRegistry::Find<frmMain>()) {

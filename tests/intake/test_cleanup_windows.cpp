@@ -2,10 +2,12 @@
 // clean-up: what they list, what they hand over, and which files OK and
 // Cancel delete.
 
+#include "intake/ZkdExtract.h"
 #include "intake/ZkdFileList.h"
 #include "intake/frmDeleteTempRuns.h"
 #include "intake/frmDeleteZKDFiles.h"
 #include "intake/frmUploadSelectZKD.h"
+#include "platform/FolderTree.h"
 #include "platform/Grid.h"
 #include "platform/Help.h"
 #include "platform/Prompts.h"
@@ -30,7 +32,7 @@ namespace {
 // each; the site, date, time and run number of each study's last record
 // are what its row shows.
 const char kThreeStudies[] =
-    "T,001,001,MAIN,0830,061508,1234,\r\n010 000,011 000\r\nX\r\n"
+    "T,001,001,MAIN,0830,061508,1234\r\n010 000,011 000\r\nX\r\n"
     ":,001,002,MAIN,0845,061508,1234\r\n012 000\r\nX\r\n"
     ":,001,003,MAINX,0900,061508,1234\r\n013 000\r\nX\r\n"
     "T,002,001,ELM,1300,061608,1000\r\n005 000\r\nX\r\n"
@@ -218,6 +220,99 @@ TEST_F(ZkdListTest, ChooserClosedAnyOtherWayHandsNothingOver) {
     }
 }
 
+// Files whose visible names are alike: each row hands over, extracts and
+// deletes its own file on disk.
+TEST_F(ZkdListTest, EachRowStandsForItsOwnFile) {
+    TempFolder temp;
+    const std::vector<std::pair<QString, QString>> files = {
+        {" Trip.zkd", "BLANK"}, {"Trip.zkd", "TRIP"}, {"Dual.ZKD", "UPPER"}, {"Dual.zkd", "LOWER"}};
+    for (const auto& [file, site] : files)
+        Put(folder + file,
+            QByteArray("T,001,001," + site.toLatin1() + ",0830,061508,1000,010 000,E,\r\n"
+                       "::::::::::::::::::::\r\n")
+                .constData());
+    modMain::TempRunsPath = temp.path();
+    for (const auto& [file, site] : files) {
+        SCOPED_TRACE(file.toStdString());
+        modMain::FieldDataPath = folder;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmUploadSelectZKD>([&, file = file](frmUploadSelectZKD& w) {
+            ASSERT_EQ(w.Files().MaxRows(), 4);
+            int row = 0;
+            for (int r = 1; r <= 4; ++r)
+                if (ZkdFileList::RowFile(w.Files(), r) == file) row = r;
+            ASSERT_GT(row, 0);
+            w.Files().UserClick(1, row);
+            EXPECT_EQ(w.Studies().Text(2, 1), site.leftJustified(8));
+            w.BtnSelect->click();
+        });
+        WindowRegistry::ShowModal<frmUploadSelectZKD>();
+        ASSERT_TRUE(modMain::ZKDFileReady);
+        EXPECT_EQ(modMain::ZKDFileName + modMain::ZKDFileExt, file);
+        const ZkdExtract::Result res = ZkdExtract::ExtractZKDRuns();
+        ASSERT_EQ(res.runNames.size(), 1);
+        EXPECT_EQ(res.runNames[0], "S001R001-" + site.leftJustified(8) + "-1");
+    }
+    EXPECT_EQ(FilesIn(folder).size(), 4);
+
+    // The clean-up deletes the file of the row marked, and only that one.
+    modMain::FieldDataPath = folder;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) {
+        for (const QString& file : {QString("Dual.ZKD"), QString(" Trip.zkd")}) {
+            for (int r = 1; r <= w.Files().MaxRows(); ++r)
+                if (ZkdFileList::RowFile(w.Files(), r) == file) w.Files().UserClick(1, r);
+            w.btnDeleteSelected->click();
+        }
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+    EXPECT_EQ(FilesIn(folder), (QStringList{"Dual.zkd", "Trip.zkd"}));
+}
+
+// A folder the settings cannot hold (80 bytes, Windows-1252) is refused
+// when the user selects it, with a message; nothing is handed over.
+TEST_F(ZkdListTest, ChooserRefusesAFolderTheSettingsCannotHold) {
+    const QString base = QDir::cleanPath(folder);
+    auto named = [&](int total) {  // a folder whose text with its '/' is `total` long
+        return base + "/" + QString(total - base.size() - 2, QLatin1Char('f')) + "/";
+    };
+    struct C {
+        QString folder;
+        bool ok;
+    };
+    const std::vector<C> cases = {
+        {named(80), true},
+        {named(81), false},
+        {named(101), false},
+        {base + "/\u0141\u00f3d\u017a/", false},  // no Windows-1252 letters
+        {base + "/Caf\u00e9/", true},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        Put(c.folder + "Trip.zkd", kJanuary);
+        modMain::FieldDataPath = folder;
+        modMain::ZKDFileReady = false;
+        Prompts::ScriptedPrompts prompts;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
+            FolderTree& tree = *w.treZKDPath;
+            const QModelIndex idx = tree.folderModel()->IndexOf(c.folder);
+            ASSERT_TRUE(idx.isValid());
+            tree.selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+            ASSERT_EQ(w.Files().MaxRows(), 1);
+            w.BtnSelect->click();
+            EXPECT_EQ(w.isVisible(), !c.ok);  // a refused folder keeps the window open
+        });
+        WindowRegistry::ShowModal<frmUploadSelectZKD>();
+        EXPECT_EQ(modMain::ZKDFileReady, c.ok);
+        EXPECT_EQ(modMain::FieldDataPath, c.ok ? c.folder : folder);
+        EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), c.ok ? 0 : 1);
+        if (!c.ok) EXPECT_TRUE(prompts.LastText().contains("settings cannot store"));
+    }
+}
+
 // ---- the counter-file clean-up ---------------------------------------------
 
 TEST_F(ZkdListTest, CleanUpDeletesOnlyWhatOkConfirms) {
@@ -334,6 +429,34 @@ TEST_F(ZkdListTest, CleanUpWindowListsAndMarks) {
     });
     WindowRegistry::ShowModal<frmDeleteZKDFiles>();
     EXPECT_EQ(FilesIn(folder), (QStringList{"a.zkd", "b.zkd"}));
+}
+
+// In every band "Delete Selected File" shows whole inside its frame, below
+// the grid, and Ok sits 120 twips above Help with Cancel beside it.
+TEST_F(ZkdListTest, CleanUpButtonsSitWhereTheLayoutPutsThem) {
+    Put(folder + "a.zkd", kThreeStudies);
+    modMain::FieldDataPath = folder;
+    for (int screen : {800, 1024, 1600}) {
+        SCOPED_TRACE(screen);
+        modMain::ScreenWidthPixels = screen;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) {
+            const QPushButton* b = w.btnDeleteSelected;
+            EXPECT_GE(b->width(), b->sizeHint().width());
+            EXPECT_GE(b->height(), b->sizeHint().height());
+            EXPECT_TRUE(w.frZKDFiles->rect().contains(b->geometry()));
+            EXPECT_FALSE(b->geometry().intersects(w.vaSelZKDFile->geometry()));
+            EXPECT_EQ(w.BtnOk->y(), w.cmdHelp->y() - 120 / 15);
+            EXPECT_EQ(w.BtnCancel->y(), w.BtnOk->y());
+            EXPECT_EQ(w.cmdHelp->geometry().right(), w.frBorder->geometry().right());
+            for (const QWidget* button : {static_cast<QWidget*>(w.BtnOk), static_cast<QWidget*>(w.cmdHelp)}) {
+                EXPECT_TRUE(w.rect().contains(button->geometry()));
+                EXPECT_FALSE(button->geometry().intersects(w.frBorder->geometry()));
+            }
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+    }
 }
 
 TEST_F(ZkdListTest, CleanUpOfAnEmptyFolderDeletesNothing) {

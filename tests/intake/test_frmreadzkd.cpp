@@ -15,7 +15,10 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -146,9 +149,21 @@ TEST_F(ReadZKDTest, LoadingFillsTheListsAndTexts) {
             "Turn on the Velko counter and plug the serial cable into COM2.\r\n"
             "Make sure the baud rate on the counter is set to 14400,"));
         EXPECT_EQ(BackColor(w.cmbCommPort), QColor(255, 0, 0));
-        // Typing without choosing changes nothing.
-        w.cmbBaudRate->setEditText("57600");
+        // Typing into a list takes nothing, a listed value or not, and
+        // the list keeps showing what the dump will use.
+        QApplication::setActiveWindow(&w);
+        for (const auto& [list, typed] : std::vector<std::pair<QComboBox*, QString>>{
+                 {w.cmbBaudRate, "9600"}, {w.cmbBaudRate, "12345"}, {w.cmbCommPort, "5"}}) {
+            QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(list->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(list->lineEdit(), typed);
+            QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+            w.cmdBegin->setFocus();  // leaving the box
+        }
         EXPECT_EQ(w.DumpBaudRate, 14400);
+        EXPECT_EQ(w.cmbBaudRate->currentText(), "14400");
+        EXPECT_EQ(w.DumpPort, 2);
+        EXPECT_EQ(w.cmbCommPort->currentText(), "2");
 
         w.cmdHelp->click();
         EXPECT_TRUE(Help::CurrentPage().endsWith("counter-dump.html"));

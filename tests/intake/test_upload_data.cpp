@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,53 @@ TEST_F(UploadDataTest, OpensAtTheStudysGroupAndFollowsTheTree) {
     EXPECT_EQ(modMain::CurrentStudyGroupPath, tmp.path() + "Elsewhere/");
     Open([&](frmUploadData& w) { w.BtnUploadOk->click(); });
     EXPECT_EQ(modMain::CurrentStudyGroupPath, modMain::StudyGroupRootPath);
+}
+
+// A group typed into the box and filed with Move shows in the tree at once,
+// current and on screen: under a root without sub-folders (a fresh
+// installation), two levels deep under a group without sub-folders, and
+// beside a group whose name differs only in letter case.
+TEST_F(UploadDataTest, NewGroupShowsInTheTreeAtOnce) {
+    modMain::StudyGroupRootPath = tmp.path() + "Fresh Root/";
+    QDir().mkpath(modMain::StudyGroupRootPath);
+    for (const char* r : {"R1", "R2", "R3", "R4"}) WriteRun(modMain::TempRunsPath, r);
+    const QStringList groups = {"North", "North/East/Deep", "north", "South"};
+    Open([&](frmUploadData& w) {
+        QApplication::setActiveWindow(&w);
+        FolderTree& tree = *w.treSDFPath;
+        ASSERT_FALSE(tree.folderModel()->hasChildren(tree.folderModel()->index(0, 0)));
+        w.txtTemplateBaseName->setText("Main");
+        for (const QString& group : groups) {
+            // The tree as the user sees it before typing: laid out and drawn.
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(tree.visualRect(tree.currentIndex()).isEmpty());
+            prompts.log.clear();
+            w.Runs().SelectRow(1);
+            QTest::mouseClick(w.btnRename, Qt::LeftButton);
+            w.TxtStudyGroup->clear();
+            QTest::mouseClick(w.TxtStudyGroup, Qt::LeftButton);
+            QTest::keyClicks(w.TxtStudyGroup, group);
+            QTest::mouseClick(w.btnMoveRuns, Qt::LeftButton);
+            EXPECT_TRUE(prompts.Texts().isEmpty()) << group.toStdString() << ": "
+                                                   << prompts.Texts().join("|").toStdString();
+
+            const QString folder = modMain::StudyGroupRootPath + group;
+            EXPECT_TRUE(RunExists(folder + "/", "Main-NB-001")) << group.toStdString();
+            const QModelIndex idx = tree.folderModel()->IndexOf(folder);
+            ASSERT_TRUE(idx.isValid()) << group.toStdString();
+            EXPECT_EQ(tree.currentIndex(), idx) << group.toStdString();
+            EXPECT_TRUE(tree.selectionModel()->isSelected(idx)) << group.toStdString();
+            const QRect shown = tree.visualRect(idx);
+            EXPECT_FALSE(shown.isEmpty()) << group.toStdString();
+            EXPECT_TRUE(tree.viewport()->rect().intersects(shown)) << group.toStdString();
+            EXPECT_EQ(tree.indexAt(shown.center()), idx) << group.toStdString();
+            EXPECT_EQ(w.SelectedGroupPath, folder + "/");
+            EXPECT_EQ(w.TxtStudyGroup->text(), group);
+        }
+    });
+    // "north" is a group of its own beside "North".
+    EXPECT_EQ(QDir(modMain::StudyGroupRootPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"North", "South", "north"}));
 }
 
 TEST_F(UploadDataTest, DeleteRenameAndUndoThroughTheButtons) {

@@ -138,6 +138,80 @@ TEST_F(ZkdExtraction, LfFileGivesTheSameRunFiles) {
     }
 }
 
+// Counter files laid out in the ways counters and people write them give
+// the runs their tokens say: each layout must give the same run files, byte
+// for byte, as the three runs written on one line.
+TEST_F(ZkdExtraction, LayoutsGiveTheRunsTheirTokensSay) {
+    const QByteArray r1 = "T,001,001,MAIN,0830,061508,1234";
+    const QByteArray p1a = "010 000,011 000,012 129,013 000,014 005";
+    const QByteArray p1b = "015 000,016 128,017 000,018 003,019 200";
+    const QByteArray r2 = ":,001,002,MAIN,0845,061508,1234";
+    const QByteArray p2 = "020 000,021 128,022 000,023 128,024 000";
+    const QByteArray r3 = "T,002,001,ELM,1300,123199,10001";
+    const QByteArray p3 = "005 000,006 000";
+    const QByteArray end = "::::::::::::::::::::";
+    const QByteArray oneLine = r1 + "," + p1a + "," + p1b + ",END," + r2 + "," + p2 + ",X," + r3 +
+                               "," + p3 + ",ZZ," + end;
+    auto perLine = [&](const QByteArray& eol, const QByteArray& blank) {
+        return r1 + "," + p1a + "," + p1b + "," + eol + blank + r2 + "," + p2 + "," + eol + blank +
+               r3 + "," + p3 + "," + eol + blank + end + eol;
+    };
+    auto broken = [&](const QByteArray& eol, const QByteArray& blank) {
+        return r1 + eol + p1a + eol + p1b + eol + "END" + eol + blank + r2 + eol + p2 + eol + "X" +
+               eol + blank + r3 + eol + p3 + eol + "ZZ" + eol + blank + end + eol;
+    };
+    struct C {
+        const char* what;
+        QByteArray text;
+    };
+    const std::vector<C> cases = {
+        {"one record per line with a trailing comma (CR LF)", perLine("\r\n", "")},
+        {"one record per line with a trailing comma (LF)", perLine("\n", "")},
+        {"one record per line with a trailing comma (CR)", perLine("\r", "")},
+        {"one record per line, blank lines between", perLine("\r\n", "\r\n  \r\n")},
+        {"points broken over lines without trailing commas", broken("\r\n", "")},
+        {"points broken over lines, LF", broken("\n", "")},
+        {"points broken over lines, blank lines between", broken("\r\n", "\r\n")},
+        {"blank lines before the first record", "\r\n\r\n" + oneLine},
+    };
+
+    auto extract = [&](const QByteArray& text, std::vector<QByteArray>& files) {
+        TestSupport::TempFolder t;
+        modMain::TempRunsPath = t.path();
+        PutCounterFile(text);
+        const Result res = ExtractZKDRuns();
+        for (const QString& n : res.runNames)
+            files.push_back(TestSupport::ReadAll(modMain::TempRunsPath + n + ".rd2"));
+        return res;
+    };
+    std::vector<QByteArray> expected;
+    const Result ref = extract(oneLine, expected);
+    ASSERT_EQ(ref.runNames, QStringList({"S001R001-MAIN    -1", "S001R002-MAIN    -1",
+                                         "S002R001-ELM     -1"}));
+    for (const auto& c : cases) {
+        prompts.log.clear();
+        std::vector<QByteArray> got;
+        const Result res = extract(c.text, got);
+        EXPECT_TRUE(res.ok) << c.what;
+        EXPECT_FALSE(res.endedEarly) << c.what;
+        EXPECT_EQ(prompts.log.size(), 0u) << c.what << ": " << res.message.toStdString();
+        EXPECT_EQ(res.runNames, ref.runNames) << c.what;
+        EXPECT_EQ(got, expected) << c.what;
+    }
+
+    // A quoted site code holding a comma, followed by a comma, is one token.
+    std::vector<QByteArray> quoted;
+    const Result q = extract("T,001,001,\"MA,IN\",0830,061508,1234,010 000,011 128,E,\r\n" + end, quoted);
+    EXPECT_TRUE(q.ok);
+    ASSERT_EQ(quoted.size(), 1u);
+    RunHeader h;
+    h.Read(reinterpret_cast<const unsigned char*>(quoted[0].constData()));
+    EXPECT_EQ(h.SiteCode.Value(), "MA,IN" + Blanks(27));
+    EXPECT_EQ(h.RunTime, RecordCodec::TimeSerial(8, 30, 0));
+    EXPECT_EQ(h.CalConstant, 1234);
+    EXPECT_EQ(h.SampleCount, 2);
+}
+
 TEST_F(ZkdExtraction, SameNamesGetNextSuffixAndNothingIsOverwritten) {
     const QByteArray twice = "T,001,001,MAIN,0830,061508,1000,001 000,E,"
                              "T,001,001,MAIN,0830,061508,1000,002 000,003 000,E,"
@@ -294,6 +368,37 @@ TEST_F(ZkdExtraction, BadInputTable) {
         for (const QString& s : c.said)
             EXPECT_TRUE(res.message.contains(s)) << c.what << ": " << res.message.toStdString();
         EXPECT_EQ(QDir(t.path()).entryList(QDir::Files).size(), c.runs) << c.what;
+    }
+}
+
+// A study or run number that is not a whole number: what is stored and
+// what the message says about it agree.
+TEST_F(ZkdExtraction, NumbersThatAreNoWholeNumbersAreStoredAsSaid) {
+    struct C {
+        const char* study;
+        const char* run;
+        int countNumber, runNumber;
+    };
+    const std::vector<C> cases = {
+        {"1.7", "001", 2, 1}, {"1e1", "002", 10, 2}, {"A1B", "003", 0, 3},
+        {"001", "2.5", 1, 2}, {"001", "3.5", 1, 4},  {"9E9", "001", 32767, 1},
+    };
+    for (const auto& c : cases) {
+        TestSupport::TempFolder t;
+        modMain::TempRunsPath = t.path();
+        PutCounterFile(QByteArray("T,") + c.study + "," + c.run + ",SITE,0830,061508,5,E," +
+                       "::::::::::::::::::::");
+        prompts.log.clear();
+        const Result res = ExtractZKDRuns();
+        ASSERT_EQ(res.runNames.size(), 1) << c.study;
+        const RunHeader h = ReadRun(res.runNames[0]);
+        EXPECT_EQ(h.CountNumber, c.countNumber) << c.study;
+        EXPECT_EQ(h.RunNumber, c.runNumber) << c.run;
+        ASSERT_EQ(prompts.log.size(), 1u);
+        EXPECT_TRUE(prompts.LastText().contains(
+            "numbered by the number it begins with, rounded to the nearest whole number"))
+            << prompts.LastText().toStdString();
+        EXPECT_FALSE(prompts.LastText().contains("leading digits"));
     }
 }
 

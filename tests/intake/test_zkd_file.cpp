@@ -23,10 +23,11 @@ TEST(ZkdLexer, TokensFromTable) {
         {"CR LF ends a token", "a,b\r\nc", {"a", "b", "c"}},
         {"LF alone", "a,b\nc", {"a", "b", "c"}},
         {"CR alone", "a,b\rc", {"a", "b", "c"}},
-        {"comma at a line end makes no token", "a,b,\r\nc", {"a", "b", "c"}},
-        {"comma at an LF line end", "a,b,\nc,", {"a", "b", "c"}},
-        {"blank line makes no token", "a,b\r\n\r\nc", {"a", "b", "c"}},
-        {"line of blanks makes no token", "a\r\n   \r\nb", {"a", "b"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"comma then a line end gives an empty token", "a,b,\r\nc", {"a", "b", "", "c"}},
+        {"comma then an LF line end", "a,b,\nc,", {"a", "b", "", "c"}},
+        {"blank line gives an empty token", "a,b\r\n\r\nc", {"a", "b", "", "c"}},
+        {"line of blanks gives an empty token", "a\r\n   \r\nb", {"a", "", "b"}},
         {"two commas make an empty token", "a,,b", {"a", "", "b"}},
         {"blanks between commas", "a,  ,b", {"a", "", "b"}},
         {"leading comma", ",a", {"", "a"}},
@@ -37,9 +38,12 @@ TEST(ZkdLexer, TokensFromTable) {
         {"text after a closing quote is passed over", "\"x\" junk,z", {"x", "z"}},
         {"empty quotes", "\"\",a", {"", "a"}},
         {"open quote runs to the end", "a,\"open,b", {"a", "open,b"}},
-        {"quoted then line end", "\"q\"\r\nr", {"q", "r"}},
+        {"line end after a closing quote is its delimiter", "\"q\"\r\nr", {"q", "r"}},
+        {"text then a line end after a closing quote", "\"q\" x\nr", {"q", "r"}},
         {"empty text", "", {}},
-        {"only line ends and blanks", "\r\n \n\r", {}},
+        {"only blanks", "   ", {}},
+        {"line ends give empty tokens", "\r\n \n\r", {"", "", ""}},
+        {"a last line end gives nothing more", "a\r\n", {"a"}},
         {"last token without a line end", "::::", {"::::"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Tokenize(c.text), c.tokens) << c.what;
@@ -143,7 +147,7 @@ void ExpectNormalFile(const QByteArray& bytes) {
     EXPECT_EQ(recs[2].PointCount, 2);
 }
 
-TEST(ZkdReader, ReadsFixtureWithCrLfCommasAtLineEndsAndBlankLines) {
+TEST(ZkdReader, ReadsFixtureWithBrokenLinesTrailingCommaAndBlankLines) {
     // The record after the end mark is never read.
     ExpectNormalFile(TestSupport::ReadAll(TestSupport::DataFolder() + "zkd/normal.zkd"));
 }
@@ -154,25 +158,30 @@ TEST(ZkdReader, LfAndOneLineLayoutReadTheSame) {
 
 TEST(ZkdReader, RecordEdges) {
     // No points; a 6-character closing token after points; an empty token
-    // closing a record; 21 colons are a marker, not the end.
+    // (two commas, or a comma and a line end) closing a record; 21 colons
+    // are a marker, not the end.
     const QByteArray text =
         "T,001,001,A,0800,010108,100,SHORT,"
         "T,001,002,A,0800,010108,100,001 000,123456,"
         "T,001,003,A,0800,010108,100,001 000,002 000,,"
+        "T,001,005,A,0800,010108,100,001 000,002 000,003 000,\r\n"
         ":::::::::::::::::::::,001,004,A,0800,010108,100,END,"
         "::::::::::::::::::::";
     ReadResult last;
     const auto recs = ReadAllRecords(text, &last);
     EXPECT_EQ(last, ReadResult::End);
-    ASSERT_EQ(recs.size(), 4u);
+    ASSERT_EQ(recs.size(), 5u);
     EXPECT_EQ(recs[0].PointCount, 0);
     EXPECT_EQ(recs[0].ClosingToken, QStringLiteral("SHORT"));
     EXPECT_EQ(recs[1].PointCount, 1);
     EXPECT_EQ(recs[1].ClosingToken, QStringLiteral("123456"));
     EXPECT_EQ(recs[2].PointCount, 2);
     EXPECT_EQ(recs[2].ClosingToken, QString());
-    EXPECT_EQ(recs[3].Marker, QString(21, QLatin1Char(':')));
-    EXPECT_EQ(recs[3].RunNumber, QStringLiteral("004"));
+    // A line end straight after a comma is an empty token: it closes too.
+    EXPECT_EQ(recs[3].PointCount, 3);
+    EXPECT_EQ(recs[3].ClosingToken, QString());
+    EXPECT_EQ(recs[4].Marker, QString(21, QLatin1Char(':')));
+    EXPECT_EQ(recs[4].RunNumber, QStringLiteral("004"));
 }
 
 TEST(ZkdReader, EndsOfText) {
@@ -192,6 +201,10 @@ TEST(ZkdReader, EndsOfText) {
         {"cut in the header", "T,001,001,A,0800", 0, ReadResult::EndOfText, true},
         {"cut in the points", "T,001,001,A,0800,010108,1,001 000,002 000", 0,
          ReadResult::EndOfText, true},
+        {"blank lines after a whole record", "T,001,001,A,0800,010108,1,E,\r\n\r\n\r\n", 1,
+         ReadResult::EndOfText, false},
+        {"blank lines before the end mark", "\r\n\n\r\n::::::::::::::::::::", 0, ReadResult::End,
+         false},
         {"19 colons are no end mark", ":::::::::::::::::::", 0, ReadResult::EndOfText, true},
     };
     for (const auto& c : cases) {

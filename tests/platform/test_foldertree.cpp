@@ -5,8 +5,11 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <utility>
 #include <vector>
@@ -129,4 +132,63 @@ TEST(FolderTree, RefreshShowsNewFoldersAndKeepsTheSelection) {
     EXPECT_EQ(tree.SelectedFolder(), tmp.file("m/x"));
     EXPECT_EQ(tree.currentIndex(), m->IndexOf(tmp.file("m/x")));
     EXPECT_TRUE(ev.list.empty());
+}
+
+// What a user sees: the root as the folder's own name (its path in the
+// tooltip), every name whole in a narrow tree, and no device behind a link
+// offered as a folder.
+TEST(FolderTree, ShowsWholeNamesAndOnlyFolders) {
+    TempFolder tmp;
+    const QString longName = "Field Data Files of the Northern District Counters";
+    ASSERT_TRUE(QDir().mkpath(tmp.file(longName)));
+    ASSERT_TRUE(QDir().mkpath(tmp.file("Real")));
+    ASSERT_TRUE(QFile::link("/dev/null", tmp.file("NullLink")));
+    ASSERT_TRUE(QFile::link(tmp.file("Real"), tmp.file("FolderLink")));
+    ASSERT_TRUE(QFile::link(tmp.file("Gone"), tmp.file("BrokenLink")));
+
+    FolderTree tree;
+    tree.resize(90, 200);
+    tree.SetRootFolder(tmp.path());
+    tree.show();
+    FolderModel* m = tree.folderModel();
+    const QModelIndex root = m->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QDir(tmp.path()).dirName());
+    EXPECT_EQ(root.data(Qt::ToolTipRole).toString(), NoSlash(tmp.path()));
+    EXPECT_EQ(ChildNames(m, root), (QStringList{longName, "FolderLink", "Real"}));
+
+    ASSERT_TRUE(tree.SetSelectedFolder(tmp.file(longName)));
+    const QModelIndex idx = m->IndexOf(tmp.file(longName));
+    EXPECT_GE(tree.visualRect(idx).width(), tree.fontMetrics().horizontalAdvance(longName));
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);  // scrolls sideways
+    EXPECT_EQ(idx.data(Qt::ToolTipRole).toString(), tmp.file(longName));
+
+    FolderTree top;
+    top.SetRootFolder("/");
+    EXPECT_EQ(top.folderModel()->index(0, 0).data().toString(), "/");
+}
+
+// A folder made under a folder the view had drawn without sub-folders (an
+// empty root, a leaf) is on screen and current as soon as it is selected.
+TEST(FolderTree, AFolderMadeUnderAnEmptyFolderIsShownAtOnce) {
+    TempFolder tmp;
+    FolderTree tree;
+    tree.resize(300, 300);
+    tree.SetRootFolder(tmp.path());
+    tree.show();
+    FolderModel* m = tree.folderModel();
+    for (const QString& made : {QString("North"), QString("North/East/Deep"), QString("north"),
+                                QString("North/East/Deep/Deeper")}) {
+        SCOPED_TRACE(made.toStdString());
+        QCoreApplication::processEvents();  // laid out and drawn as it was
+        ASSERT_FALSE(tree.visualRect(tree.currentIndex()).isEmpty());
+        ASSERT_TRUE(QDir().mkpath(tmp.file(made)));
+        tree.Refresh();
+        ASSERT_TRUE(tree.SetSelectedFolder(tmp.file(made)));
+        const QModelIndex idx = m->IndexOf(tmp.file(made));
+        EXPECT_EQ(tree.currentIndex(), idx);
+        const QRect shown = tree.visualRect(idx);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(tree.viewport()->rect().intersects(shown));
+        EXPECT_EQ(tree.indexAt(shown.center()), idx);
+    }
 }

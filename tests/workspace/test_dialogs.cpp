@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -315,6 +316,36 @@ TEST_F(ChooserTest, OpenStudyRowIsSelectedAndAnEmptyFolderListsNothing) {
     EXPECT_EQ(c.BrowsedFolder, root() + QStringLiteral("Empty/"));
     EXPECT_EQ(c.StudyGrid().MaxRows(), 0);
     EXPECT_EQ(c.ListBoxRunTitles->count(), 0);
+}
+
+// A study folder the settings cannot hold (they keep the open study's
+// folder in 80 bytes of Windows-1252) is refused at Select with a message.
+TEST_F(ChooserTest, AFolderTheSettingsCannotHoldIsRefused) {
+    const QString base = QDir::cleanPath(root());
+    const QString tooLong = base + "/" + QString(81 - base.size() - 2, QLatin1Char('g')) + "/";
+    const QString foreign = base + "/\u0141\u00f3d\u017a/";
+    for (const QString& folder : {tooLong, foreign}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(LoadStudy(group(), QStringLiteral("Beta")));
+        ASSERT_TRUE(SaveStudy(folder, QStringLiteral("Beta")));
+        NewStudy();
+        CurrentStudyGroupPath = group();
+        CurrentStudyName = QStringLiteral("blank");
+        prompts->log.clear();
+        ASSERT_NE(WindowRegistry::Show<frmSelectStudy>(), nullptr);
+        frmSelectStudy& c = WindowRegistry::Get<frmSelectStudy>();
+        c.treStudyFiles_SelectionChange(folder, true);
+        ASSERT_EQ(c.StudyGrid().MaxRows(), 1);
+        c.StudyGrid().UserClick(1, 1);
+        c.BtnOk_Click();
+        EXPECT_TRUE(WindowRegistry::IsOpen<frmSelectStudy>());
+        EXPECT_EQ(prompts->Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_TRUE(prompts->LastText().contains("settings cannot store"));
+        EXPECT_EQ(Study.NumRuns, 0);
+        c.BtnCancel_Click();
+        EXPECT_EQ(CurrentStudyGroupPath, group());
+    }
 }
 
 TEST_F(StartUpTest, ExistingStudyCancelledEndsTheLoop) {

@@ -281,4 +281,28 @@ TEST_F(SelectRunsTest, WindowHandsTheNamesAndTheFolderToTheMainWindow) {
     EXPECT_EQ(CurrentStudyGroupPath, other.path());
 }
 
+// A folder the settings cannot hold as the study's folder is refused at
+// Select with a message; no run is taken and the folder stays.
+TEST_F(SelectRunsTest, AFolderTheSettingsCannotHoldIsRefused) {
+    const QString base = QDir::cleanPath(folder);
+    const QString tooLong = base + "/" + QString(81 - base.size() - 2, QLatin1Char('r')) + "/";
+    ASSERT_TRUE(QDir().mkpath(tooLong));
+    PutRun(tooLong, "R1", 1, 0, 0, 0, 0, false, "");
+    CurrentStudyGroupPath = folder;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmSelectRuns>([&](frmSelectRuns& w) {
+        w.treSelectRuns_SelectionChange(QDir::cleanPath(tooLong), true);
+        ASSERT_EQ(w.Grid().MaxRows(), 1);
+        w.Grid().UserClick(1, 1);
+        w.BtnSelect->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_TRUE(prompts.LastText().contains("settings cannot store"));
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmSelectRuns>();
+    EXPECT_EQ(CurrentStudyGroupPath, folder);
+    EXPECT_EQ(Names(SelectedRunNames, 1), QStringList{"blank"});
+}
+
 }  // namespace
