@@ -107,7 +107,10 @@ TEST_F(RecordTextTest, NeverAssignedFieldsEditAsEmptyBoxes) {
         QTest::keyClick(m.StudyNotes, Qt::Key_Return);
         QTest::keyClicks(m.StudyNotes, QStringLiteral("wet"));
 
-        const QByteArray file = SaveWithOneRun(m, QStringLiteral("Elm"));
+        // Each case saves a study of its own name: a second "Elm" would be
+        // another study's file, which the save asks before replacing.
+        const QByteArray file =
+            SaveWithOneRun(m, c.startUpScreen ? QStringLiteral("Elm") : QStringLiteral("Oak"));
         ASSERT_EQ(file.size(), int(StudyHeader::kSize + StudyRunEntry::kSize));
         EXPECT_EQ(file.mid(kNotesAt, kNotesSize), Padded("North leg\r\nwet", kNotesSize));
         EXPECT_EQ(file.mid(kStreetAt, kStreetSize),
