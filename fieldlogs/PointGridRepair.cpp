@@ -530,21 +530,38 @@ bool FindNextMissingSpeed(GridModel& g, PointGrid kind, RepairState& st) {
     return false;
 }
 
-bool FindNextMissingGpsOrNoFix(GridModel& g, RepairState& st) {
+namespace {
+
+// The first row from `from` whose GPS Speed is missing or whose Quality
+// reads 0, with the cell to show (GPS Speed when both); past the last row
+// when there is none.
+int NextGpsOrNoFix(const GridModel& g, int from, int& col) {
     const int rows = g.MaxRows();
-    int r = std::max(1, st.SearchStartRow);
+    int r = std::max(1, from);
     for (; r <= rows; ++r) {
         if (IsSentinel(g, GpsObdCol::GpsSpeed, r)) {
-            ShowHit(g, st, GpsObdCol::GpsSpeed, r);
-            return true;
+            col = GpsObdCol::GpsSpeed;
+            return r;
         }
         if (IsNoFix(g, GpsObdCol::Quality, r)) {
-            ShowHit(g, st, GpsObdCol::Quality, r);
-            return true;
+            col = GpsObdCol::Quality;
+            return r;
         }
     }
-    g.SetRow(r);
-    return false;
+    return r;
+}
+
+}  // namespace
+
+bool FindNextMissingGpsOrNoFix(GridModel& g, RepairState& st) {
+    int col = 0;
+    const int r = NextGpsOrNoFix(g, st.SearchStartRow, col);
+    if (r > g.MaxRows()) {
+        g.SetRow(r);
+        return false;
+    }
+    ShowHit(g, st, col, r);
+    return true;
 }
 
 namespace {
@@ -669,16 +686,24 @@ bool FindAndFixAll(GridModel& g, PointGrid kind, RepairState& st,
 
 void RepeatFindAndCalc(GridModel& g, RepairState& st) {
     // As Find and Fix All: from the top, moving down only, so the key ends
-    // once the last row has been searched, filled or not.
-    st.SearchStartRow = 1;
+    // once the last row has been searched, filled or not. Nothing is painted
+    // until the key is done, so only the last hit is shown (a grid of
+    // points without a fix would otherwise open an editor on every row).
+    int row = 1, lastRow = 0, lastCol = 0;
+    st.FixAllMode = true;
     for (;;) {
-        st.FixAllMode = true;
-        if (!FindNextMissingGpsOrNoFix(g, st)) break;
-        const int row = g.Row();
-        CalcGap(g, PointGrid::GpsObd, st);
-        st.SearchStartRow = std::max(st.SearchStartRow, row + 1);
+        int col = 0;
+        row = NextGpsOrNoFix(g, row, col);
+        if (row > g.MaxRows()) break;
+        lastRow = row;
+        lastCol = col;
+        g.SetRow(row);
+        st.SearchStartRow = row;
+        CalcGap(g, PointGrid::GpsObd, st);  // a gap passed over moves SearchStartRow below it
+        row = std::max(row + 1, st.SearchStartRow);
     }
     st.FixAllMode = false;
+    if (lastRow > 0) ShowHit(g, st, lastCol, lastRow);
     st.SearchStartRow = 1;
     MarkMissingSpeeds(g, PointGrid::GpsObd, st, true);
 }
