@@ -11,12 +11,12 @@
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cmath>

@@ -495,12 +495,16 @@ template <class Rewrite>
 void RewriteAndTell(const GridModel& grid, const QString& folder, const QString& name,
                     const QString& ext, const QString& loadedFrom, QStringList problems,
                     const Rewrite& rewrite) {
-    const std::optional<QString> path = FilePaths::BuildPath(folder, name, ext);
+    const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
     QString error;
-    if (!path)
+    if (!base) {
         problems << FilePaths::CheckName(name).message;
-    else if (MayReplace(grid, *path, loadedFrom) && !rewrite(*path, error))
-        problems << error;
+    } else {
+        // A point file copied from Windows may be spelt "TRIP.GD2": that file
+        // is the one rewritten, as it was there.
+        const QString path = FilePaths::WithExtensionOnDisk(*base, ext);
+        if (MayReplace(grid, path, loadedFrom) && !rewrite(path, error)) problems << error;
+    }
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
