@@ -510,8 +510,14 @@ double ValueAbove(const GridModel& g, int col, int s) {
     return v >= 0 ? v : 0;
 }
 
+// The value below a gap, likewise 0 when it is negative or past the last
+// row. Both ends at 0 or more keep every filled value clear of the missing
+// value -1: a fill that read as missing again would be found and filled
+// again without end by Find and Fix All and the "H" key.
 double ValueBelow(const GridModel& g, int col, int row) {
-    return row <= g.MaxRows() ? g.Value(col, row) : 0;
+    if (row > g.MaxRows()) return 0;
+    const double v = g.Value(col, row);
+    return v >= 0 ? v : 0;
 }
 
 }  // namespace
@@ -573,13 +579,6 @@ bool NegativeSpeed(const GridModel& g, int col, int row) {
     return g.Value(col, row) < 0;
 }
 
-// The value below a gap in a speed column: as the value above, a negative
-// speed counts as 0, so a fill never writes a negative speed or the
-// missing-value mark.
-double SpeedBelow(const GridModel& g, int col, int row) {
-    return std::max(0.0, ValueBelow(g, col, row));
-}
-
 // Calculate Speed without the marking that follows it in the GPS+OBD grid.
 // In FixAllMode a gap longer than MaxGapRows, or one with a negative speed
 // on either side, is passed over: SearchStartRow moves below it and its
@@ -604,7 +603,7 @@ int CalcGap(GridModel& g, PointGrid kind, RepairState& st) {
         }
     }
     const double a = ValueAbove(g, col, s);
-    const double b = SpeedBelow(g, col, below);
+    const double b = ValueBelow(g, col, below);
     int filled = FillLinear(g, col, s, n, a, b, true, kind != PointGrid::GpsObd);
     if (kind == PointGrid::GpsObd || (kind == PointGrid::Gps && n > 0))
         filled += InterpolateNeighbourColumns(g, kind, s, n);
@@ -645,9 +644,8 @@ int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int 
     int filled = 0;
     for (int col : {GpsObdCol::GpsSpeed, GpsObdCol::Latitude}) {
         const int n = CountSentinels(g, col, startRow);
-        const double below = col == GpsObdCol::GpsSpeed ? SpeedBelow(g, col, startRow + n)
-                                                        : ValueBelow(g, col, startRow + n);
-        filled += FillLinear(g, col, startRow, n, ValueAbove(g, col, startRow), below, false, false);
+        filled += FillLinear(g, col, startRow, n, ValueAbove(g, col, startRow),
+                             ValueBelow(g, col, startRow + n), false, false);
     }
     return filled;
 }

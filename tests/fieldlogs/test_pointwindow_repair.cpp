@@ -57,55 +57,6 @@ struct PointRepairWindowTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PointRepairWindowTest, ActivationFillsSecondsMarksAndFixAllRepairs) {
-    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
-    auto& w = WindowRegistry::Get<frmGPSViewData>();
-    ASSERT_TRUE(w.Form_Activate());
-    GridModel& g = w.Points();
-    ASSERT_EQ(g.MaxRows(), 4);
-    EXPECT_EQ(g.Text(C::Gps::kTime, 2), "08:00:01");
-    EXPECT_EQ(g.BackColour(C::Gps::kSpeed, 2), PointGridRepair::kLightRed);
-    EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
-    EXPECT_TRUE(g.Redraw());
-
-    w.btnFindAndFixAll->click();
-    EXPECT_EQ(g.Value(C::Gps::kSpeed, 2), 11);
-    EXPECT_EQ(g.Value(C::Gps::kSpeed, 3), 12);
-    EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
-    EXPECT_EQ(w.SearchStartRow, 1);
-    EXPECT_FALSE(w.FixAllRunning);
-
-    // Delete Row takes the active cell's row and marks again.
-    g.SetActiveCell(C::Gps::kSpeed, 1);
-    w.btnDeleteRow->click();
-    EXPECT_EQ(g.MaxRows(), 3);
-    EXPECT_EQ(g.Text(C::Gps::kTime, 1), "08:00:01");
-}
-
-TEST_F(PointRepairWindowTest, FindThenCalculateThroughTheButtons) {
-    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
-    auto& w = WindowRegistry::Get<frmGPSViewData>();
-    ASSERT_TRUE(w.Form_Activate());
-    w.btnFindMissingData->click();
-    EXPECT_EQ(w.Points().ActiveRow(), 2);
-    w.btnCalcSpeed->click();
-    EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 3), 12);
-    EXPECT_EQ(w.Points().BackColour(C::Gps::kSpeed, 3), PointGridRepair::kLightGreen);
-}
-
-TEST_F(PointRepairWindowTest, CancelDuringFixAllClosesAfterTheCurrentStep) {
-    WindowRegistry::ScriptedWindows windows;
-    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
-        // Cancel is pressed while the loop lets pending events run.
-        QMetaObject::invokeMethod(&w, [&w] { w.BtnCancel_Click(); }, Qt::QueuedConnection);
-        w.btnFindAndFixAll_Click();
-        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 2), -1);  // no calculation followed
-    });
-    WindowRegistry::ShowModal<frmGPSViewData>();
-    EXPECT_FALSE(WindowRegistry::IsOpen<frmGPSViewData>());
-    EXPECT_FALSE(modMain::GPSDataReady);
-}
-
 namespace {
 
 // The feet of each second of a run file in the temporary runs folder.
@@ -242,4 +193,53 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
     const std::vector<int> feet{44, 45, 47, 48, 50, 51, 53, 54, 56, 57};
     EXPECT_EQ(FeetPerSecond("Both-OBD-R07"), feet);
     EXPECT_EQ(FeetPerSecond("Both-GPS-R07"), feet);
+}
+
+TEST_F(PointRepairWindowTest, ActivationFillsSecondsMarksAndFixAllRepairs) {
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+    auto& w = WindowRegistry::Get<frmGPSViewData>();
+    ASSERT_TRUE(w.Form_Activate());
+    GridModel& g = w.Points();
+    ASSERT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.Text(C::Gps::kTime, 2), "08:00:01");
+    EXPECT_EQ(g.BackColour(C::Gps::kSpeed, 2), PointGridRepair::kLightRed);
+    EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+    EXPECT_TRUE(g.Redraw());
+
+    w.btnFindAndFixAll->click();
+    EXPECT_EQ(g.Value(C::Gps::kSpeed, 2), 11);
+    EXPECT_EQ(g.Value(C::Gps::kSpeed, 3), 12);
+    EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+    EXPECT_EQ(w.SearchStartRow, 1);
+    EXPECT_FALSE(w.FixAllRunning);
+
+    // Delete Row takes the active cell's row and marks again.
+    g.SetActiveCell(C::Gps::kSpeed, 1);
+    w.btnDeleteRow->click();
+    EXPECT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(g.Text(C::Gps::kTime, 1), "08:00:01");
+}
+
+TEST_F(PointRepairWindowTest, FindThenCalculateThroughTheButtons) {
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+    auto& w = WindowRegistry::Get<frmGPSViewData>();
+    ASSERT_TRUE(w.Form_Activate());
+    w.btnFindMissingData->click();
+    EXPECT_EQ(w.Points().ActiveRow(), 2);
+    w.btnCalcSpeed->click();
+    EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 3), 12);
+    EXPECT_EQ(w.Points().BackColour(C::Gps::kSpeed, 3), PointGridRepair::kLightGreen);
+}
+
+TEST_F(PointRepairWindowTest, CancelDuringFixAllClosesAfterTheCurrentStep) {
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        // Cancel is pressed while the loop lets pending events run.
+        QMetaObject::invokeMethod(&w, [&w] { w.BtnCancel_Click(); }, Qt::QueuedConnection);
+        w.btnFindAndFixAll_Click();
+        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 2), -1);  // no calculation followed
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    EXPECT_FALSE(WindowRegistry::IsOpen<frmGPSViewData>());
+    EXPECT_FALSE(modMain::GPSDataReady);
 }
