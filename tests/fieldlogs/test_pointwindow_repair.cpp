@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace PointFiles;
