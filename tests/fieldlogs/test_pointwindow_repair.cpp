@@ -12,6 +12,7 @@
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -176,7 +177,11 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
         EXPECT_EQ(g.Value(G::kObdSpeed, 2), -1);  // "H" searches GPS Speed
         EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
         // An editor the key left open keeps the filled value when it closes.
-        if (QLineEdit* open = OpenEditor(w.vaData)) QTest::keyClick(open, Qt::Key_Return);
+        QLineEdit* open = OpenEditor(w.vaData);
+        ASSERT_NE(open, nullptr);
+        QTest::keyClick(open, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditor(w.vaData), nullptr);
         EXPECT_EQ(g.Value(G::kGpsSpeed, 7), 36);
 
         w.btnFindAndFixAll->click();
@@ -193,6 +198,27 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
     const std::vector<int> feet{44, 45, 47, 48, 50, 51, 53, 54, 56, 57};
     EXPECT_EQ(FeetPerSecond("Both-OBD-R07"), feet);
     EXPECT_EQ(FeetPerSecond("Both-GPS-R07"), feet);
+}
+
+TEST_F(PointRepairWindowTest, SpeedsTypedIntoTheCellsTurnOkGreen) {
+    modMain::GPSDataReady = true;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        for (const char* typed : {"11", "12"}) {
+            w.btnFindMissingData->click();  // the cell opens for typing
+            QLineEdit* editor = OpenEditor(w.vaGPSData);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the editor commits on its way out
+        }
+        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 2), 11);
+        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 3), 12);
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
 }
 
 TEST_F(PointRepairWindowTest, ActivationFillsSecondsMarksAndFixAllRepairs) {
