@@ -210,14 +210,28 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
 }
 
 namespace {
+template <typename Load>
+Load Refused(const QString& problem) {
+    Load load;
+    load.problem = problem;
+    return load;
+}
+
+QString NoTableText(const QString& path, const QString& table) {
+    return QStringLiteral("The database %1 holds no table %2: it is no database of this logger.")
+        .arg(path, table);
+}
+
 template <typename Load, typename Fn>
 Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
     const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) return Load{};
+    if (!path) return Refused<Load>(FilePaths::CheckName(name).message);
+    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb"));
     HandheldDb::MdbDatabase db;
-    if (!db.Open(FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb")))) return Load{};
+    if (!db.Open(file))
+        return Refused<Load>(QStringLiteral("The database %1 could not be opened.").arg(file));
     HandheldTable* t = db.OpenRecordset(table);
-    if (!t) return Load{};
+    if (!t) return Refused<Load>(NoTableText(file, table));
     Load load = loadTable(*t, HandheldForm::Mdb);
     db.Close();
     return load;
@@ -229,13 +243,17 @@ Load FromPdb(const QString& folder, const QString& name, const QString& table,
     const auto path = FilePaths::BuildPath(folder, name, QString());
     if (!path) {
         if (status) *status = HandheldDb::PdbStatus::NotFound;
-        return Load{};
+        return Refused<Load>(FilePaths::CheckName(name).message);
     }
-    auto db = HandheldDb::PdbFile::Open(*path, status);
-    if (!db) return Load{};
+    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
+    auto db = HandheldDb::PdbFile::Open(*path, &opened);
+    if (status) *status = opened;
+    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".pdb"));
+    if (!db) return Refused<Load>(HandheldDb::PdbStatusText(opened, file));
     // A database of our format holding another table is refused like a
     // missing table.
-    if (db->TableName().compare(table, Qt::CaseInsensitive) != 0) return Load{};
+    if (db->TableName().compare(table, Qt::CaseInsensitive) != 0)
+        return Refused<Load>(NoTableText(file, table));
     return loadTable(*db, HandheldForm::Pdb);
 }
 }  // namespace

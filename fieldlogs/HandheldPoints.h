@@ -46,6 +46,7 @@ double TimeOfDayOnly(double dateTime);
 
 struct GpsLoad {
     bool loaded = false;     // false: no records, or the database/table could not be opened
+    QString problem;         // why the database could not be opened, naming it; empty otherwise
     long recordCount = 0;    // as the database announced it
     bool packed = false;
     int hourOffset = 0;
@@ -56,6 +57,7 @@ struct GpsLoad {
 
 struct ObdLoad {
     bool loaded = false;
+    QString problem;
     long recordCount = 0;
     // Points in record order; the ".pdb" form keeps field 0's time of day
     // alone.

@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cmath>
@@ -35,10 +37,80 @@ std::function<void(int)>& DelayHook() {
 // A day count to the whole second.
 double ToWholeSecond(double days) { return std::nearbyint(days * 86400.0) / 86400.0; }
 
-void ShowUnableToOpen(const QString& path) {
-    Prompts::MsgBox(QStringLiteral("unable to open ") + path, Prompts::Buttons::OK,
-                    Prompts::Icon::None);
+// "unable to open <path>", with why when it is known.
+QString UnableToOpen(const QString& path, const QString& why) {
+    QString text = QStringLiteral("unable to open ") + path;
+    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
+    return text;
 }
+
+QString NoTable(Logger logger) {
+    return QStringLiteral("it holds no table ") + Info(logger).table;
+}
+
+QString PdbReason(HandheldDb::PdbStatus status) {
+    switch (status) {
+    case HandheldDb::PdbStatus::Ok: break;
+    case HandheldDb::PdbStatus::NotFound: return QStringLiteral("it does not exist");
+    case HandheldDb::PdbStatus::Unreadable: return QStringLiteral("it could not be read");
+    case HandheldDb::PdbStatus::NotOurFormat:
+        return QStringLiteral("the loggers' own .pdb files are not read");
+    case HandheldDb::PdbStatus::BadVersion:
+        return QStringLiteral("it was written by a newer version of this program");
+    case HandheldDb::PdbStatus::Corrupt: return QStringLiteral("it is damaged or incomplete");
+    }
+    return QString();
+}
+
+// The wait cursor while the program cannot take input.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops what the user does while it is installed on the application: clicks,
+// keys, the wheel, touches, and a close box pressed.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (IsUserInput(e->type())) return true;
+        if (e->type() == QEvent::Close && e->spontaneous()) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 // Start, End and the run count from an open table with records.
 void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldForm form,
@@ -85,16 +157,21 @@ void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldF
 QString BaseName(const QString& file) { return file.left(file.size() - 4); }
 
 // Our ".pdb" database under its name on disk (any case of the extension).
-std::unique_ptr<HandheldDb::PdbFile> OpenPdb(const QString& folder, const QString& file) {
+std::unique_ptr<HandheldDb::PdbFile> OpenPdb(const QString& folder, const QString& file,
+                                             HandheldDb::PdbStatus& status) {
     if (file.endsWith(QStringLiteral(".pdb")))
-        return HandheldDb::PdbFile::Open(folder + BaseName(file));
+        return HandheldDb::PdbFile::Open(folder + BaseName(file), &status);
     QFile f(folder + file);
+    status = HandheldDb::PdbStatus::Unreadable;
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    status = HandheldDb::PdbStatus::NotOurFormat;
     if (f.peek(7) != QByteArray("KORVPDB")) return nullptr;
+    status = HandheldDb::PdbStatus::Corrupt;
     if (f.size() > qint64(256) * 1024 * 1024) return nullptr;
     const QByteArray bytes = f.readAll();
+    status = HandheldDb::PdbStatus::Unreadable;
     if (bytes.size() != f.size()) return nullptr;
-    return HandheldDb::PdbFile::FromBytes(bytes);
+    return HandheldDb::PdbFile::FromBytes(bytes, &status);
 }
 
 }  // namespace
@@ -148,7 +225,10 @@ QString TransferAlertText(Logger logger) {
 QString ConnectErrorText() {
     return QStringLiteral("Cannot connect with PDA.") + kCrLf +
            QStringLiteral("Check that PDA is in cradle and turned on.") + kCrLf +
-           QStringLiteral("Also check that Active Sync is running.") + kCrLf +
+           QStringLiteral("Also check that its storage is mounted as a folder holding "
+                          "Program Files/Quorvin or Program Files/Dreskel (under /media, "
+                          "/run/media or /mnt, or where KORVANE_HANDHELD points).") +
+           kCrLf +
            QStringLiteral("If problem continues, contact Technical Support.") + kCrLf;
 }
 
@@ -168,7 +248,10 @@ bool OfferCopy(Logger logger, const QString& folder) {
 void CopyDatabaseFromPDA(Logger logger, const QString& folder) {
     auto transfer = std::make_unique<clsPPCFileTransfer>();
     IFileTransfer& link = *transfer;
-    link.Initialize();
+    {
+        BusyCursor busy;  // up to ten seconds looking for the handheld
+        link.Initialize();
+    }
     if (!modMain::PDAConnected) {
         ShowConnectError();
         return;
@@ -178,11 +261,16 @@ void CopyDatabaseFromPDA(Logger logger, const QString& folder) {
     const QString target =
         QDir::isAbsolutePath(folder) ? FilePaths::WithSlash(folder) + Info(logger).desktopFile
                                      : QString();
-    link.CopyToDesktop(Info(logger).deviceFile, target, true);
-    if (modMain::PDACopyResult != FileTransferResult::Copied)
+    {
+        BusyCursor busy;
+        link.CopyToDesktop(Info(logger).deviceFile, target, true);
+    }
+    if (modMain::PDACopyResult != FileTransferResult::Copied) {
         ShowCopyError();
-    else
+    } else {
+        BusyCursor busy;
         DelayXMsec(1000);
+    }
 }
 
 void ShowConnectError() {
@@ -202,6 +290,9 @@ void DelayXMsec(int ms) {
         DelayHook()(ms);
         return;
     }
+    // Windows repaint meanwhile, but a click or key (on the main window's
+    // import buttons, say) must not start anything while a chooser opens.
+    const InputBlocker blocker;
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -219,9 +310,13 @@ Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file
     const QString path = folder + file;
     HandheldDb::MdbDatabase db;
     HandheldTable* t = nullptr;
-    if (db.Open(path)) t = db.OpenRecordset(Info(logger).table);
+    if (!db.Open(path)) {
+        s.problem = UnableToOpen(path, QString());
+        return s;
+    }
+    t = db.OpenRecordset(Info(logger).table);
     if (!t) {
-        ShowUnableToOpen(path);
+        s.problem = UnableToOpen(path, NoTable(logger));
         return s;
     }
     s.opened = true;
@@ -234,10 +329,15 @@ Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file
 
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file) {
     Summary s;
-    auto db = OpenPdb(folder, file);
+    HandheldDb::PdbStatus status = HandheldDb::PdbStatus::Ok;
+    auto db = OpenPdb(folder, file, status);
+    if (!db) {
+        s.problem = UnableToOpen(folder + file, PdbReason(status));
+        return s;
+    }
     // A database of another table is no database of this logger.
-    if (!db || db->TableName().compare(Info(logger).table, Qt::CaseInsensitive) != 0) {
-        ShowUnableToOpen(folder + BaseName(file));
+    if (db->TableName().compare(Info(logger).table, Qt::CaseInsensitive) != 0) {
+        s.problem = UnableToOpen(folder + file, NoTable(logger));
         return s;
     }
     s.opened = true;
@@ -269,12 +369,19 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
         bool pdb;
     };
     std::vector<Row> rows;
+    QStringList problems;  // told in one box once the folder has been read
     for (const QString& f : ListDatabases(folder, QStringLiteral(".mdb"))) {
         Summary s = ReadMdbSummary(logger, folder, f);
+        if (!s.problem.isEmpty()) problems << s.problem;
         if (s.opened && s.hasRecords) rows.push_back({f, s, false});
     }
-    for (const QString& f : ListDatabases(folder, QStringLiteral(".pdb")))
-        rows.push_back({f, ReadPdbSummary(logger, folder, f), true});
+    for (const QString& f : ListDatabases(folder, QStringLiteral(".pdb"))) {
+        Summary s = ReadPdbSummary(logger, folder, f);
+        if (!s.problem.isEmpty()) problems << s.problem;
+        rows.push_back({f, s, true});
+    }
+    if (!problems.isEmpty())
+        Prompts::MsgBox(problems.join(QLatin1Char('\n')), Prompts::Buttons::OK, Prompts::Icon::None);
 
     files.SetRedraw(false);
     files.SetMaxRows(0);

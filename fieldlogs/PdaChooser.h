@@ -63,12 +63,14 @@ inline const QString kCopyErrorTitle = QStringLiteral("Error Copying Files");
 bool OfferCopy(Logger logger, const QString& folder);
 // Connects, copies the device file to folder + desktop file, and reports a
 // failed connect or copy in a box; after a good copy waits a second while
-// window events are processed.
+// windows repaint. The wait cursor shows while it looks for the handheld,
+// copies and waits.
 void CopyDatabaseFromPDA(Logger logger, const QString& folder);
 void ShowConnectError();
 void ShowCopyError();
 
-// Waits `ms` milliseconds, processing window events (at least once).
+// Waits `ms` milliseconds, processing window events (at least once), but
+// none of the user's: clicks, keys and close boxes meanwhile are dropped.
 void DelayXMsec(int ms);
 // Test seam: replaces the wait (nullptr puts the real one back).
 void SetDelayForTests(std::function<void(int)> delay);
@@ -80,9 +82,12 @@ struct Summary {
     std::int32_t runs = 0;
     bool haveStart = false, haveEnd = false;
     double start = 0, end = 0;  // day counts, to the whole second
+    // A database that could not be opened: "unable to open <path>" with why
+    // in brackets when known. Empty otherwise.
+    QString problem;
 };
-// `file` is the name on disk in `folder`. A database that cannot be opened
-// gets the box "unable to open <path>".
+// `file` is the name on disk in `folder`. Neither shows a message: the
+// listing tells every database it could not open in one box.
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file);
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file);
 
@@ -91,7 +96,9 @@ Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file
 QStringList ListDatabases(const QString& folder, const QString& ext);
 
 // Lists the databases of `folder`: the ".mdb" ones that hold records, then
-// every ".pdb" one. The grid's rows become exactly these. Returns the count.
+// every ".pdb" one. The grid's rows become exactly these. Databases that
+// could not be opened are named in one box, one line each. Returns the
+// count.
 int FillFileGrid(GridModel& files, Logger logger, const QString& folder);
 // Empties the texts of every cell below the header.
 void ClearFileGrid(GridModel& files);

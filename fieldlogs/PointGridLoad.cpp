@@ -80,6 +80,7 @@ LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, 
     if (!load.loaded || load.points.empty()) {
         // No records, or the database could not be opened: the grid stays.
         r.sourceLoaded = false;
+        r.problem = load.problem;
         return r;
     }
     const bool wasOn = grid.Redraw();

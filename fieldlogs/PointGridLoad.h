@@ -6,7 +6,8 @@
 //
 // Laptop files never fail: a missing, short or unreadable file gives no
 // rows. Handheld databases without records (or that cannot be opened) leave
-// the grid as it was and report sourceLoaded = false.
+// the grid as it was and report sourceLoaded = false; one that cannot be
+// opened also says which and why in `problem`.
 
 #include "fieldlogs/PointFiles.h"
 #include "platform/Grid.h"
@@ -25,6 +26,7 @@ struct LoadResult {
     PointFiles::PointFilePrefix prefix;  // handheld sources: DataDate only
     PointFiles::PointFileHeader header{};  // zeros for a handheld source
     int rowsLoaded = 0;
+    QString problem;  // a handheld database that could not be opened: which, and why
 };
 
 // Laptop point files: <folder><name><ext> (ext with its dot).

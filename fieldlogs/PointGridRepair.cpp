@@ -480,6 +480,22 @@ bool IsNoFix(const GridModel& g, int col, int row) {
     return Grid::LeadingNumber(g.Text(col, row)) == 0.0;
 }
 
+// A missing speed in rows from..to of the columns that become distance.
+bool AnyMissingSpeedIn(const GridModel& g, PointGrid kind, int from, int to) {
+    to = std::min(to, g.MaxRows());
+    for (int r = std::max(1, from); r <= to; ++r) {
+        if (kind == PointGrid::GpsObd) {
+            if (IsSentinel(g, GpsObdCol::ObdSpeed, r) || IsSentinel(g, GpsObdCol::GpsSpeed, r))
+                return true;
+        } else if (IsSentinel(g, SpeedCol(kind), r)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetOkColour(RepairState& st, bool missing) { st.OkColour = missing ? kLightRed : kLightGreen; }
+
 }  // namespace
 
 void ColourRunsAndHideEmptyColumns(GridModel& g, PointGrid kind, RepairState& st) {
@@ -489,16 +505,18 @@ void ColourRunsAndHideEmptyColumns(GridModel& g, PointGrid kind, RepairState& st
     }
     ColourBands(g);
     MarkMissingSpeeds(g, kind, st, true);
+    // Each load decides from its own rows: a column hidden for an earlier
+    // source of the same window shows again when this one has data in it.
     if (kind == PointGrid::Obd) {
-        if (!HasDelayNumbers(g, kind)) g.SetColHidden(ObdCol::DelayNo, true);
-        if (!HasDirections(g)) g.SetColHidden(ObdCol::Dir, true);
+        g.SetColHidden(ObdCol::DelayNo, !HasDelayNumbers(g, kind));
+        g.SetColHidden(ObdCol::Dir, !HasDirections(g));
         return;
     }
-    if (!HasDelayNumbers(g, kind)) g.SetColHidden(GpsCol::DelayNo, true);
-    if (!HasDirections(g)) g.SetColHidden(GpsCol::Dir, true);
-    if (!HasHeadings(g)) g.SetColHidden(GpsCol::Heading, true);
-    if (!HasHdop(g)) g.SetColHidden(GpsCol::Hdop, true);
-    if (!HasSatellites(g)) g.SetColHidden(GpsCol::SatUsed, true);
+    g.SetColHidden(GpsCol::DelayNo, !HasDelayNumbers(g, kind));
+    g.SetColHidden(GpsCol::Dir, !HasDirections(g));
+    g.SetColHidden(GpsCol::Heading, !HasHeadings(g));
+    g.SetColHidden(GpsCol::Hdop, !HasHdop(g));
+    g.SetColHidden(GpsCol::SatUsed, !HasSatellites(g));
 }
 
 void ColourRuns(GridModel& g, RepairState& st) {
@@ -510,7 +528,8 @@ void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromS
     const int rows = g.MaxRows();
     bool found = false;
     if (kind == PointGrid::GpsObd) {
-        for (int r = std::max(1, st.SearchStartRow); r <= rows; ++r) {
+        const int start = std::max(1, st.SearchStartRow);
+        for (int r = start; r <= rows; ++r) {
             for (int col : {GpsObdCol::ObdSpeed, GpsObdCol::GpsSpeed}) {
                 if (IsSentinel(g, col, r)) {
                     Mark(g, col, r, kLightRed);
@@ -518,12 +537,14 @@ void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromS
                 }
             }
         }
-        st.OkColour = found ? kLightRed : kLightGreen;
+        // The colour speaks for the whole grid, rows above the scan included.
+        SetOkColour(st, found || AnyMissingSpeedIn(g, kind, 1, start - 1));
         return;
     }
     const int col = SpeedCol(kind);
+    const int start = fromStart ? 1 : std::max(1, st.SearchStartRow);
     bool stopped = false;
-    for (int r = fromStart ? 1 : std::max(1, st.SearchStartRow); r <= rows; ++r) {
+    for (int r = start; r <= rows; ++r) {
         if (IsSentinel(g, col, r)) {
             Mark(g, col, r, kLightRed);
             found = true;
@@ -534,21 +555,23 @@ void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromS
         }
     }
     if (!stopped) st.EndReached = true;
-    st.OkColour = found ? kLightRed : kLightGreen;
+    SetOkColour(st, found || AnyMissingSpeedIn(g, kind, 1, start - 1));
 }
 
 void MarkNoFixRows(GridModel& g, PointGrid kind, RepairState& st) {
     const int col = QualityCol(kind);
     if (col == 0) return;
     const int rows = g.MaxRows();
-    bool found = false;
-    for (int r = std::max(1, st.SearchStartRow); r <= rows; ++r) {
-        if (IsNoFix(g, col, r)) {
-            Mark(g, col, r, kLightRed);
-            found = true;
-        }
-    }
-    st.OkColour = found ? kLightRed : kLightGreen;
+    for (int r = std::max(1, st.SearchStartRow); r <= rows; ++r)
+        if (IsNoFix(g, col, r)) Mark(g, col, r, kLightRed);
+}
+
+bool AnyMissingSpeed(const GridModel& g, PointGrid kind) {
+    return AnyMissingSpeedIn(g, kind, 1, g.MaxRows());
+}
+
+void SetOkColourFromGrid(const GridModel& g, PointGrid kind, RepairState& st) {
+    SetOkColour(st, AnyMissingSpeed(g, kind));
 }
 
 bool HasDelayNumbers(const GridModel& g, PointGrid kind) {
@@ -663,53 +686,88 @@ bool FindNextMissingSpeed(GridModel& g, PointGrid kind, RepairState& st) {
     return false;
 }
 
-bool FindNextMissingGpsOrNoFix(GridModel& g, RepairState& st) {
+namespace {
+
+// The first row from `from` whose GPS Speed is missing or whose Quality
+// reads 0, with the cell to show (GPS Speed when both); past the last row
+// when there is none.
+int NextGpsOrNoFix(const GridModel& g, int from, int& col) {
     const int rows = g.MaxRows();
-    int r = std::max(1, st.SearchStartRow);
+    int r = std::max(1, from);
     for (; r <= rows; ++r) {
         if (IsSentinel(g, GpsObdCol::GpsSpeed, r)) {
-            ShowHit(g, st, GpsObdCol::GpsSpeed, r);
-            return true;
+            col = GpsObdCol::GpsSpeed;
+            return r;
         }
         if (IsNoFix(g, GpsObdCol::Quality, r)) {
-            ShowHit(g, st, GpsObdCol::Quality, r);
-            return true;
+            col = GpsObdCol::Quality;
+            return r;
         }
     }
-    g.SetRow(r);
-    return false;
+    return r;
 }
 
-int CalcMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st) {
+}  // namespace
+
+bool FindNextMissingGpsOrNoFix(GridModel& g, RepairState& st) {
+    int col = 0;
+    const int r = NextGpsOrNoFix(g, st.SearchStartRow, col);
+    if (r > g.MaxRows()) {
+        g.SetRow(r);
+        return false;
+    }
+    ShowHit(g, st, col, r);
+    return true;
+}
+
+namespace {
+
+// A speed the logger wrote below zero: no speed at all, but not the
+// missing-value mark either.
+bool NegativeSpeed(const GridModel& g, int col, int row) {
+    if (row < 1 || row > g.MaxRows() || IsSentinel(g, col, row)) return false;
+    return g.Value(col, row) < 0;
+}
+
+// Calculate Speed without the marking that follows it in the GPS+OBD grid.
+// In FixAllMode a gap longer than MaxGapRows, or one with a negative speed
+// on either side, is passed over: SearchStartRow moves below it and its
+// rows stay marked. Returns the cells filled.
+int CalcGap(GridModel& g, PointGrid kind, RepairState& st) {
     const int col = SpeedCol(kind);
     const int rows = g.MaxRows();
     const int s = g.Row();
-    if (s < 1 || s > rows) {
-        if (kind == PointGrid::GpsObd) MarkMissingSpeeds(g, kind, st, false);
-        return 0;
-    }
+    if (s < 1 || s > rows) return 0;
     const int n = CountSentinels(g, col, s);
     const int below = s + n;
-    int gapLength = n;
     if (st.FixAllMode && n > 0) {
-        // The search may stop inside a gap (it restarts up to three rows
-        // above its last hit): the whole gap decides whether it is passed over.
-        for (int r = s - 1; r >= 1 && IsSentinel(g, col, r); --r) ++gapLength;
-    }
-    if (gapLength > st.MaxGapRows && st.FixAllMode) {
-        st.SearchStartRow = below;
-        if (kind == PointGrid::GpsObd) MarkMissingSpeeds(g, kind, st, false);
-        return 0;
+        // The search may stop inside a gap: the whole gap decides whether it
+        // is passed over.
+        int top = s;
+        while (top > 1 && IsSentinel(g, col, top - 1)) --top;
+        const int gapLength = below - top;
+        if (gapLength > st.MaxGapRows || NegativeSpeed(g, col, top - 1) ||
+            NegativeSpeed(g, col, below)) {
+            st.SearchStartRow = below;
+            return 0;
+        }
     }
     const double a = ValueAbove(g, col, s);
     const double b = ValueBelow(g, col, below);
     int filled = FillLinear(g, col, s, n, a, b, true, kind != PointGrid::GpsObd);
-    if (kind == PointGrid::GpsObd) {
+    if (kind == PointGrid::GpsObd || (kind == PointGrid::Gps && n > 0))
         filled += InterpolateNeighbourColumns(g, kind, s, n);
+    return filled;
+}
+
+}  // namespace
+
+int CalcMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st) {
+    const int filled = CalcGap(g, kind, st);
+    if (kind == PointGrid::GpsObd)
         MarkMissingSpeeds(g, kind, st, false);
-    } else if (kind == PointGrid::Gps && n > 0) {
-        filled += InterpolateNeighbourColumns(g, kind, s, n);
-    }
+    else if (filled > 0)
+        SetOkColourFromGrid(g, kind, st);
     return filled;
 }
 
@@ -780,54 +838,54 @@ bool FindAndFixAll(GridModel& g, PointGrid kind, RepairState& st,
         if (processEvents) processEvents();
     };
     st.FixAllRunning = true;
-    if (kind == PointGrid::GpsObd) {
-        // Ends when the marking finds nothing missing, or when the search of
-        // OBD Speed finds nothing more it could fill (gaps in GPS Speed alone
-        // are left for the user).
-        for (;;) {
-            st.FixAllMode = true;
-            const int startBefore = st.SearchStartRow;
-            const bool hit = FindNextMissingSpeed(g, kind, st);
-            events();
-            if (st.CancelRequested) break;
-            const int filled = CalcMissingSpeeds(g, kind, st);
-            events();
-            if (st.CancelRequested) break;
-            st.FixAllMode = false;
-            if (st.OkColour == kLightGreen || !hit) break;
-            if (filled == 0 && st.SearchStartRow == startBefore) break;
-        }
-    } else {
-        st.EndReached = false;
-        do {
-            st.FixAllMode = true;
-            FindNextMissingSpeed(g, kind, st);
-            events();
-            if (st.CancelRequested) break;
-            CalcMissingSpeeds(g, kind, st);
-            events();
-            if (st.CancelRequested) break;
-            MarkMissingSpeeds(g, kind, st, false);
-        } while (!st.EndReached);
-        st.SearchStartRow = 1;
+    st.EndReached = false;
+    // The whole grid from the top, wherever an earlier search stopped. The
+    // search only moves down: each gap is met once, filled or passed over,
+    // so the loop ends at the last row whatever the grid holds.
+    st.SearchStartRow = 1;
+    for (;;) {
+        st.FixAllMode = true;
+        const bool hit = FindNextMissingSpeed(g, kind, st);
+        const int row = g.Row();
+        events();
+        if (st.CancelRequested) break;
+        if (!hit) break;
+        CalcGap(g, kind, st);
+        events();
+        if (st.CancelRequested) break;
+        st.FixAllMode = false;
+        st.SearchStartRow = std::max(st.SearchStartRow, row + 1);
     }
-    st.FixAllRunning = false;
     st.FixAllMode = false;
+    st.SearchStartRow = 1;
+    st.FixAllRunning = false;
+    // What is left is marked, and OK tells whether anything is.
+    MarkMissingSpeeds(g, kind, st, true);
     return st.CancelRequested;
 }
 
 void RepeatFindAndCalc(GridModel& g, RepairState& st) {
+    // As Find and Fix All: from the top, moving down only, so the key ends
+    // once the last row has been searched, filled or not. Nothing is painted
+    // until the key is done, so only the last hit is shown (a grid of
+    // points without a fix would otherwise open an editor on every row).
+    int row = 1, lastRow = 0, lastCol = 0;
+    st.FixAllMode = true;
     for (;;) {
-        st.FixAllMode = true;
-        const int startBefore = st.SearchStartRow;
-        const bool hit = FindNextMissingGpsOrNoFix(g, st);
-        const int filled = CalcMissingSpeeds(g, PointGrid::GpsObd, st);
-        st.FixAllMode = false;
-        if (st.OkColour == kLightGreen) break;
-        // Missing values the steps cannot reach (a gap longer than MaxGapRows,
-        // a point without a fix) would keep the button red for ever.
-        if (!hit || (filled == 0 && st.SearchStartRow == startBefore)) break;
+        int col = 0;
+        row = NextGpsOrNoFix(g, row, col);
+        if (row > g.MaxRows()) break;
+        lastRow = row;
+        lastCol = col;
+        g.SetRow(row);
+        st.SearchStartRow = row;
+        CalcGap(g, PointGrid::GpsObd, st);  // a gap passed over moves SearchStartRow below it
+        row = std::max(row + 1, st.SearchStartRow);
     }
+    st.FixAllMode = false;
+    if (lastRow > 0) ShowHit(g, st, lastCol, lastRow);
+    st.SearchStartRow = 1;
+    MarkMissingSpeeds(g, PointGrid::GpsObd, st, true);
 }
 
 void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {

@@ -77,7 +77,8 @@ using PointText::ToggleRunColour;
 bool IsSentinel(const GridModel& grid, int col, int row);
 
 // Alternating run bands over whole rows, then the marking of missing speeds
-// from row 1, then (GPS and OBD-II grids) the empty optional columns hidden.
+// from row 1, then (GPS and OBD-II grids) the optional columns hidden when
+// this grid has no data in them and shown when it has.
 // The GPS+OBD grid (ColourRuns) marks from SearchStartRow and hides nothing.
 void ColourRunsAndHideEmptyColumns(GridModel& grid, PointGrid kind, RepairState& st);
 void ColourRuns(GridModel& grid, RepairState& st);
@@ -85,11 +86,19 @@ void ColourRuns(GridModel& grid, RepairState& st);
 // GPS and OBD-II grids: sentinel speed cells turn light red, from row 1 or
 // from SearchStartRow, stopping at the first one unless fromStart. The
 // GPS+OBD grid marks both speed columns from SearchStartRow without stopping
-// (fromStart is not used). Sets OkColour.
+// (fromStart is not used). Sets OkColour for the whole grid, whatever rows
+// the scan covered.
 void MarkMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st, bool fromStart);
 // GPS and GPS+OBD grids: Quality cells reading 0 from SearchStartRow on turn
-// light red. Sets OkColour.
+// light red. A point without a fix still has its speed, so OkColour stays.
 void MarkNoFixRows(GridModel& grid, PointGrid kind, RepairState& st);
+
+// Whether a missing speed that the conversion would turn into distance is
+// left anywhere in the grid: Speed (GPS and OBD-II grids), OBD Speed or GPS
+// Speed (GPS+OBD grid).
+bool AnyMissingSpeed(const GridModel& grid, PointGrid kind);
+// OkColour light red while AnyMissingSpeed, else light green.
+void SetOkColourFromGrid(const GridModel& grid, PointGrid kind, RepairState& st);
 
 // Tests of the optional columns (GPS grid; the OBD-II grid has Delay # and Dir).
 bool HasDelayNumbers(const GridModel& grid, PointGrid kind);
@@ -110,10 +119,12 @@ bool FindNextMissingSpeed(GridModel& grid, PointGrid kind, RepairState& st);
 bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
 
 // Fills the gap of sentinel speeds that starts at the current row by linear
-// interpolation between the speeds above and below it, and the further
-// columns over the same rows. In FixAllMode a gap longer than MaxGapRows is
-// passed over and SearchStartRow moves below it. The GPS+OBD grid then marks
-// both speed columns. Returns the number of cells filled.
+// interpolation between the speeds above and below it (a negative speed on
+// either side counts as 0), and the further columns over the same rows. In
+// FixAllMode a gap longer than MaxGapRows, or one beside a negative speed,
+// is passed over: it stays marked and SearchStartRow moves below it. The
+// GPS+OBD grid then marks both speed columns; every grid sets OkColour.
+// Returns the number of cells filled.
 int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // The further columns over rows startRow..startRow+count-1: GPS grid
 // Latitude and Longitude (light green); GPS+OBD grid GPS Speed and Latitude,
@@ -123,16 +134,19 @@ int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // that has one; a logged position is kept. Returns the cells filled.
 int InterpolateNeighbourColumns(GridModel& grid, PointGrid kind, int startRow, int count);
 
-// Find and Fix All Speeds. processEvents lets the window's pending events run
-// after each search and each calculation (Cancel sets st.CancelRequested).
-// Returns true when it ended through Cancel: the window then clears its ready
-// flag and closes.
+// Find and Fix All Speeds: the search of the speed column (OBD Speed in the
+// GPS+OBD grid) and Calculate Speed in Fix-All mode, from row 1 down to the
+// last row, each gap once; then the marking of what is left, with OkColour
+// for the whole grid, and SearchStartRow back at 1. processEvents lets the
+// window's pending events run after each search and each calculation (Cancel
+// sets st.CancelRequested). Returns true when it ended through Cancel: the
+// window then clears its ready flag and closes.
 bool FindAndFixAll(GridModel& grid, PointGrid kind, RepairState& st,
                    const std::function<void()>& processEvents);
 
 // The GPS+OBD window's "H" key: Find Next Missing Speed (button search) and
-// Calculate Speed in Fix-All mode until the OK colour is light green, or until
-// a repetition finds nothing or changes nothing.
+// Calculate Speed in Fix-All mode, from row 1 down to the last row, each hit
+// once; then as Find and Fix All, the marking and OkColour.
 void RepeatFindAndCalc(GridModel& grid, RepairState& st);
 
 // Delete Row: the active cell's row goes, the active cell stays on that row

@@ -7,6 +7,7 @@
 #include "platform/SpreadsheetExport.h"
 #include "workspace/ModMain.h"
 
+#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -118,6 +119,10 @@ PointGridWindow::PointGridWindow(PointGridColumns::PointGrid grid, const QString
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
 
+    // A speed the user types in changes what is missing.
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { RefreshOkColour(); });
+
     placeDesigned();
     SetOkColour(PointWindows::kOkClear);
 }
@@ -168,6 +173,7 @@ void PointGridWindow::Form_Load() {
     SourceLoaded = true;
     Prefix = PointFiles::PointFilePrefix{};
     Header = PointFiles::PointFileHeader{};
+    LoadedFrom.clear();
     // A window opened again starts from an empty grid: rows of an earlier
     // source must never be shown (or turned into runs) for this one.
     Points().SetMaxRows(0);
@@ -209,6 +215,8 @@ void PointGridWindow::TakeLoadResult(const PointGridLoad::LoadResult& r) {
         if (r.sourceLoaded) lblStudyDate->setText(r.studyDate);
     }
     SourceLoaded = r.sourceLoaded;
+    if (!r.problem.isEmpty())
+        Prompts::MsgBox(r.problem, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     if (r.sourceLoaded) {
         Prefix = r.prefix;
         Header = r.header;
@@ -298,6 +306,14 @@ void PointGridWindow::KeepRepairState(const PointGridRepair::RepairState& st) {
     FixAllMode = st.FixAllMode;
     EndReached = st.EndReached;
     if (st.OkColour != okColour_) SetOkColour(st.OkColour);
+}
+
+void PointGridWindow::RefreshOkColour() {
+    // Find and Fix All sets the colour itself when it ends.
+    if (FixAllRunning) return;
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::SetOkColourFromGrid(Points(), gridKind_, st);
+    KeepRepairState(st);
 }
 
 void PointGridWindow::btnFindMissingData_Click() {

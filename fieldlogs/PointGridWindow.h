@@ -72,6 +72,9 @@ public:
     // Kept from the load for the rewrite of the point file.
     PointFiles::PointFilePrefix Prefix;
     PointFiles::PointFileHeader Header{};
+    // The point file the grid was loaded from; empty for a handheld
+    // database. Ok asks before its rewrite replaces any other file.
+    QString LoadedFrom;
     // True once Ok has written the runs and the point file: the close that
     // follows keeps the ready flag.
     bool OkCompleted = false;
@@ -127,8 +130,11 @@ public:
     PointGridRepair::RepairState RepairStateNow() const;
     void KeepRepairState(const PointGridRepair::RepairState& st);
 
-    // Shows a load result in the labels and keeps its prefix and header.
+    // Shows a load result in the labels and keeps its prefix and header. A
+    // database that could not be read is named, with the reason.
     void TakeLoadResult(const PointGridLoad::LoadResult& r);
+    // The Ok colour for the grid as it stands (after the user's own edits).
+    void RefreshOkColour();
 
     // ---- controls ----------------------------------------------------------
     QLabel* lblStudyNameTitle;

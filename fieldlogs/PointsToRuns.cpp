@@ -8,6 +8,7 @@
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 
+#include <QFileInfo>
 #include <QStringView>
 
 #include <algorithm>
@@ -322,8 +323,13 @@ namespace {
 
 bool NoRows(const GridModel& grid, const QString& path, QString& error) {
     if (grid.MaxRows() > 0) return false;
-    error = QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
-                .arg(path);
+    const QFileInfo file(path);
+    if (file.exists() || file.isSymLink())
+        error = QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
+                    .arg(path);
+    else
+        error = QStringLiteral("No point file was written and no runs were made: the grid holds "
+                               "no points.");
     return true;
 }
 
@@ -467,49 +473,81 @@ struct RedrawOff {
     bool was;
 };
 
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(a), fb(b);
+    if (!fa.exists() || !fb.exists()) return false;
+    return fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+// Whether the rewrite may go ahead: a file there that the grid was not read
+// from is replaced only on Yes.
+bool MayReplace(const GridModel& grid, const QString& path, const QString& loadedFrom) {
+    if (grid.MaxRows() == 0) return true;  // nothing is written; the rewrite says so
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink()) return true;
+    if (SameFile(path, loadedFrom)) return true;
+    return Prompts::MsgBox(ReplaceOtherFileQuestion(path), Prompts::Buttons::YesNo,
+                           Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
+}
+
 template <class Rewrite>
-void RewriteAndTell(const QString& folder, const QString& name, const QString& ext,
-                    QStringList problems, const Rewrite& rewrite) {
-    const std::optional<QString> path = FilePaths::BuildPath(folder, name, ext);
+void RewriteAndTell(const GridModel& grid, const QString& folder, const QString& name,
+                    const QString& ext, const QString& loadedFrom, QStringList problems,
+                    const Rewrite& rewrite) {
+    const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
     QString error;
-    if (!path)
+    if (!base) {
         problems << FilePaths::CheckName(name).message;
-    else if (!rewrite(*path, error))
-        problems << error;
+    } else {
+        // A point file copied from Windows may be spelt "TRIP.GD2": that file
+        // is the one rewritten, as it was there.
+        const QString path = FilePaths::WithExtensionOnDisk(*base, ext);
+        if (MayReplace(grid, path, loadedFrom) && !rewrite(path, error)) problems << error;
+    }
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 }  // namespace
 
-Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+QString ReplaceOtherFileQuestion(const QString& path) {
+    return QStringLiteral("The point file \"%1\" is not the file these points were read from, and "
+                          "it may hold another recording.\nReplace it with the points of this "
+                          "grid?\n(No keeps it; the runs are made either way.)")
+        .arg(path);
+}
+
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
+                      const QString& loadedFrom) {
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
-    RewriteAndTell(modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"), out.problems,
-                   [&](const QString& path, QString& error) {
+    RewriteAndTell(grid, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
+                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
                        return SaveGpsFile(grid, path, out.lastRunDate, header, error);
                    });
     return out;
 }
 
-Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header) {
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
+                      const QString& loadedFrom) {
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
-    RewriteAndTell(modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"), out.problems,
-                   [&](const QString& path, QString& error) {
+    RewriteAndTell(grid, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
+                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
                        return SaveObdFile(grid, path, out.lastRunDate, header, error);
                    });
     return out;
 }
 
 Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
-                         const PointFiles::PointFileHeader& header) {
+                         const PointFiles::PointFileHeader& header, const QString& loadedFrom) {
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
     const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
     out.written << gps.written;
     out.problems << gps.problems;
-    RewriteAndTell(modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
-                   out.problems, [&](const QString& path, QString& error) {
+    RewriteAndTell(grid, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
+                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
                        return SaveGpsObdFile(grid, path, asRead, header, error);
                    });
     return out;

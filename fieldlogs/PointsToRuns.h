@@ -115,10 +115,23 @@ QString ProblemsText(const QStringList& problems);
 // in one message box; the runs that were written stay for the filing screen.
 // Returns the outcome of the conversion (both of them, in the combined
 // window, "-OBD" first). The grid's redrawing is off while it is read.
-Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
-Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header);
+//
+// `loadedFrom` is the point file the grid was read from (empty for a
+// handheld database). A point file other than that one (a logger's own
+// recording of another drive beside a converted text file, say) is replaced
+// only when the user answers Yes to a question naming it; No keeps it and
+// skips the rewrite alone.
+Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
+                      const QString& loadedFrom = QString());
+Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
+                      const QString& loadedFrom = QString());
 Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
-                         const PointFiles::PointFileHeader& header);
+                         const PointFiles::PointFileHeader& header,
+                         const QString& loadedFrom = QString());
+
+// The question before a rewrite replaces `path`, a file the grid was not
+// read from.
+QString ReplaceOtherFileQuestion(const QString& path);
 
 // Cell texts as the grids hold them: "mm/dd/yyyy" (also one-digit pieces
 // and two-digit years) and "hh:mm:ss" or "hh:mm". False for anything else.

@@ -5,9 +5,12 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
+#include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
@@ -15,57 +18,50 @@ frmGPSOBDViewData::frmGPSOBDViewData()
     : PointGridWindow(PointGridColumns::PointGrid::GpsObd, QStringLiteral("GPS-OBD Data")) {
     vaData = grid_;
     frGPSData = frData;
-    // The window sees key presses before the control that has the focus.
-    for (QWidget* w : findChildren<QWidget*>()) watchKeys(w);
-    GridModel& g = Points();
-    auto count = [this] { ++changes_; };
-    connect(&g, &QAbstractItemModel::dataChanged, this, count);
-    connect(&g, &QAbstractItemModel::rowsRemoved, this, count);
-    connect(&g, &QAbstractItemModel::rowsInserted, this, count);
-    connect(&g, &QAbstractItemModel::modelReset, this, count);
+    // The window sees key presses before the control that has the focus,
+    // the grid's cell editor included (it is made only when a cell is
+    // edited, so no filter on the controls made now would reach it).
+    qApp->installEventFilter(this);
 }
-
-void frmGPSOBDViewData::watchKeys(QWidget* w) { w->installEventFilter(this); }
 
 bool frmGPSOBDViewData::eventFilter(QObject* watched, QEvent* event) {
-    // Acted on once, at the control that has the focus (a key it does not
-    // take travels on through its parents).
-    if (event->type() == QEvent::KeyPress && watched == focusWidget()) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() == 1) Form_KeyPress(text.at(0).unicode());
+        if (text == QLatin1String("H") || text == QLatin1String("h")) {
+            Form_KeyPress(text.at(0).unicode());
+            return true;  // typed into a speed cell it would read as 0
+        }
     }
-    return PointGridWindow::eventFilter(watched, event);  // never consumed
+    return PointGridWindow::eventFilter(watched, event);
 }
 
-void frmGPSOBDViewData::keyPressEvent(QKeyEvent* e) {
-    // Keys with no child in focus reach the window itself.
-    const QWidget* focus = focusWidget();
-    if ((!focus || focus == this) && e->text().size() == 1) Form_KeyPress(e->text().at(0).unicode());
-    PointGridWindow::keyPressEvent(e);
+void frmGPSOBDViewData::finishCellEdit() {
+    // Editors are children of the grid's viewport while they are open.
+    QAbstractItemDelegate* delegate = vaData->itemDelegate();
+    for (QWidget* editor : vaData->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isHidden()) continue;
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void frmGPSOBDViewData::Form_KeyPress(int keyAscii) {
     if (keyAscii != 'H' && keyAscii != 'h') return;
-    // Repeats until no speed is marked missing. A repetition that changes
-    // nothing in the grid and does not move the search would be repeated
-    // for ever (a gap too long to fill), so the loop ends there too; and
-    // never more often than there are rows.
-    long guard = static_cast<long>(Points().MaxRows()) + 1;
-    do {
-        const long changesBefore = changes_;
-        const int startBefore = SearchStartRow;
-        FixAllMode = true;
-        btnFindMissingData_Click();
-        btnCalcSpeed_Click();
-        FixAllMode = false;
-        if (OkColour() == PointWindows::kOkClear) break;
-        if (changes_ == changesBefore && SearchStartRow == startBefore) break;
-    } while (--guard > 0);
+    // Find and Fix All owns the grid while it runs.
+    if (FixAllRunning) return;
+    finishCellEdit();
+    PointGridRepair::RepairState st = RepairStateNow();
+    PointGridRepair::RepeatFindAndCalc(Points(), st);
+    KeepRepairState(st);
 }
 
 void frmGPSOBDViewData::LoadSource() {
     TakeLoadResult(PointGridLoad::LoadGpsObdFile(Points(), modMain::GPSOBDDataPath,
                                                  modMain::GPSOBDFileName));
+    LoadedFrom = FilePaths::BuildPath(FilePaths::WithSlash(modMain::GPSOBDDataPath),
+                                      modMain::GPSOBDFileName, QStringLiteral(".ddf"))
+                     .value_or(QString());
 }
 
 void frmGPSOBDViewData::PrepareAfterLoad() {
@@ -81,7 +77,7 @@ bool frmGPSOBDViewData::ConvertAndSave() {
     // Every run into the temporary runs folder, then the point file written
     // back from the grid; failures have been told, and the runs written
     // stay for the filing screen, so the window closes either way.
-    PointsToRuns::FinishGpsObdGrid(Points(), Prefix, Header);
+    PointsToRuns::FinishGpsObdGrid(Points(), Prefix, Header, LoadedFrom);
     return true;
 }
 

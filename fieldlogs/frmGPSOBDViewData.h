@@ -3,8 +3,9 @@
 // an OBD-II speed, one row per point in vaData. Source and ready flag:
 // GPSOBDDataPath, GPSOBDFileName, GPSOBDDataReady.
 //
-// "H" (or "h") repeats Find Next Missing Speed and Calculate Speed until no
-// speed is marked missing, or until a repetition changes nothing.
+// "H" (or "h") repeats Find Next Missing Speed and Calculate Speed from the
+// top of the grid down to its last row. The window sees the key before any
+// of its controls, a cell being edited included, and keeps it.
 
 #include "fieldlogs/PointGridWindow.h"
 
@@ -20,18 +21,19 @@ public:
     QString SourceFolder() const override;
     QString SourceName() const override;
 
-    // The "H" key; any other key does nothing here. The key still goes on to
-    // the control that has the focus.
+    // The "H" key; any other key does nothing here. A cell being edited is
+    // taken as typed first, so the repair never runs under an open editor.
     void Form_KeyPress(int keyAscii);
 
     GridView* vaData;  // the point grid (PointGridColumns::GpsObd)
     QGroupBox* frGPSData;
 
 protected:
+    // Installed on the application: key presses of any control of this
+    // window, and of the editors the grid opens later, reach the window
+    // first.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void watchKeys(QWidget* w);
-    long changes_ = 0;  // grid changes seen (the "H" loop's progress test)
+    void finishCellEdit();
 };

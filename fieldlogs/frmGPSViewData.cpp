@@ -5,6 +5,7 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
+#include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 
@@ -17,12 +18,15 @@ frmGPSViewData::frmGPSViewData()
 void frmGPSViewData::LoadSource() {
     using namespace modMain;
     PointGridLoad::LoadResult r;
-    if (!GPSFromPDA)
+    if (!GPSFromPDA) {
         r = PointGridLoad::LoadGpsFile(Points(), GPSDataPath, GPSFileName, GPSFileExt);
-    else if (PDAFileIsPDB)
+        LoadedFrom = FilePaths::BuildPath(FilePaths::WithSlash(GPSDataPath), GPSFileName, GPSFileExt)
+                         .value_or(QString());
+    } else if (PDAFileIsPDB) {
         r = PointGridLoad::LoadPdaPdbGps(Points(), GPSDataPath, GPSFileName);
-    else
+    } else {
         r = PointGridLoad::LoadPdaMdbGps(Points(), GPSDataPath, GPSFileName);
+    }
     TakeLoadResult(r);
 }
 
@@ -41,7 +45,7 @@ bool frmGPSViewData::ConvertAndSave() {
     // Every run into the temporary runs folder, then the point file written
     // back from the grid; failures have been told, and the runs written
     // stay for the filing screen, so the window closes either way.
-    PointsToRuns::FinishGpsGrid(Points(), Header);
+    PointsToRuns::FinishGpsGrid(Points(), Header, LoadedFrom);
     return true;
 }
 

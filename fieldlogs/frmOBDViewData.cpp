@@ -5,6 +5,7 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
+#include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 
@@ -17,12 +18,15 @@ frmOBDViewData::frmOBDViewData()
 void frmOBDViewData::LoadSource() {
     using namespace modMain;
     PointGridLoad::LoadResult r;
-    if (!OBDFromPDA)
+    if (!OBDFromPDA) {
         r = PointGridLoad::LoadObdFile(Points(), OBDDataPath, OBDFileName, OBDFileExt);
-    else if (PDAFileIsPDB)
+        LoadedFrom = FilePaths::BuildPath(FilePaths::WithSlash(OBDDataPath), OBDFileName, OBDFileExt)
+                         .value_or(QString());
+    } else if (PDAFileIsPDB) {
         r = PointGridLoad::LoadPdaPdbObd(Points(), OBDDataPath, OBDFileName);
-    else
+    } else {
         r = PointGridLoad::LoadPdaMdbObd(Points(), OBDDataPath, OBDFileName);
+    }
     TakeLoadResult(r);
 }
 
@@ -41,7 +45,7 @@ bool frmOBDViewData::ConvertAndSave() {
     // Every run into the temporary runs folder, then the point file written
     // back from the grid; failures have been told, and the runs written
     // stay for the filing screen, so the window closes either way.
-    PointsToRuns::FinishObdGrid(Points(), Header);
+    PointsToRuns::FinishObdGrid(Points(), Header, LoadedFrom);
     return true;
 }
 

@@ -13,7 +13,11 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QPushButton>
 
@@ -121,7 +125,8 @@ TEST_F(PdaChooserTest, MdbDatabasesComeFirstAndUnusableOnesAreNotListed) {
     EXPECT_EQ(Column(5), (QStringList{"MDB", "PDB"}));
     EXPECT_EQ(Column(4), (QStringList{" 3", " 3"}));
     // The empty table is passed over quietly; the table-less file is named.
-    EXPECT_EQ(prompts.Texts(), (QStringList{"unable to open " + folder + "Wrong.mdb"}));
+    EXPECT_EQ(prompts.Texts(),
+              (QStringList{"unable to open " + folder + "Wrong.mdb (it holds no table GPSData)"}));
     EXPECT_EQ(prompts.log[0].title, Prompts::ProgramTitle());
     EXPECT_EQ(prompts.log[0].icon, Prompts::Icon::None);
     EXPECT_EQ(files.Text(1, 0), "File Name");
@@ -176,8 +181,11 @@ TEST_F(PdaChooserTest, UnreadablePdbStaysListedWithNoRuns) {
     EXPECT_EQ(Column(4), (QStringList{" 0", " 4", " 0"}));
     EXPECT_EQ(files.Text(2, 1), "");
     EXPECT_EQ(files.Text(PdaChooser::kColFile, 2), "Upper.PDB");
-    EXPECT_EQ(prompts.Texts(), (QStringList{"unable to open " + folder + "Logger",
-                                            "unable to open " + folder + "Xobd"}));
+    // Every database that could not be opened, in one box.
+    EXPECT_EQ(prompts.Texts(),
+              (QStringList{"unable to open " + folder +
+                           "Logger.pdb (the loggers' own .pdb files are not read)\n"
+                           "unable to open " + folder + "Xobd.pdb (it holds no table GPSData)"}));
 }
 
 TEST_F(PdaChooserTest, ObdTimesAreTimesOfDayAndRunsFromFieldThree) {
@@ -312,7 +320,9 @@ TEST_F(PdaChooserTest, ConnectAndCopyFailuresAreReportedThenTheFolderIsListed) {
     } cases[] = {
         {"out of the cradle", false, "Error Connecting to PDA",
          "Cannot connect with PDA.\r\nCheck that PDA is in cradle and turned on.\r\n"
-         "Also check that Active Sync is running.\r\n"
+         "Also check that its storage is mounted as a folder holding Program Files/Quorvin or "
+         "Program Files/Dreskel (under /media, /run/media or /mnt, or where KORVANE_HANDHELD "
+         "points).\r\n"
          "If problem continues, contact Technical Support.\r\n"},
         {"no database on the device", true, "Error Copying Files",
          " Error number 1 detected. Contact Technical Support for help."},
@@ -340,6 +350,69 @@ TEST_F(PdaChooserTest, ConnectAndCopyFailuresAreReportedThenTheFolderIsListed) {
         EXPECT_TRUE(delays.empty());
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("OBDData.pdb")));
     }
+}
+
+TEST_F(PdaChooserTest, ASharedFieldFolderTellsTheOtherLoggersDatabasesInOneBox) {
+    // The GPS logger chosen in a folder that also holds the OBD-II logger's
+    // databases and a file that is no database at all.
+    CopyFixture(QStringLiteral("GPSData.mdb"), folder + QStringLiteral("GPSData.mdb"));
+    for (const char* name : {"OBDData.mdb", "OBD2.mdb", "OBD3.mdb"})
+        CopyFixture(QStringLiteral("OBDData.mdb"), folder + QString::fromLatin1(name));
+    WriteObdPdb(folder + QStringLiteral("OBDData.pdb"), At(2007, 3, 3, 14, 5, 9), At(2007, 3, 3, 14, 9, 0), 6);
+    ASSERT_TRUE(WriteAll(folder + QStringLiteral("Notes.mdb"), "not a database"));
+    Prompts::ScriptedPrompts prompts;
+    prompts.defaultAnswer = Prompts::Answer::No;
+    WindowRegistry::ScriptedWindows windows;
+    int rows = -1;
+    windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) { rows = w.Files().MaxRows(); });
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    EXPECT_EQ(rows, 2);  // GPSData.mdb, and the ".pdb" that stays listed
+    ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 2);  // the alert, then one box
+    const QStringList lines = prompts.LastText().split('\n');
+    EXPECT_EQ(lines, (QStringList{"unable to open " + folder + "Notes.mdb",
+                                  "unable to open " + folder + "OBD2.mdb (it holds no table GPSData)",
+                                  "unable to open " + folder + "OBD3.mdb (it holds no table GPSData)",
+                                  "unable to open " + folder + "OBDData.mdb (it holds no table GPSData)",
+                                  "unable to open " + folder + "OBDData.pdb (it holds no table GPSData)"}));
+}
+
+TEST_F(PdaChooserTest, TheSearchForTheHandheldShowsTheWaitCursor) {
+    Unplugged();
+    std::vector<int> shapes;
+    rapi::Override().pause = [&](int ms) {
+        clock += ms;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        shapes.push_back(c ? c->shape() : -1);
+    };
+    Prompts::ScriptedPrompts prompts;
+    PdaChooser::CopyDatabaseFromPDA(Logger::Gps, folder);
+    ASSERT_FALSE(shapes.empty());
+    for (int s : shapes) EXPECT_EQ(s, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // back before the box
+    EXPECT_EQ(prompts.log.back().title, "Error Connecting to PDA");
+}
+
+TEST_F(PdaChooserTest, TheWaitAfterACopyRepaintsButTakesNoInput) {
+    PdaChooser::SetDelayForTests(nullptr);
+    // The main window's button, clicked and typed at while the chooser waits.
+    QWidget main;
+    auto* read = new QPushButton(QStringLiteral("Read"), &main);
+    main.show();
+    int clicks = 0, ticks = 0;
+    QObject::connect(read, &QPushButton::clicked, [&] { ++clicks; });
+    QTimer::singleShot(0, [&] {
+        ++ticks;  // what is not input still runs
+        QTest::mouseClick(read, Qt::LeftButton);
+        read->setFocus();
+        QTest::keyClick(read, Qt::Key_Space);
+    });
+    PdaChooser::DelayXMsec(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(clicks, 0);
+    // Afterwards the button works again.
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(PdaChooserTest, LayoutBands) {

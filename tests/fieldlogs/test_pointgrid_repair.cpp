@@ -379,6 +379,10 @@ TEST(RepairButtons, GapsAtTheEdgesAndNegativeValuesAbove) {
         {{-1, -1, -1, 30}, {7.5, 15, 22.5, 30}, 1},
         {{30, -1, -1, -1}, {30, 22.5, 15, 7.5}, 2},
         {{-2.5, -1, 10}, {-2.5, 5, 10}, 2},
+        // A negative speed below counts as 0 too: a fill never writes a
+        // negative speed or the missing-value mark.
+        {{0, -1, -1, -1, -1, -1, -6}, {0, 0, 0, 0, 0, 0, -6}, 2},
+        {{12, -1, -1, -6}, {12, 8, 4, -6}, 2},
     };
     for (const Case& c : cases) {
         GridModel g;
@@ -486,7 +490,7 @@ TEST(FindAndFixAll, FillsGapsUpToTenRowsAndPassesOverLongerOnes) {
     }
     for (int r = 14; r <= 23; ++r) EXPECT_EQ(g.Value(6, r), 32 + (r - 13)) << r;
     EXPECT_NEAR(g.Value(6, 25), 21.5, 1e-6);
-    EXPECT_EQ(st.OkColour, kLightGreen);  // the last marking covered the rows below
+    EXPECT_EQ(st.OkColour, kLightRed);  // the long gap is still missing
     EXPECT_EQ(st.SearchStartRow, 1);
     EXPECT_FALSE(st.FixAllRunning);
 
@@ -574,7 +578,7 @@ TEST(GpsObdRepair, CalculateFillsAGpsSpeedGapStartingAtAPresentObdSpeed) {
 
 TEST(GpsObdRepair, FixAllAndTheHKeyEndWhenNothingMoreCanBeFilled) {
     // OBD gap fillable; a GPS-only gap in the middle of present OBD speeds
-    // and a point without a fix stay for the user.
+    // is left by Find and Fix All (it searches OBD Speed) and OK says so.
     GridModel g;
     GpsObdGrid(g, {20, -1, 22, 23, 24, 25}, {20, 21, 22, 23, -1, 25});
     g.SetNumber(9, 6, 0);
@@ -586,20 +590,106 @@ TEST(GpsObdRepair, FixAllAndTheHKeyEndWhenNothingMoreCanBeFilled) {
     EXPECT_EQ(g.Value(4, 2), 21);
     EXPECT_EQ(g.Value(5, 5), -1);
     EXPECT_EQ(st.OkColour, kLightRed);
+    EXPECT_EQ(st.SearchStartRow, 1);
 
-    st.SearchStartRow = 1;
     RepeatFindAndCalc(g, st);  // fills the GPS Speed gap the search stops at
     EXPECT_EQ(g.Value(5, 5), 24);
     EXPECT_EQ(st.OkColour, kLightGreen);
 
-    // A point without a fix above a missing OBD speed: the search stops at
-    // it every time and nothing changes; the key still ends.
+    // Points without a fix above the gaps: the key goes on past them and
+    // fills the GPS Speed gap below; the OBD gap it does not search for
+    // stays, and OK says so.
     GridModel h;
-    GpsObdGrid(h, {20, 21, 22, -1, 24, 25}, {20, 21, 22, 23, 24, 25});
+    GpsObdGrid(h, {20, 21, 22, -1, 24, 25, 26}, {20, 21, 22, 23, 24, -1, 26});
+    h.SetNumber(9, 2, 0);
     h.SetNumber(9, 3, 0);
     RepairState hs;
+    ColourRuns(h, hs);
     RepeatFindAndCalc(h, hs);
-    EXPECT_EQ(h.Row(), 3);
+    EXPECT_EQ(h.Value(5, 6), 25);
     EXPECT_EQ(h.Value(4, 4), -1);
     EXPECT_EQ(hs.OkColour, kLightRed);
+    EXPECT_EQ(hs.SearchStartRow, 1);
+}
+
+TEST(GpsObdRepair, FixAllSearchesTheWholeGridAfterTheHKey) {
+    // An OBD-II gap above a GPS gap. "H" stops at the GPS gap and leaves the
+    // search there; Find and Fix All still starts at the top.
+    GridModel g;
+    GpsObdGrid(g, {30, -1, -1, 33, 34, 35, 36, 37, 38, 39}, {30, 31, 32, 33, 34, 35, -1, -1, 38, 39});
+    RepairState st;
+    ColourRuns(g, st);
+    st.SearchStartRow = 7;  // where a Find Next left it
+    RepeatFindAndCalc(g, st);
+    EXPECT_EQ(Speeds(g, 5)[6], 36);
+    st.SearchStartRow = 7;
+    EXPECT_FALSE(FindAndFixAll(g, PointGrid::GpsObd, st, {}));
+    EXPECT_EQ(Speeds(g, 4), (std::vector<double>{30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
+    EXPECT_EQ(st.OkColour, kLightGreen);
+}
+
+TEST(FindAndFixAll, EndsBesideNegativeSpeedsAndLeavesThoseRowsMarked) {
+    // 20, -6, a six-second gap, -6, 20 (the logger's -6 is no speed but not
+    // the missing mark either). Filling between the two would start at 0 and
+    // step by -1: the missing mark again, found again, for ever.
+    const std::vector<double> speeds{20, -6, -1, -1, -1, -1, -1, -6, 20};
+    for (PointGrid kind : {PointGrid::Gps, PointGrid::Obd, PointGrid::GpsObd}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        GridModel g;
+        if (kind == PointGrid::GpsObd) {
+            GpsObdGrid(g, speeds, std::vector<double>(speeds.size(), 30));
+        } else {
+            PointGridColumns::SetUpColumns(g, kind);
+            g.SetMaxRows(static_cast<int>(speeds.size()));
+            for (int r = 1; r <= g.MaxRows(); ++r) {
+                g.SetNumber(1, r, 1);
+                g.SetNumber(6, r, speeds[r - 1]);
+            }
+        }
+        const int col = kind == PointGrid::GpsObd ? 4 : 6;
+        RepairState st;
+        ColourRunsAndHideEmptyColumns(g, kind, st);
+        int steps = 0;  // a loop that does not end is cancelled, and fails
+        EXPECT_FALSE(FindAndFixAll(g, kind, st, [&] { st.CancelRequested = ++steps > 100; }));
+        EXPECT_EQ(Speeds(g, col), speeds);
+        for (int r = 3; r <= 7; ++r) EXPECT_EQ(g.BackColour(col, r), kLightRed) << r;
+        EXPECT_EQ(st.OkColour, kLightRed);
+        EXPECT_FALSE(st.FixAllRunning);
+    }
+}
+
+TEST(FindAndFixAll, EveryGridEndsWithinTwoStepsARow) {
+    // Speeds drawn from values that meet at the edges of the rules: the
+    // missing mark, other negative speeds, 0, fractions near -1, and long
+    // and short gaps. Each pass ends; nothing fillable is left unfilled.
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const double values[] = {-1, -1, -1, -1, -6, -0.5, -1.04, 0, 0.2, 20, 45};
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<double> obd, gps;
+        const int rows = 1 + static_cast<int>(next() % 40);
+        for (int r = 0; r < rows; ++r) {
+            obd.push_back(values[next() % std::size(values)]);
+            gps.push_back(values[next() % std::size(values)]);
+        }
+        for (PointGrid kind : {PointGrid::Gps, PointGrid::GpsObd}) {
+            GridModel g;
+            if (kind == PointGrid::GpsObd)
+                GpsObdGrid(g, obd, gps);
+            else
+                SpeedGrid(g, obd);
+            RepairState st;
+            ColourRunsAndHideEmptyColumns(g, kind, st);
+            int steps = 0;
+            FindAndFixAll(g, kind, st, [&] { st.CancelRequested = ++steps > 2 * rows + 2; });
+            EXPECT_FALSE(st.CancelRequested) << trial;
+            if (kind == PointGrid::GpsObd) RepeatFindAndCalc(g, st);
+            EXPECT_EQ(st.OkColour == kLightRed, AnyMissingSpeed(g, kind)) << trial;
+            // A speed below 0 is never written by a fill.
+            for (int r = 1; r <= g.MaxRows(); ++r) {
+                const double v = g.Value(kind == PointGrid::GpsObd ? 4 : 6, r);
+                if (v < 0) EXPECT_EQ(v, obd[r - 1]) << trial << " row " << r;
+            }
+        }
+    }
 }

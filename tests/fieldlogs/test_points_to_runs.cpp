@@ -510,3 +510,35 @@ TEST_F(PointsToRunsTest, OkConvertsThenRewritesTheSourceAndTellsOfFailures) {
     EXPECT_TRUE(QFile::exists(tmp.file("Both.ddf")));
     EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
 }
+
+TEST_F(PointsToRunsTest, OkRewritesTheFileItReadAndAsksBeforeAnyOther) {
+    GridModel g;
+    GpsColumns(g);
+    AddGpsRow(g, {1, "NB", 1, "06/15/2024", "08:00:00", 10});
+    modMain::GPSDataPath = tmp.path();
+    modMain::GPSFileName = "Trip";
+    const QByteArray old = PointFiles::BuildGpsFile(PointFiles::PointFilePrefix{2, 0, 0, 39000, {'X', 'X'}},
+                                                    {}, {PointFiles::GPSPoint{}, PointFiles::GPSPoint{}});
+    struct Case {
+        const char* what;
+        QString loadedFrom;           // relative to the folder; empty: a handheld database
+        std::vector<Prompts::Answer> answers;
+        bool asked, replaced;
+    } cases[] = {
+        {"the file it was read from, spelt as on Windows", "Trip.GD2", {}, false, true},
+        {"a database's grid beside an older point file, kept", "", {Prompts::Answer::No}, true, false},
+        {"the same, replaced", "", {Prompts::Answer::Yes}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.GD2"), old));
+        Prompts::ScriptedPrompts prompts;
+        prompts.answers.assign(c.answers.begin(), c.answers.end());
+        FinishGpsGrid(g, {}, c.loadedFrom.isEmpty() ? QString() : tmp.file(c.loadedFrom));
+        EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), c.asked ? 1 : 0);
+        if (c.asked) EXPECT_EQ(prompts.LastText(), ReplaceOtherFileQuestion(tmp.file("Trip.GD2")));
+        EXPECT_FALSE(QFile::exists(tmp.file("Trip.gd2")));  // no second file beside it
+        const QByteArray now = TestSupport::ReadAll(tmp.file("Trip.GD2"));
+        EXPECT_EQ(now != old, c.replaced);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/frmGPSOBDViewData.h"
 #include "fieldlogs/frmGPSViewData.h"
 #include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
@@ -12,9 +13,12 @@
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace PointFiles;
@@ -54,6 +58,169 @@ struct PointRepairWindowTest : ::testing::Test {
 };
 
 }  // namespace
+
+namespace {
+
+// The feet of each second of a run file in the temporary runs folder.
+std::vector<int> FeetPerSecond(const QString& name) {
+    RunHeader h;
+    EXPECT_TRUE(modMain::ReadRunFile(h, modMain::TempRunsPath, name, true)) << name.toStdString();
+    std::vector<int> feet;
+    for (int s = 1; s <= h.SampleCount && s < static_cast<int>(modMain::RunPulses.size()); ++s)
+        feet.push_back(modMain::RunPulses[s] & 0xFF);
+    return feet;
+}
+
+struct PointRepairRunTest : ::testing::Test {
+    TestSupport::TempFolder tmp;
+    Prompts::ScriptedPrompts prompts;
+    WindowRegistry::ScriptedWindows windows;
+    void SetUp() override {
+        modMain::ScreenWidthPixels = 1024;
+        modMain::GPSFromPDA = modMain::PDAFileIsPDB = false;
+        modMain::TempRunsPath = tmp.file("Temp/");
+        ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    }
+    void TearDown() override { WindowRegistry::DestroyAll(); }
+};
+
+// The open cell editor of a grid (the one not on its way out).
+QLineEdit* OpenEditor(GridView* view) {
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (!e->isHidden()) return e;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PointRepairRunTest, FixAllEndsBesideNegativeSpeedsAndTheRunKeepsThem) {
+    // Four points, 20, -6, -6 and 20 mph, with six seconds between the two
+    // -6: the one-row-per-second pass makes five missing speeds of them.
+    std::vector<GPSPoint> pts;
+    const std::pair<int, float> logged[] = {{0, 20}, {1, -6}, {7, -6}, {8, 20}};
+    for (const auto& [s, mph] : logged) {
+        GPSPoint p;
+        p.Run = 1;
+        p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, s);
+        p.Speed = mph;
+        p.Node = 1;
+        p.Quality = 1;
+        pts.push_back(p);
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    pre.DataDate = DateSerial(2007, 3, 3);
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("four.gd2"), BuildGpsFile(pre, {}, pts)));
+    modMain::GPSDataPath = tmp.path();
+    modMain::GPSFileName = "four";
+    modMain::GPSFileExt = ".gd2";
+    modMain::GPSDataReady = true;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 9);
+        w.btnFindAndFixAll->click();  // returns: the loop ends
+        EXPECT_FALSE(w.FixAllRunning);
+        for (int r = 3; r <= 7; ++r) {
+            EXPECT_EQ(g.Value(C::Gps::kSpeed, r), -1) << r;
+            EXPECT_EQ(g.BackColour(C::Gps::kSpeed, r), PointGridRepair::kLightRed) << r;
+        }
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        EXPECT_TRUE(WindowRegistry::IsOpen(&w));
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    EXPECT_TRUE(modMain::GPSDataReady);
+    EXPECT_TRUE(prompts.log.empty()) << prompts.Texts().join("|").toStdString();  // its own file
+    // 20 mph is 29 feet a second; -6 and the missing seconds move nothing.
+    EXPECT_EQ(FeetPerSecond("four-R001"), (std::vector<int>{29, 0, 0, 0, 0, 0, 0, 0, 29}));
+}
+
+TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGrid) {
+    // Ten seconds of run 7: OBD-II speeds missing at 10:00:01-02, GPS speeds
+    // at 10:00:06-07; both speeds rise by 1 mph a second from 30.
+    std::vector<GPSOBDPoint> pts;
+    for (int s = 0; s < 10; ++s) {
+        GPSOBDPoint p;
+        p.Run = 7;
+        p.Node = 1;
+        p.Time = TimeSerial(10, 0, s);
+        p.OBDSpeed = (s == 1 || s == 2) ? -1.0f : 30.0f + s;
+        p.GPSSpeed = (s == 6 || s == 7) ? -1.0f : 30.0f + s;
+        p.Latitude = 45.5;
+        p.Longitude = -122.6;
+        p.HDOP = 1;
+        p.Quality = 1;
+        p.SatsUsed = 6;
+        pts.push_back(p);
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 1;
+    pre.DataDate = DateSerial(2024, 6, 16);
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Both.ddf"), BuildGpsObdFile(pre, {}, pts)));
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "Both";
+    modMain::GPSOBDDataReady = true;
+    namespace G = C::GpsObd;
+    windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 10);
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        // Find Next stops at the GPS gap and leaves its cell in edit mode.
+        w.btnFindMissingData->click();
+        EXPECT_EQ(g.ActiveRow(), 7);
+        QLineEdit* editor = OpenEditor(w.vaData);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "-1.0");
+        QTest::keyClick(editor, 'h');
+        EXPECT_NE(editor->text(), "h");
+        EXPECT_EQ(g.Value(G::kGpsSpeed, 7), 36);
+        EXPECT_EQ(g.Value(G::kGpsSpeed, 8), 37);
+        EXPECT_EQ(g.Value(G::kObdSpeed, 2), -1);  // "H" searches GPS Speed
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        // An editor the key left open keeps the filled value when it closes.
+        QLineEdit* open = OpenEditor(w.vaData);
+        ASSERT_NE(open, nullptr);
+        QTest::keyClick(open, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditor(w.vaData), nullptr);
+        EXPECT_EQ(g.Value(G::kGpsSpeed, 7), 36);
+
+        w.btnFindAndFixAll->click();
+        for (int r = 1; r <= 10; ++r) {
+            EXPECT_EQ(g.Value(G::kObdSpeed, r), 29 + r) << r;
+            EXPECT_EQ(g.Value(G::kGpsSpeed, r), 29 + r) << r;
+        }
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmGPSOBDViewData>();
+    EXPECT_TRUE(modMain::GPSOBDDataReady);
+    // 30 to 39 mph, a second each, in both runs.
+    const std::vector<int> feet{44, 45, 47, 48, 50, 51, 53, 54, 56, 57};
+    EXPECT_EQ(FeetPerSecond("Both-OBD-R07"), feet);
+    EXPECT_EQ(FeetPerSecond("Both-GPS-R07"), feet);
+}
+
+TEST_F(PointRepairWindowTest, SpeedsTypedIntoTheCellsTurnOkGreen) {
+    modMain::GPSDataReady = true;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        for (const char* typed : {"11", "12"}) {
+            w.btnFindMissingData->click();  // the cell opens for typing
+            QLineEdit* editor = OpenEditor(w.vaGPSData);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the editor commits on its way out
+        }
+        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 2), 11);
+        EXPECT_EQ(w.Points().Value(C::Gps::kSpeed, 3), 12);
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+}
 
 TEST_F(PointRepairWindowTest, ActivationFillsSecondsMarksAndFixAllRepairs) {
     ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
@@ -148,8 +315,9 @@ TEST_F(PointRepairWindowTest, GapPositionsComeFromLoggedNeighboursIntoTheRunFile
 }
 
 TEST_F(PointRepairWindowTest, FixAllEndsOnAHandheldTableWithANegativeSpeedBelowAGap) {
-    // Speed 0 at 08:00:00 and -2 at 08:00:02: the second between is filled
-    // once with 0, not with a value that reads as missing and is found again.
+    // Speed 0 at 08:00:00 and -2 at 08:00:02: the second between borders a
+    // negative speed, so Find and Fix All passes it over once and it stays
+    // marked missing, rather than being filled and found again for ever.
     modMain::TempRunsPath = tmp.file("Temp/");
     ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
     using HandheldDb::FieldType;
@@ -174,7 +342,7 @@ TEST_F(PointRepairWindowTest, FixAllEndsOnAHandheldTableWithANegativeSpeedBelowA
     GridModel& g = w.Points();
     ASSERT_EQ(g.MaxRows(), 3);
     w.btnFindAndFixAll->click();
-    EXPECT_EQ(g.Value(C::Gps::kSpeed, 2), 0);
+    EXPECT_EQ(g.Value(C::Gps::kSpeed, 2), -1);
     EXPECT_FALSE(w.FixAllRunning);
     w.BtnOk->click();
     RunHeader h;

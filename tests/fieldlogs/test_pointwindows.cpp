@@ -16,6 +16,8 @@
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -238,52 +240,153 @@ TEST_F(PointWindowTest, HelpShowsThePointWindowsPage) {
     EXPECT_TRUE(Help::CurrentPage().endsWith("point-windows.html")) << Help::CurrentPage().toStdString();
 }
 
-namespace {
-// A combined window whose repair steps are scripted: each Calculate Speed
-// either clears the marking after a number of calls or changes nothing.
-class ScriptedRepairWindow : public frmGPSOBDViewData {
-public:
-    int finds = 0, calcs = 0;
-    int clearAfter = -1;       // calls until the Ok button turns green; -1 never
-    bool changesGrid = false;  // each calculation writes a cell
-    void btnFindMissingData_Click() override { ++finds; }
-    void btnCalcSpeed_Click() override {
-        ++calcs;
-        EXPECT_TRUE(FixAllMode);
-        if (changesGrid) Points().SetNumber(C::GpsObd::kGpsSpeed, 1, calcs);
-        SetOkColour(calcs == clearAfter ? PointWindows::kOkClear : PointWindows::kOkMissing);
+TEST_F(PointWindowTest, EachLoadDecidesWhichColumnsShow) {
+    // One window object, two sources: the first has no directions, headings,
+    // delay presses, HDOP or satellites; the second has them all.
+    std::vector<GPSPoint> bare{At(1, 8, 0, 0), At(1, 8, 0, 1)};
+    for (GPSPoint& p : bare) {
+        p.DelayNo = -1;
+        p.Heading = 0;
     }
-};
-}  // namespace
+    std::vector<GPSPoint> full = bare;
+    for (GPSPoint& p : full) {
+        p.DirCode = 2;
+        p.Heading = 90;
+        p.DelayNo = 3;
+        p.HDOP = 1.2f;
+        p.SatsUsed = 7;
+    }
+    WriteGpsFile("bare", bare);
+    WriteGpsFile("full", full);
+    const int optional[] = {C::Gps::kDir, C::Gps::kHeading, C::Gps::kDelayNo, C::Gps::kHdop,
+                            C::Gps::kSatsUsed};
+    WindowRegistry::ScriptedWindows windows;
+    const frmGPSViewData* first = nullptr;
+    for (const char* name : {"bare", "full", "bare"}) {
+        SCOPED_TRACE(name);
+        modMain::GPSFileName = name;
+        const bool hidden = QString(name) == "bare";
+        windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
+            if (!first) first = &w;
+            EXPECT_EQ(&w, first);  // the same window object each time
+            for (int col : optional) {
+                EXPECT_EQ(w.Points().IsColHidden(col), hidden) << col;
+                EXPECT_EQ(w.vaGPSData->isColumnHidden(col - 1), hidden) << col;
+            }
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmGPSViewData>();
+    }
 
-TEST_F(PointWindowTest, HKeyRepeatsUntilGreenOrNothingChanges) {
-    ScriptedRepairWindow w;
-    w.Form_Load();
-    w.Points().SetMaxRows(50);
-    // Already fixed: one repetition.
-    w.clearAfter = 1;
-    w.Form_KeyPress('h');
-    EXPECT_EQ(w.calcs, 1);
-    EXPECT_FALSE(w.FixAllMode);
-    // Repairs that go on until the marking clears.
-    w.calcs = 0;
-    w.clearAfter = 5;
-    w.changesGrid = true;
-    w.Form_KeyPress('H');
-    EXPECT_EQ(w.calcs, 5);
-    // A gap that cannot be filled: the repetition stops instead of running for ever.
-    w.calcs = 0;
-    w.clearAfter = -1;
-    w.changesGrid = false;
-    w.Form_KeyPress('h');
-    EXPECT_EQ(w.calcs, 1);
-    // Other keys do nothing.
-    w.Form_KeyPress('x');
-    EXPECT_EQ(w.calcs, 1);
-    // A key typed into the grid reaches the window first.
-    w.show();
-    w.vaData->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
-    QCoreApplication::sendEvent(w.vaData, &press);
-    EXPECT_EQ(w.calcs, 2);
+    // The OBD-II window's Dir and Delay # the same way.
+    std::vector<OBDPoint> obd(2);
+    for (int i = 0; i < 2; ++i) {
+        obd[i].Run = 1;
+        obd[i].DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, i);
+        obd[i].Speed = 10;
+        obd[i].DelayNo = -1;
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("bare.od2"), BuildObdFile(pre, {}, obd)));
+    for (OBDPoint& p : obd) {
+        p.DirCode = 1;
+        p.DelayNo = 2;
+    }
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("full.od2"), BuildObdFile(pre, {}, obd)));
+    modMain::OBDDataPath = tmp.path();
+    modMain::OBDFileExt = ".od2";
+    for (const char* name : {"bare", "full"}) {
+        modMain::OBDFileName = name;
+        const bool hidden = QString(name) == "bare";
+        windows.On<frmOBDViewData>([&](frmOBDViewData& w) {
+            EXPECT_EQ(w.Points().IsColHidden(C::Obd::kDir), hidden) << name;
+            EXPECT_EQ(w.Points().IsColHidden(C::Obd::kDelayNo), hidden) << name;
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmOBDViewData>();
+    }
+}
+
+TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
+    struct Case {
+        const char* what;
+        QByteArray existing;  // empty: no such file
+        QString text;
+    } cases[] = {
+        {"no such file", QByteArray(),
+         "No point file was written and no runs were made: the grid holds no points."},
+        {"a file with no points", "too short to hold a point",
+         "was left as it was: the grid holds no points."},
+    };
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.log.clear();
+        QFile::remove(tmp.file("trip.gd2"));
+        if (!c.existing.isEmpty()) ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), c.existing));
+        modMain::GPSDataPath = tmp.path();
+        modMain::GPSFileName = "trip";
+        modMain::GPSFileExt = ".gd2";
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+            EXPECT_EQ(w.Points().MaxRows(), 0);
+            w.BtnOk->click();
+        });
+        WindowRegistry::ShowModal<frmGPSViewData>();
+        ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_TRUE(prompts.LastText().endsWith(c.text)) << prompts.LastText().toStdString();
+        EXPECT_EQ(QFileInfo::exists(tmp.file("trip.gd2")), !c.existing.isEmpty());
+        if (!c.existing.isEmpty()) EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing);
+        EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());
+    }
+}
+
+TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
+    // A logger's own ".pdb", one of ours cut short, and a database of the
+    // other logger.
+    ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("ours.pdb"), "GPSData",
+                                     {HandheldDb::FieldType::Date, HandheldDb::FieldType::Long},
+                                     {{HandheldDb::FieldValue::Date(39000), HandheldDb::FieldValue::Long(1)}}));
+    const QByteArray ours = TestSupport::ReadAll(tmp.file("ours.pdb"));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Logger.pdb"), QByteArray("DATAxxxx").repeated(20)));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Cut.pdb"), ours.left(ours.size() - 3)));
+    struct Case {
+        const char* name;
+        bool obd;
+        QString why;
+    } cases[] = {
+        {"Logger", false, "the loggers' own .pdb files are not read"},
+        {"Cut", false, "is damaged or incomplete"},
+        {"ours", true, "holds no table OBDData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.log.clear();
+        modMain::GPSFromPDA = modMain::OBDFromPDA = modMain::PDAFileIsPDB = true;
+        modMain::GPSDataPath = modMain::OBDDataPath = tmp.path();
+        modMain::GPSFileName = modMain::OBDFileName = c.name;
+        modMain::GPSDataReady = modMain::OBDDataReady = true;
+        WindowRegistry::ScriptedWindows windows;
+        auto script = [](PointGridWindow& w) {
+            EXPECT_FALSE(w.SourceLoaded);
+            QCoreApplication::processEvents();  // the queued Cancel
+            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+        };
+        if (c.obd) {
+            windows.On<frmOBDViewData>(script);
+            WindowRegistry::ShowModal<frmOBDViewData>();
+            EXPECT_FALSE(modMain::OBDDataReady);
+        } else {
+            windows.On<frmGPSViewData>(script);
+            WindowRegistry::ShowModal<frmGPSViewData>();
+            EXPECT_FALSE(modMain::GPSDataReady);
+        }
+        ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_TRUE(prompts.LastText().contains(tmp.file(QString(c.name) + ".pdb")))
+            << prompts.LastText().toStdString();
+        EXPECT_TRUE(prompts.LastText().contains(c.why)) << prompts.LastText().toStdString();
+        EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+    }
 }

@@ -6,6 +6,7 @@
 #include "fieldlogs/PdaChooser.h"
 #include "fieldlogs/PocketPcLink.h"
 #include "fieldlogs/PointFiles.h"
+#include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/frmCalveroGPSSelect.h"
 #include "fieldlogs/frmGPSOBDViewData.h"
 #include "fieldlogs/frmGPSPDASelect.h"
@@ -180,6 +181,56 @@ TEST_F(GpsObdFlowTest, SextanButtonTurnsALaptopFileIntoRunsAndFilesThem) {
     ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "Main St.gd2", PointFiles::PointFileKind::GPS, f),
               PointFiles::ReadStatus::Ok);
     EXPECT_EQ(f.gps.size(), 5u);
+}
+
+TEST_F(GpsObdFlowTest, ATextImportAsksBeforeReplacingTheLoggersOwnPointFile) {
+    // T.txt beside the logger's own T.gd2 of another drive.
+    auto fix = [](const char* time) {
+        return "$G 061508 " + QByteArray(time) + "  45.50206  -122.502    44.0\r\n";
+    };
+    WritePointFile("T.txt", "$s\r\n" + fix("080000") + fix("080001") + fix("080002"));
+    WriteGpsFile("T.gd2");
+    const QByteArray loggers = TestSupport::ReadAll(FieldDataPath + "T.gd2");
+    const QString question = PointsToRuns::ReplaceOtherFileQuestion(FieldDataPath + "T.gd2");
+    EXPECT_TRUE(question.contains(FieldDataPath + "T.gd2"));
+    for (Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes}) {
+        SCOPED_TRACE(answer == Prompts::Answer::Yes ? "Yes" : "No");
+        QDir(TempRunsPath).removeRecursively();
+        QDir().mkpath(TempRunsPath);
+        prompts->log.clear();
+        prompts->answers = {answer};
+        windows->shown.clear();
+        windows->On<frmStartUp>([](frmStartUp& w) { EXPECT_TRUE(w.Form_KeyPress(QChar('B'))); });
+        windows->On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) {
+            ASSERT_EQ(w.Files().MaxRows(), 1);
+            w.Files().UserClick(1, 1);
+            w.BtnSelect->click();
+        });
+        windows->On<frmGPSViewData>([](frmGPSViewData& w) {
+            EXPECT_EQ(w.Points().MaxRows(), 3);
+            w.BtnOk->click();
+        });
+        windows->On<frmUploadData>([](frmUploadData& w) { w.btnUploadCancel->click(); });
+        windows->On<frmStartUp>([](frmStartUp& w) { w.MostRecentBut->click(); });
+        LastStudyGroupPath = group();
+        LastStudyName = "Kept";
+        StartUpChoiceMade = false;
+        main->StartUpLoop();
+        EXPECT_EQ(windows->shown, (QStringList{"frmStartUp", "frmCalveroGPSSelect", "frmGPSViewData",
+                                               "frmUploadData", "frmStartUp"}));
+        ASSERT_EQ(prompts->Count(Prompts::Kind::MessageBox), 1);
+        EXPECT_EQ(prompts->log[0].text, question);
+        EXPECT_EQ(prompts->log[0].buttons, Prompts::Buttons::YesNo);
+        // The runs are made either way.
+        EXPECT_EQ(TempRuns(), QStringList({"T-R001.rd2"}));
+        PointFiles::PointFile f;
+        ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "T.gd2", PointFiles::PointFileKind::GPS, f),
+                  PointFiles::ReadStatus::Ok);
+        if (answer == Prompts::Answer::No)
+            EXPECT_EQ(TestSupport::ReadAll(FieldDataPath + "T.gd2"), loggers);
+        else
+            EXPECT_EQ(f.gps.size(), 3u);
+    }
 }
 
 TEST_F(GpsObdFlowTest, TorvekMenuItemMakesOneRunAndCancelledFilingKeepsTheStudy) {
