@@ -28,6 +28,29 @@ namespace C = PointGridColumns;
 
 namespace {
 
+// One run of laptop GPS points on 3/3/2007, a point at each given second
+// past 08:00:00, logged at 1 Hz with a fix; written as <name>.gd2 in the
+// folder and made the GPS window's choice.
+GPSPoint PointAt(int second, float mph) {
+    GPSPoint p;
+    p.Run = 1;
+    p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, second);
+    p.Speed = mph;
+    p.Node = 1;
+    p.Quality = 1;
+    return p;
+}
+void ChooseGpsFile(const TestSupport::TempFolder& tmp, const QString& name,
+                   const std::vector<GPSPoint>& pts) {
+    PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    pre.DataDate = DateSerial(2007, 3, 3);
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file(name + ".gd2"), BuildGpsFile(pre, {}, pts)));
+    modMain::GPSDataPath = tmp.path();
+    modMain::GPSFileName = name;
+    modMain::GPSFileExt = ".gd2";
+}
+
 struct PointRepairWindowTest : ::testing::Test {
     TestSupport::TempFolder tmp;
     Prompts::ScriptedPrompts prompts;
@@ -36,23 +59,7 @@ struct PointRepairWindowTest : ::testing::Test {
         modMain::GPSFromPDA = modMain::PDAFileIsPDB = false;
         modMain::GPSDataReady = true;
         // 08:00:00 and 08:00:03: two seconds are missing.
-        std::vector<GPSPoint> pts;
-        for (int s : {0, 3}) {
-            GPSPoint p;
-            p.Run = 1;
-            p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, s);
-            p.Speed = 10 + s;
-            p.Node = 1;
-            p.Quality = 1;
-            pts.push_back(p);
-        }
-        PointFilePrefix pre;
-        pre.MajorVersion = 2;
-        pre.DataDate = DateSerial(2007, 3, 3);
-        ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), BuildGpsFile(pre, {}, pts)));
-        modMain::GPSDataPath = tmp.path();
-        modMain::GPSFileName = "trip";
-        modMain::GPSFileExt = ".gd2";
+        ChooseGpsFile(tmp, "trip", {PointAt(0, 10), PointAt(3, 13)});
     }
     void TearDown() override { WindowRegistry::DestroyAll(); }
 };
@@ -96,24 +103,7 @@ QLineEdit* OpenEditor(GridView* view) {
 TEST_F(PointRepairRunTest, FixAllEndsBesideNegativeSpeedsAndTheRunKeepsThem) {
     // Four points, 20, -6, -6 and 20 mph, with six seconds between the two
     // -6: the one-row-per-second pass makes five missing speeds of them.
-    std::vector<GPSPoint> pts;
-    const std::pair<int, float> logged[] = {{0, 20}, {1, -6}, {7, -6}, {8, 20}};
-    for (const auto& [s, mph] : logged) {
-        GPSPoint p;
-        p.Run = 1;
-        p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, s);
-        p.Speed = mph;
-        p.Node = 1;
-        p.Quality = 1;
-        pts.push_back(p);
-    }
-    PointFilePrefix pre;
-    pre.MajorVersion = 2;
-    pre.DataDate = DateSerial(2007, 3, 3);
-    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("four.gd2"), BuildGpsFile(pre, {}, pts)));
-    modMain::GPSDataPath = tmp.path();
-    modMain::GPSFileName = "four";
-    modMain::GPSFileExt = ".gd2";
+    ChooseGpsFile(tmp, "four", {PointAt(0, 20), PointAt(1, -6), PointAt(7, -6), PointAt(8, 20)});
     modMain::GPSDataReady = true;
     windows.On<frmGPSViewData>([](frmGPSViewData& w) {
         GridModel& g = w.Points();
