@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace SpeedProfile {
 
@@ -11,9 +12,17 @@ using Drawing::FromColorRef;
 
 namespace {
 
-std::int32_t RoundLong(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+// Rounded halves to even; a value beyond a Long stops at its ends, NaN gives 0.
+std::int32_t RoundLong(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
+}
 std::int16_t RoundInt(double v) {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
 }
 
 std::int16_t PulseWord(std::int32_t i) {
