@@ -114,7 +114,8 @@ void Plot::Trace(bool timeMode) {
     std::int32_t i = 1;
     double reach = 0;
     auto cutLeft = [&](std::int32_t x, std::int32_t y) {
-        const double v = y + static_cast<double>(y - py) * (PlotLeft - x) / (x - px);
+        const double v = y + (static_cast<double>(y) - py) * (static_cast<double>(PlotLeft) - x) /
+                                 (static_cast<double>(x) - px);
         return RoundLong(static_cast<float>(v));
     };
     for (;;) {
@@ -157,7 +158,9 @@ void Plot::Trace(bool timeMode) {
                 py = yL;
             }
             const float yR =
-                static_cast<float>(y - static_cast<double>(y - py) * (x - ClipRight) / (x - px));
+                static_cast<float>(y - (static_cast<double>(y) - py) *
+                                           (static_cast<double>(x) - ClipRight) /
+                                           (static_cast<double>(x) - px));
             surface_.Line(px, py, ClipRight, yR);
             if (shade_.isEmpty()) shade_ << QPointF(px, py);
             shade_ << QPointF(ClipRight, yR);
@@ -261,7 +264,8 @@ void Plot::DrawNodeLines() {
     for (int n = 2; n <= last; ++n) {
         c += modMain::PulsesToDistance(run.NodeDist[static_cast<std::size_t>(n)], run.CalConstant);
         const double x =
-            PlotLeft + modMain::FeetToUnits(TwipsPerUnit * static_cast<double>(c - DistOffset));
+            static_cast<double>(PlotLeft) +
+            modMain::FeetToUnits(TwipsPerUnit * static_cast<double>(c - DistOffset));
         if (x >= PlotLeft && x < ClipRight) surface_.Line(x, PlotBottom, x, top, blue);
     }
 }
