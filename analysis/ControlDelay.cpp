@@ -12,7 +12,19 @@ namespace {
 
 bool MetricOn() { return modMain::Prefs.MetricUnits == RecordCodec::kTrue; }
 
-std::int32_t RoundLong(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+// Rounded halves to even; a value beyond a Long stops at its ends, NaN gives 0.
+std::int32_t RoundLong(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
+}
+
+// A difference of two Longs, stopping at a Long's ends.
+std::int32_t ClampedDifference(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        a - b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 }  // namespace
 
@@ -88,7 +100,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     }
     r.ideal = ideal;
 
-    r.elapsed = section.endSecond - section.startSecond;
+    r.elapsed = ClampedDifference(section.endSecond, section.startSecond);
     if (!(ideal > 0)) {
         // No free-flow time without a speed: no delay, no grade.
         r.status = Status::NoIdealSpeed;
@@ -98,7 +110,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     }
     const double dist = static_cast<double>(entry.ContDelayEnd) - entry.ContDelayStart;
     r.freeFlow = RoundLong(dist / ((5280.0 / 3600.0) * static_cast<double>(ideal)));
-    entry.ControlDelay = r.elapsed - r.freeFlow;
+    entry.ControlDelay = ClampedDifference(r.elapsed, r.freeFlow);
     entry.LOSGrade.Assign(modMain::LOSGradeLetter(entry.ControlDelay));
     r.status = Status::Computed;
     return r;
@@ -106,6 +118,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
 
 std::int16_t IdealSpeedBoxValue(float idealMph) {
     const double v = std::nearbyint(static_cast<double>(modMain::MphToUnits(idealMph)));
+    if (std::isnan(v)) return 0;
     return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
 }
 

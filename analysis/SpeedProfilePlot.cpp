@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace SpeedProfile {
 
@@ -11,9 +12,17 @@ using Drawing::FromColorRef;
 
 namespace {
 
-std::int32_t RoundLong(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+// Rounded halves to even; a value beyond a Long stops at its ends, NaN gives 0.
+std::int32_t RoundLong(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
+}
 std::int16_t RoundInt(double v) {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
 }
 
 std::int16_t PulseWord(std::int32_t i) {
@@ -105,7 +114,8 @@ void Plot::Trace(bool timeMode) {
     std::int32_t i = 1;
     double reach = 0;
     auto cutLeft = [&](std::int32_t x, std::int32_t y) {
-        const double v = y + static_cast<double>(y - py) * (PlotLeft - x) / (x - px);
+        const double v = y + (static_cast<double>(y) - py) * (static_cast<double>(PlotLeft) - x) /
+                                 (static_cast<double>(x) - px);
         return RoundLong(static_cast<float>(v));
     };
     for (;;) {
@@ -148,7 +158,9 @@ void Plot::Trace(bool timeMode) {
                 py = yL;
             }
             const float yR =
-                static_cast<float>(y - static_cast<double>(y - py) * (x - ClipRight) / (x - px));
+                static_cast<float>(y - (static_cast<double>(y) - py) *
+                                           (static_cast<double>(x) - ClipRight) /
+                                           (static_cast<double>(x) - px));
             surface_.Line(px, py, ClipRight, yR);
             if (shade_.isEmpty()) shade_ << QPointF(px, py);
             shade_ << QPointF(ClipRight, yR);
@@ -252,7 +264,8 @@ void Plot::DrawNodeLines() {
     for (int n = 2; n <= last; ++n) {
         c += modMain::PulsesToDistance(run.NodeDist[static_cast<std::size_t>(n)], run.CalConstant);
         const double x =
-            PlotLeft + modMain::FeetToUnits(TwipsPerUnit * static_cast<double>(c - DistOffset));
+            static_cast<double>(PlotLeft) +
+            modMain::FeetToUnits(TwipsPerUnit * static_cast<double>(c - DistOffset));
         if (x >= PlotLeft && x < ClipRight) surface_.Line(x, PlotBottom, x, top, blue);
     }
 }

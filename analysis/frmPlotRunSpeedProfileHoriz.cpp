@@ -420,7 +420,7 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
     } else {
         bool ok = false;
         const double v = text.toDouble(&ok);
-        if (!ok) return;  // not a number: refused, nothing stored
+        if (!ok || !std::isfinite(v)) return;  // not a number: refused, nothing stored
         value = RoundInt(v);
         l3.y1 = l3.y2 = PlotBottom - value * static_cast<double>(plot_.TwipsPerSpeedUnit);
     }

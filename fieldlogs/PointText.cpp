@@ -164,7 +164,14 @@ std::size_t FixedChars(double v, int decimals, char* out) {
     const char* c = buf;
     for (; c < res.ptr && *c != 'e'; ++c)
         if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
-    const int exponent = c < res.ptr ? std::atoi(c + 1) : 0;
+    // The exponent is read from the characters to_chars wrote and no further:
+    // the buffer holds no terminating NUL.
+    int exponent = 0;
+    if (c < res.ptr) {
+        const char* e = c + 1;
+        if (e < res.ptr && *e == '+') ++e;
+        std::from_chars(e, res.ptr, exponent);
+    }
     decimals = std::clamp(decimals, 0, 20);
     // The value x 10^decimals as a whole number, in decimal digits.
     const int keep = exponent + 1 + decimals;

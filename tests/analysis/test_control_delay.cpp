@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using ControlDelay::Section;
@@ -273,4 +275,62 @@ TEST_F(ControlDelayTest, DisplayUnits) {
     EXPECT_EQ(ControlDelay::DelayText(5), " 5");
     EXPECT_EQ(ControlDelay::DelayText(0), " 0");
     EXPECT_EQ(ControlDelay::DelayText(-3), "-3");
+}
+
+// Settings and sections as a damaged file or a fuzzed run can hold them: every
+// result is a defined number, clamped to a Long where it cannot fit.
+TEST_F(ControlDelayTest, ExtremeValuesGiveDefinedResults) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct {
+        const char* name;
+        float speedFactor;
+        Section section;
+        std::int32_t ideal;
+        Status status;
+        std::int32_t meanSpot, elapsed, freeFlow, controlDelay;
+    } cases[] = {
+        // Run S, 100 to 700 feet: samples 3 to 25, 22 seconds, 600 feet.
+        {"speed factor NaN", nan, {false, 0, 0}, 0, Status::NoIdealSpeed, 0, 22, 0, 0},
+        {"speed factor infinite", inf, {false, 0, 0}, 0, Status::Computed, kMax, 22, 0, 22},
+        {"speed factor huge", 3e38f, {false, 0, 0}, 0, Status::Computed, kMax, 22, 0, 22},
+        {"speed factor tiny", 1e-38f, {false, 0, 0}, 0, Status::Computed, 0, 22, kMax, 22 - kMax},
+        {"ideal speed largest Long", kSpeedFactor, {false, 0, 0}, kMax, Status::Computed, 0, 22, 0, 22},
+        {"ideal speed smallest Long", kSpeedFactor, {false, 0, 0}, kMin, Status::NoIdealSpeed, 0, 22, 0, 0},
+        // Time mode from the smallest Long to second 22: 22 - (-2147483648) stops at the
+        // largest Long; 44 to 591 feet at 30 mph, 547 / 44 = 12.4 -> 12 seconds free flow.
+        {"time section from smallest Long", kSpeedFactor, {true, kMin, 22}, 0, Status::Computed, 30,
+         kMax, 12, kMax - 12},
+        // From the largest Long (clamped to second 30) back to the smallest: stops at its end.
+        {"time section to smallest Long", kSpeedFactor, {true, kMax, kMin}, 0, Status::Computed, 30,
+         kMin, 0, kMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pulses = RunSPulses();
+        PrefsRecord prefs = Settings(0);
+        prefs.SpeedFactor = c.speedFactor;
+        StudyRunEntry e;
+        e.ContDelayStart = 100;
+        e.ContDelayEnd = 700;
+        e.IdealSpeed = c.ideal;
+        Section s = c.section;
+        const auto r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, prefs, e, s);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(e.MeanSpotSpeed, c.meanSpot);
+        EXPECT_EQ(r.elapsed, c.elapsed);
+        if (c.status == Status::Computed) {
+            EXPECT_EQ(r.freeFlow, c.freeFlow);
+            EXPECT_EQ(e.ControlDelay, c.controlDelay);
+        }
+    }
+    // The ideal-speed box of a speed that is no number, or too large for it.
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(nan), 0);
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(inf), 32767);
+    EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(-inf), -32768);
+    EXPECT_EQ(ControlDelay::DisplaySpeedToMph(1e300), kMax);
+    EXPECT_EQ(ControlDelay::DisplayDistanceToFeet(-1e300), kMin);
+    EXPECT_EQ(ControlDelay::DisplayDistanceToFeet(std::nan("")), 0);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace SpeedProfile;
 
 namespace {
@@ -181,4 +183,44 @@ TEST_F(PlotTest, TraceClippedAtTheRightEdgeAndNoShadeOutOfView) {
     plot.Redraw();
     const QImage img = surface.Render(504, 470);
     EXPECT_EQ(QColor(img.pixel(200, 380)), Drawing::FromColorRef(kBackColour));
+}
+
+// What a damaged run or settings file can hold: the drawing takes every value
+// to a defined place (clamped to the plot's number range) and renders.
+TEST_F(PlotTest, ExtremeValuesDrawDefined) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const float speedFactors[] = {std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e-38f};
+    for (float factor : speedFactors) {
+        for (std::int16_t cal : {std::int16_t(-32768), std::int16_t(32767)}) {
+            SCOPED_TRACE(testing::Message() << "speed factor " << factor << ", cal " << cal);
+            modMain::Prefs.SpeedFactor = factor;
+            modMain::RunPulses.assign(40, static_cast<std::int16_t>(0x80FF));
+            modMain::CurRun.SampleCount = 39;
+            modMain::CurRun.CalConstant = cal;
+            modMain::CurRun.Length = kMax;
+            modMain::CurRun.Duration = 32767;
+            modMain::CurRun.NumberOfSections = 64;
+            for (auto& d : modMain::CurRun.NodeDist) d = kMax;
+            modMain::StudyRuns[1].ContDelayStart = kMin;
+            modMain::StudyRuns[1].ContDelayEnd = kMax;
+            Plot plot(surface);
+            plot.EntryIndex = 1;
+            plot.StartSecond = kMin;
+            plot.EndSecond = kMax;
+            plot.SetupGeometry(false);
+            for (bool timeMode : {false, true}) {
+                plot.TimeMode = timeMode;
+                plot.ChoosePlotScale(plot.UnitsPerDivision);
+                plot.SetupScrollBar();
+                plot.DistOffset = kMin;
+                plot.TimeOffset = kMax;
+                plot.Redraw();
+                EXPECT_FALSE(surface.Render(100, 100).isNull());
+                surface.Clear();
+            }
+        }
+    }
 }

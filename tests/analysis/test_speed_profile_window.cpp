@@ -194,6 +194,12 @@ TEST_F(WindowTest, IdealSpeedBoxAndLine) {
         // Not a number: refused, nothing stored.
         w.txtIdealSpeed->setText("4x");
         EXPECT_EQ(entry().IdealSpeed, 40);
+        // Texts the number conversion takes for no finite number are refused as well.
+        for (const char* typed : {"nan", "inf", "-inf"}) {
+            w.txtIdealSpeed->selectAll();
+            QTest::keyClicks(w.txtIdealSpeed, typed);
+            EXPECT_EQ(entry().IdealSpeed, 40) << typed;
+        }
         // Emptied: shows "0", the line drops to the axis, no ideal speed.
         w.txtIdealSpeed->setText("");
         EXPECT_EQ(w.txtIdealSpeed->text(), "0");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace PointText;
 
@@ -84,6 +85,29 @@ TEST(PointText, FixedDecimals) {
     EXPECT_EQ(FormatFixed(1.7e308, 1).size(), 311);
     EXPECT_EQ(FormatFixed(INFINITY, 1), "");
     EXPECT_EQ(FormatFixed(NAN, 6), "");
+}
+
+namespace {
+// Leaves digits on the stack below the caller, where the formatting's own
+// buffers will lie: a text read past what was written picks them up.
+[[gnu::noinline]] void LeaveDigitsOnStack() {
+    volatile char junk[4096];
+    for (std::size_t i = 0; i < sizeof junk; ++i) junk[i] = static_cast<char>('0' + i % 10);
+}
+}  // namespace
+
+TEST(PointText, FixedDecimalsReadOnlyTheirOwnDigits) {
+    const struct { double v; int d; std::string text; } cases[] = {
+        {90.25, 1, "90.3"},   {90.25f, 1, "90.3"},  {5.55, 1, "5.6"},     {123.456, 2, "123.46"},
+        {0.05, 1, "0.1"},     {1.5e-7, 6, "0.000000"}, {99999.95, 1, "100000.0"},
+        {-47.123456789, 6, "-47.123457"}, {1e100, 0, "1" + std::string(100, '0')},
+    };
+    for (const auto& c : cases) {
+        LeaveDigitsOnStack();
+        EXPECT_EQ(FormatFixed(c.v, c.d), QString::fromStdString(c.text)) << c.v;
+        LeaveDigitsOnStack();
+        EXPECT_EQ(RoundFixed(c.v, c.d), std::stod(c.text)) << c.v;
+    }
 }
 
 TEST(PointText, RunColourToggles) {
