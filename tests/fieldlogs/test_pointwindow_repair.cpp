@@ -9,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/PointFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
@@ -28,9 +29,7 @@ namespace C = PointGridColumns;
 
 namespace {
 
-// One run of laptop GPS points on 3/3/2007, a point at each given second
-// past 08:00:00, logged at 1 Hz with a fix; written as <name>.gd2 in the
-// folder and made the GPS window's choice.
+// A point of run 1 on 3/3/2007, the given second past 08:00:00, with a fix.
 GPSPoint PointAt(int second, float mph) {
     GPSPoint p;
     p.Run = 1;
@@ -39,16 +38,6 @@ GPSPoint PointAt(int second, float mph) {
     p.Node = 1;
     p.Quality = 1;
     return p;
-}
-void ChooseGpsFile(const TestSupport::TempFolder& tmp, const QString& name,
-                   const std::vector<GPSPoint>& pts) {
-    PointFilePrefix pre;
-    pre.MajorVersion = 2;
-    pre.DataDate = DateSerial(2007, 3, 3);
-    ASSERT_TRUE(TestSupport::WriteAll(tmp.file(name + ".gd2"), BuildGpsFile(pre, {}, pts)));
-    modMain::GPSDataPath = tmp.path();
-    modMain::GPSFileName = name;
-    modMain::GPSFileExt = ".gd2";
 }
 
 struct PointRepairWindowTest : ::testing::Test {
@@ -59,7 +48,7 @@ struct PointRepairWindowTest : ::testing::Test {
         modMain::GPSFromPDA = modMain::PDAFileIsPDB = false;
         modMain::GPSDataReady = true;
         // 08:00:00 and 08:00:03: two seconds are missing.
-        ChooseGpsFile(tmp, "trip", {PointAt(0, 10), PointAt(3, 13)});
+        PointFixtures::ChooseGpsFile(tmp, "trip", {PointAt(0, 10), PointAt(3, 13)});
     }
     void TearDown() override { WindowRegistry::DestroyAll(); }
 };
@@ -103,7 +92,7 @@ QLineEdit* OpenEditor(GridView* view) {
 TEST_F(PointRepairRunTest, FixAllEndsBesideNegativeSpeedsAndTheRunKeepsThem) {
     // Four points, 20, -6, -6 and 20 mph, with six seconds between the two
     // -6: the one-row-per-second pass makes five missing speeds of them.
-    ChooseGpsFile(tmp, "four", {PointAt(0, 20), PointAt(1, -6), PointAt(7, -6), PointAt(8, 20)});
+    PointFixtures::ChooseGpsFile(tmp, "four", {PointAt(0, 20), PointAt(1, -6), PointAt(7, -6), PointAt(8, 20)});
     modMain::GPSDataReady = true;
     windows.On<frmGPSViewData>([](frmGPSViewData& w) {
         GridModel& g = w.Points();

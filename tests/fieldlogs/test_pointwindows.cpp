@@ -12,6 +12,7 @@
 #include "platform/RecordCodec.h"
 #include "platform/SpreadsheetExport.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/PointFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -43,13 +44,7 @@ struct PointWindowTest : ::testing::Test {
     void TearDown() override { WindowRegistry::DestroyAll(); }
 
     void WriteGpsFile(const QString& name, const std::vector<GPSPoint>& pts) {
-        PointFilePrefix pre;
-        pre.MajorVersion = 2;
-        pre.DataDate = DateSerial(2007, 3, 3);
-        ASSERT_TRUE(TestSupport::WriteAll(tmp.file(name + ".gd2"), BuildGpsFile(pre, {}, pts)));
-        modMain::GPSDataPath = tmp.path();
-        modMain::GPSFileName = name;
-        modMain::GPSFileExt = ".gd2";
+        PointFixtures::ChooseGpsFile(tmp, name, pts);
     }
 };
 
