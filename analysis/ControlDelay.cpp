@@ -1,5 +1,6 @@
 #include "analysis/ControlDelay.h"
 
+#include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
 #include <algorithm>
@@ -12,13 +13,7 @@ namespace {
 
 bool MetricOn() { return modMain::Prefs.MetricUnits == RecordCodec::kTrue; }
 
-// Rounded halves to even; a value beyond a Long stops at its ends, NaN gives 0.
-std::int32_t RoundLong(double v) {
-    const double r = std::nearbyint(v);
-    if (std::isnan(r)) return 0;
-    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
-                                                double(std::numeric_limits<std::int32_t>::max())));
-}
+using RecordCodec::RoundToLong;
 
 // A difference of two Longs, stopping at a Long's ends.
 std::int32_t ClampedDifference(std::int64_t a, std::int64_t b) {
@@ -96,7 +91,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
         ideal = static_cast<float>(entry.IdealSpeed);
     } else {
         ideal = static_cast<float>((static_cast<double>(startSpeed) + endSpeed) / 2.0);
-        entry.MeanSpotSpeed = RoundLong(ideal);
+        entry.MeanSpotSpeed = RoundToLong(ideal);
     }
     r.ideal = ideal;
 
@@ -109,7 +104,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
         return r;
     }
     const double dist = static_cast<double>(entry.ContDelayEnd) - entry.ContDelayStart;
-    r.freeFlow = RoundLong(dist / ((5280.0 / 3600.0) * static_cast<double>(ideal)));
+    r.freeFlow = RoundToLong(dist / ((5280.0 / 3600.0) * static_cast<double>(ideal)));
     entry.ControlDelay = ClampedDifference(r.elapsed, r.freeFlow);
     entry.LOSGrade.Assign(modMain::LOSGradeLetter(entry.ControlDelay));
     r.status = Status::Computed;
@@ -117,17 +112,15 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
 }
 
 std::int16_t IdealSpeedBoxValue(float idealMph) {
-    const double v = std::nearbyint(static_cast<double>(modMain::MphToUnits(idealMph)));
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+    return RecordCodec::RoundToInteger(static_cast<double>(modMain::MphToUnits(idealMph)));
 }
 
 std::int32_t DisplaySpeedToMph(double value) {
-    return MetricOn() ? RoundLong(value / 1.609) : RoundLong(value);
+    return MetricOn() ? RoundToLong(value / 1.609) : RoundToLong(value);
 }
 
 std::int32_t DisplayDistanceToFeet(double value) {
-    return MetricOn() ? RoundLong(value * 3.2808) : RoundLong(value);
+    return MetricOn() ? RoundToLong(value * 3.2808) : RoundToLong(value);
 }
 
 QString DelayText(std::int32_t delay) {
@@ -151,8 +144,8 @@ StudyFigures StudyDelayFigures(const std::vector<StudyRunEntry>& runs, int numRu
         ++f.n;
     }
     if (f.n > 0) {
-        f.avgControlDelay = RoundLong(static_cast<double>(sumControl) / f.n);
-        f.avgStopDelay = RoundLong(static_cast<double>(sumStop) / f.n);
+        f.avgControlDelay = RoundToLong(static_cast<double>(sumControl) / f.n);
+        f.avgStopDelay = RoundToLong(static_cast<double>(sumStop) / f.n);
     }
     return f;
 }

@@ -1,10 +1,10 @@
 #include "analysis/SpeedProfilePlot.h"
 
+#include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace SpeedProfile {
 
@@ -12,18 +12,8 @@ using Drawing::FromColorRef;
 
 namespace {
 
-// Rounded halves to even; a value beyond a Long stops at its ends, NaN gives 0.
-std::int32_t RoundLong(double v) {
-    const double r = std::nearbyint(v);
-    if (std::isnan(r)) return 0;
-    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
-                                                double(std::numeric_limits<std::int32_t>::max())));
-}
-std::int16_t RoundInt(double v) {
-    const double r = std::nearbyint(v);
-    if (std::isnan(r)) return 0;
-    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
-}
+using RecordCodec::RoundToInteger;
+using RecordCodec::RoundToLong;
 
 std::int16_t PulseWord(std::int32_t i) {
     const auto& p = modMain::RunPulses;
@@ -80,14 +70,14 @@ void Plot::ChoosePlotScale(std::int32_t& scale) {
 void Plot::SetupScrollBar() {
     HScroll1.on = true;
     const std::int32_t total = !TimeMode ? modMain::CurRun.Length : modMain::CurRun.Duration;
-    const std::int32_t width = RoundLong(static_cast<double>(total) * TwipsPerUnit);
+    const std::int32_t width = RoundToLong(static_cast<double>(total) * TwipsPerUnit);
     if (width < ClipRight) HScroll1.on = false;
     HScroll1.min = 0;
     const std::int32_t upd = std::max<std::int32_t>(1, UnitsPerDivision);
     const std::int64_t span = (static_cast<std::int64_t>(total) - 8LL * upd) / upd * upd;
-    HScroll1.max = RoundInt(span / 10.0);
-    HScroll1.largeChange = RoundInt(10.0 * upd / 10.0);
-    HScroll1.smallChange = upd > 10 ? RoundInt(upd / 10.0) : 1;
+    HScroll1.max = RoundToInteger(span / 10.0);
+    HScroll1.largeChange = RoundToInteger(10.0 * upd / 10.0);
+    HScroll1.smallChange = upd > 10 ? RoundToInteger(upd / 10.0) : 1;
 }
 
 float Plot::SectionX(std::int32_t u) const {
@@ -116,24 +106,24 @@ void Plot::Trace(bool timeMode) {
     auto cutLeft = [&](std::int32_t x, std::int32_t y) {
         const double v = y + (static_cast<double>(y) - py) * (static_cast<double>(PlotLeft) - x) /
                                  (static_cast<double>(x) - px);
-        return RoundLong(static_cast<float>(v));
+        return RoundToLong(static_cast<float>(v));
     };
     for (;;) {
         const std::int16_t w = PulseWord(i);
         const std::int32_t feet = modMain::PulsesToDistance(w & 255, run.CalConstant);
-        const std::int16_t mph = RoundInt(speedFactor * feet);
+        const std::int16_t mph = RoundToInteger(speedFactor * feet);
         const float s = modMain::MphToUnits(mph);
-        std::int32_t y = RoundLong(PlotBottom - static_cast<double>(s) * TwipsPerSpeedUnit);
+        std::int32_t y = RoundToLong(PlotBottom - static_cast<double>(s) * TwipsPerSpeedUnit);
         if (y == PlotBottom) y = PlotBottom - 20;
         std::int32_t x;
         if (!timeMode) {
             cumFeet += feet;
-            x = RoundLong(TwipsPerUnit *
+            x = RoundToLong(TwipsPerUnit *
                               static_cast<double>(modMain::FeetToUnits(
                                   static_cast<double>(cumFeet - DistOffset))) +
                           PlotLeft);
         } else {
-            x = RoundLong(TwipsPerUnit * (static_cast<double>(i) - TimeOffset) + PlotLeft);
+            x = RoundToLong(TwipsPerUnit * (static_cast<double>(i) - TimeOffset) + PlotLeft);
             if (w & 0x8000) {
                 NodeMarkX = x;
                 NodeMarkSeen = true;
@@ -165,7 +155,7 @@ void Plot::Trace(bool timeMode) {
             if (shade_.isEmpty()) shade_ << QPointF(px, py);
             shade_ << QPointF(ClipRight, yR);
             px = ClipRight;
-            py = RoundLong(yR);
+            py = RoundToLong(yR);
             reach = timeMode ? static_cast<double>(i) : static_cast<double>(cumFeet);
             break;
         }

@@ -41,9 +41,7 @@ constexpr int kInnerWidth = 7560;
 constexpr int kNoteLeft = 600, kNoteTop = 6900, kNoteWidth = 5292, kNoteHeight = 720;
 constexpr int kInnerHeight = kNoteTop + kNoteHeight + 60;
 
-std::int16_t RoundInt(double v) {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
-}
+using RecordCodec::RoundToInteger;
 
 StudyRunEntry* EntryAt(int index) {
     if (index < 1 || index > modMain::Study.NumRuns ||
@@ -379,7 +377,7 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
         if (PlotTop < y && y < PlotBottom) {
             l3.y1 = l3.y2 = y;
             const float s = static_cast<float>((PlotBottom - y) / plot_.TwipsPerSpeedUnit);
-            txtIdealSpeed->setText(QStringLiteral(" ") + QString::number(RoundInt(s)));
+            txtIdealSpeed->setText(QStringLiteral(" ") + QString::number(RoundToInteger(s)));
             e->IdealSpeed = ControlDelay::DisplaySpeedToMph(s);
         }
     }
@@ -421,7 +419,7 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
         bool ok = false;
         const double v = text.toDouble(&ok);
         if (!ok || !std::isfinite(v)) return;  // not a number: refused, nothing stored
-        value = RoundInt(v);
+        value = RoundToInteger(v);
         l3.y1 = l3.y2 = PlotBottom - value * static_cast<double>(plot_.TwipsPerSpeedUnit);
     }
     e->IdealSpeed = ControlDelay::DisplaySpeedToMph(value);

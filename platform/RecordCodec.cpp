@@ -1,5 +1,8 @@
 #include "platform/RecordCodec.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace RecordCodec {
 
 namespace {
@@ -103,6 +106,19 @@ double TimeSerial(int hour, int minute, int second) {
 
 double DateTimeToDays(const QDate& d, int hour, int minute, int second) {
     return static_cast<double>(d.toJulianDay() - kEpochJd) + TimeSerial(hour, minute, second);
+}
+
+std::int32_t RoundToLong(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int32_t>(std::clamp(r, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
+}
+
+std::int16_t RoundToInteger(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
 }
 
 // 1 January 100 and 31 December 9999 as day counts.

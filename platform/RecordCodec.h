@@ -35,6 +35,10 @@ QString RTrimBlanks(const QString& s);
 // ---- numbers -------------------------------------------------------------
 // Nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4).
 inline long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
+// The same into a Long or an Integer, for values a file can hold (any
+// float): a value beyond the type stops at its ends, and NaN gives 0.
+std::int32_t RoundToLong(double v);
+std::int16_t RoundToInteger(double v);
 inline float ToSingle(double v) { return static_cast<float>(v); }
 
 constexpr std::int16_t kTrue = -1;
