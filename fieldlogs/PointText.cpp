@@ -155,10 +155,8 @@ std::size_t FixedChars(double v, int decimals, char* out) {
     // Rounded as the number formats of the loggers' era rounded: on the
     // value's 15 significant decimal digits, halves away from zero (0.25 shows
     // 0.3, 1.005 shows 1.01).
-    // Zero-filled: to_chars writes no terminating NUL, and atoi below reads
-    // the exponent up to one.
-    char buf[40] = {};
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     char digits[15];  // d0 d1 ... d14 stand for d0.d1d2... x 10^exponent
     int n = 0;
     const char* c = buf;
