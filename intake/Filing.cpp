@@ -93,10 +93,6 @@ QStringList ListRunFiles(const QString& folder) {
     return names;
 }
 
-QString ShortDateText(double days) { return ListTexts::ShortDateText(days); }
-
-QString ShortTimeText(double days) { return ListTexts::HourMinuteText(days); }
-
 void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* h) {
     grid.SetText(1, row, Blank() + fileName);
     grid.SetText(kFileCol, row, fileName);
@@ -104,8 +100,8 @@ void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader*
         for (int c = 2; c <= kRunListCols; ++c) grid.SetText(c, row, QString());
         return;
     }
-    grid.SetText(2, row, ShortDateText(h->RunDate));
-    grid.SetText(3, row, ShortTimeText(h->RunTime));
+    grid.SetText(2, row, ListTexts::ShortDateText(h->RunDate));
+    grid.SetText(3, row, ListTexts::HourMinuteText(h->RunTime));
     grid.SetText(4, row, h->RunType == RecordCodec::kTrue ? QStringLiteral("Primary")
                                                           : QStringLiteral("Secondary"));
     grid.SetText(5, row, QString::number(h->Length));

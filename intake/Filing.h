@@ -36,10 +36,6 @@ void SetUpRunGrid(GridModel& grid, const std::vector<double>& widths);
 // folders are not listed.
 QStringList ListRunFiles(const QString& folder);
 
-// "mm/dd/yy" of a day count's date and "hh:mm" of its time of day.
-QString ShortDateText(double days);
-QString ShortTimeText(double days);
-
 // Fills one row: the Name cell is a blank and the file name; the other
 // cells come from the header, or stay blank when there is none.
 void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* header);

@@ -3,7 +3,6 @@
 #include "intake/ModUpload.h"
 #include "intake/ZkdFile.h"
 #include "platform/Grid.h"
-#include "platform/RecordCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,9 +159,13 @@ QString RowFile(const GridModel& files, int row) {
     return files.Text(kColFile, row);
 }
 
+// Every listed file ends in ".zkd", in some case: four characters.
 QString RowBaseName(const GridModel& files, int row) {
-    if (row < 1 || row > files.MaxRows()) return {};
-    return RecordCodec::LTrimBlanks(files.Text(kColName, row));
+    QString file = RowFile(files, row);
+    file.chop(4);
+    return file;
 }
+
+QString RowExtension(const GridModel& files, int row) { return RowFile(files, row).right(4); }
 
 }  // namespace ZkdFileList

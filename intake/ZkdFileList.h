@@ -67,7 +67,9 @@ void ShowStudiesOfRow(const GridModel& files, GridModel& studies, const QString&
 
 // The name on disk of a row ("" for a row out of range or left blank).
 QString RowFile(const GridModel& files, int row);
-// The visible name of a row without its leading blanks.
+// The name on disk of a row without its extension, and that extension as it
+// stands on disk (".zkd", ".ZKD"); "" for a row out of range or left blank.
 QString RowBaseName(const GridModel& files, int row);
+QString RowExtension(const GridModel& files, int row);
 
 }  // namespace ZkdFileList

@@ -102,10 +102,9 @@ void frmUploadSelectZKD::BtnSelect_Click() {
     if (!modMain::CheckSettingsFolder(BrowsePath)) return;
     // The file on disk, never a name pieced together from the visible text
     // (" Trip.zkd", or "Dual.ZKD" beside "Dual.zkd").
-    const QString file = ZkdFileList::RowFile(Files(), row);
     modMain::FieldDataPath = BrowsePath;
-    modMain::ZKDFileName = file.left(file.size() - 4);
-    modMain::ZKDFileExt = file.right(4);
+    modMain::ZKDFileName = ZkdFileList::RowBaseName(Files(), row);
+    modMain::ZKDFileExt = ZkdFileList::RowExtension(Files(), row);
     modMain::ZKDFileReady = true;
     SelectPressed = true;
     accept();
