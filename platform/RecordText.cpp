@@ -128,6 +128,10 @@ void FillNotes(QPlainTextEdit* box, const QByteArray& bytes) {
     Remember(box, bytes, shown);
 }
 
+QString TextToStore(const QLineEdit* box) { return BoxText(box); }
+
+QString TextToStore(const QPlainTextEdit* box) { return NotesToStore(BoxText(box)); }
+
 QByteArray KeptBytes(const QLineEdit* box) { return KeptIfShowing(box, BoxText(box)); }
 
 QByteArray KeptBytes(const QPlainTextEdit* box) { return KeptIfShowing(box, BoxText(box)); }

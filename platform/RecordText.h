@@ -66,28 +66,29 @@ void KeepBytes(RecordCodec::FixedText<N>& field, const QByteArray& bytes) {
     field.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
 }
 
+// The text a changed box gives its field: a line as typed, notes with
+// their line ends as CR LF.
+QString TextToStore(const QLineEdit* box);
+QString TextToStore(const QPlainTextEdit* box);
+
 // One-line box: shows the field, takes at most N characters.
 template <std::size_t N>
 void Fill(QLineEdit* box, const RecordCodec::FixedText<N>& field) {
     FillLine(box, FieldBytes(field));
 }
-template <std::size_t N>
-void Store(const QLineEdit* box, RecordCodec::FixedText<N>& field) {
-    const QByteArray kept = KeptBytes(box);
-    if (kept.size() == static_cast<int>(N)) KeepBytes(field, kept);
-    else field.Assign(BoxText(box));
-}
-
 // Notes box: shows the field with LF line ends, takes at most N bytes.
 template <std::size_t N>
 void Fill(QPlainTextEdit* box, const RecordCodec::FixedText<N>& field) {
     FillNotes(box, FieldBytes(field));
 }
-template <std::size_t N>
-void Store(const QPlainTextEdit* box, RecordCodec::FixedText<N>& field) {
+
+// Either box back into its field: the bytes it was filled with while it
+// still shows them, else the text it now holds.
+template <class Box, std::size_t N>
+void Store(const Box* box, RecordCodec::FixedText<N>& field) {
     const QByteArray kept = KeptBytes(box);
     if (kept.size() == static_cast<int>(N)) KeepBytes(field, kept);
-    else field.Assign(NotesToStore(BoxText(box)));
+    else field.Assign(TextToStore(box));
 }
 
 }  // namespace RecordText
