@@ -82,8 +82,7 @@ void frmPrint::Form_Load() {
     modReports::PrintStudyReport(doc_);
     zoom_ = PageWidth;
     vp_->SetMode(PrintDoc::PreviewView::Mode::PageWidth);
-    vp_->SetDocument(&doc_);  // page 1
-    vp_PageNotification();
+    vp_->SetDocument(&doc_);  // page 1; its ViewChanged sets Previous and Next
 }
 
 // "Previous" and "Next" follow the page the preview shows, however it came
@@ -108,13 +107,12 @@ void frmPrint::SetZoomMode(int mode) {
 
 void frmPrint::tbrPrint_ButtonClick(int index) {
     switch (index) {
+        // The preview's ViewChanged sets the buttons for the page now shown.
         case Previous:
             if (CurrentPage() > 1) vp_->SetCurrentPage(CurrentPage() - 1);
-            vp_PageNotification();
             break;
         case Next:
             if (CurrentPage() < PageCount()) vp_->SetCurrentPage(CurrentPage() + 1);
-            vp_PageNotification();
             break;
         case Zoom:  // the page shown stays
             SetZoomMode(zoom_ == PageWidth ? WholePage : PageWidth);

@@ -629,9 +629,8 @@ void frmMain::ColourRunRows() {
 }
 
 void frmMain::StoreStudyFields() {
-    (void)TakeStudyName();
-    Study.StudyName.Assign(txtStudyName->text());
-    CurrentStudyName = txtStudyName->text();
+    (void)TakeStudyName();  // CurrentStudyName: the name the box shows
+    Study.StudyName.Assign(CurrentStudyName);
     RecordText::Store(StudyNotes, Study.StudyNotes);
     RecordText::Store(txtStreetName, Study.StreetName);
     Study.CriticalLane = static_cast<std::int16_t>(cmbCritLane->currentIndex());
