@@ -157,22 +157,31 @@ void WriteGpsObdRow(GridModel& grid, int row, const GPSOBDPoint& p) {
     grid.SetNumber(C::GpsObd::kSatsUsed, row, p.SatsUsed);
 }
 
+namespace {
+
+// A row writer for one source of GPS or OBD-II points: its times of day
+// alone are dated in the source's own order (MidnightCounter).
+template <class Point>
+auto DatedRows(void (*write)(GridModel&, int, const Point&, bool, int), bool handheld) {
+    return [write, handheld, days = MidnightCounter()](GridModel& g, int row, const Point& p) mutable {
+        write(g, row, p, handheld, days.DaysAfterFirstOf(p.DateTime));
+    };
+}
+
+}  // namespace
+
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
     return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::GPS, true,
                       &PointFiles::PointFile::gps,
-                      [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
-                          WriteGpsRow(g, row, p, false, days.DaysAfterFirstOf(p.DateTime));
-                      });
+                      DatedRows(&WriteGpsRow, false));
 }
 
 LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
     return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::OBD, true,
                       &PointFiles::PointFile::obd,
-                      [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
-                          WriteObdRow(g, row, p, false, days.DaysAfterFirstOf(p.DateTime));
-                      });
+                      DatedRows(&WriteObdRow, false));
 }
 
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
@@ -183,30 +192,22 @@ LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString&
 
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbGps(folder, name),
-                        [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
-                            WriteGpsRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
-                        });
+                        DatedRows(&WriteGpsRow, true));
 }
 
 LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaPdbGps(folder, name),
-                        [days = MidnightCounter()](GridModel& g, int row, const GPSPoint& p) mutable {
-                            WriteGpsRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
-                        });
+                        DatedRows(&WriteGpsRow, true));
 }
 
 LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbObd(folder, name),
-                        [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
-                            WriteObdRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
-                        });
+                        DatedRows(&WriteObdRow, true));
 }
 
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name) {
     LoadResult r = FillHandheld(grid, name, HandheldPoints::LoadPdaPdbObd(folder, name),
-                                [days = MidnightCounter()](GridModel& g, int row, const OBDPoint& p) mutable {
-                            WriteObdRow(g, row, p, true, days.DaysAfterFirstOf(p.DateTime));
-                        });
+                                DatedRows(&WriteObdRow, true));
     if (!r.sourceLoaded) return r;
     // The points of this form carry their time of day alone; the date label
     // shows the database's own date of its first record.
