@@ -17,7 +17,7 @@ for arg in "$@"; do
 done
 
 korvane_install_missing
-JOBS="${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+JOBS="$(korvane_jobs)"
 export QT_QPA_PLATFORM=offscreen
 
 if [ "$SANITIZE" -eq 0 ]; then

@@ -45,10 +45,15 @@ korvane_install_missing() {
     || { echo "Installing ${missing[*]} failed." >&2; exit 1; }
 }
 
+# Parallel jobs for building and testing: every core, or KORVANE_JOBS.
+korvane_jobs() {
+  echo "${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
+
 korvane_build() {
   local root="$1"
   local jobs
-  jobs="${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+  jobs="$(korvane_jobs)"
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release || exit 1
   cmake --build "$root/build" -j "$jobs" || exit 1
 }
