@@ -127,27 +127,4 @@ QString DelayText(std::int32_t delay) {
     return delay >= 0 ? QStringLiteral(" ") + QString::number(delay) : QString::number(delay);
 }
 
-bool CountsInStudyFigures(const StudyRunEntry& entry) {
-    if (entry.ContDelayStart == 0 || entry.ContDelayEnd == 0) return false;
-    const unsigned char g = entry.LOSGrade.bytes[0];
-    return g >= 'A' && g <= 'F';
-}
-
-StudyFigures StudyDelayFigures(const std::vector<StudyRunEntry>& runs, int numRuns) {
-    StudyFigures f;
-    std::int64_t sumControl = 0, sumStop = 0;
-    const int n = std::min<int>(numRuns, static_cast<int>(runs.size()) - 1);
-    for (int i = 1; i <= n; ++i) {
-        if (!CountsInStudyFigures(runs[i])) continue;
-        sumControl += runs[i].ControlDelay;
-        sumStop += runs[i].StopDelay;
-        ++f.n;
-    }
-    if (f.n > 0) {
-        f.avgControlDelay = RoundToLong(static_cast<double>(sumControl) / f.n);
-        f.avgStopDelay = RoundToLong(static_cast<double>(sumStop) / f.n);
-    }
-    return f;
-}
-
 }  // namespace ControlDelay

@@ -48,7 +48,7 @@ struct Result {
 // reached, its distance to the running distance there. When the ideal speed
 // is not above 0 the free-flow time is undefined: ControlDelay becomes 0 and
 // LOSGrade blank, which keeps the run out of the study figures (see
-// CountsInStudyFigures). A run of fewer than 2 seconds changes nothing.
+// StudyFigures::CountsInStudyFigures). A run of fewer than 2 seconds changes nothing.
 Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                         const PrefsRecord& prefs, StudyRunEntry& entry, Section& section);
 
@@ -66,18 +66,5 @@ std::int32_t DisplayDistanceToFeet(double value);
 
 // " 5", " 0", "-3": the control-delay label's text.
 QString DelayText(std::int32_t delay);
-
-// A run counts in the study's averages when it is analysed (both section
-// ends set) and the computation gave it a delay (a grade letter A-F).
-bool CountsInStudyFigures(const StudyRunEntry& entry);
-
-// The study's average control and stop delay over the runs that count
-// (entries 1 to numRuns), each rounded halves to even; n = how many counted.
-struct StudyFigures {
-    int n = 0;
-    std::int32_t avgControlDelay = 0;
-    std::int32_t avgStopDelay = 0;
-};
-StudyFigures StudyDelayFigures(const std::vector<StudyRunEntry>& runs, int numRuns);
 
 }  // namespace ControlDelay

@@ -1,10 +1,10 @@
 #include "analysis/ModReports.h"
-#include "analysis/ControlDelay.h"
 
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
+#include "workspace/StudyFigures.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"
 
@@ -97,12 +97,11 @@ ShownFigures ComputeShownFigures(const PrefsRecord& prefs, const std::vector<Stu
     f.stopSpdThreshold = QString::number(prefs.StopSpeedThreshold);
     // The same runs and averages as the main window's summary: a run without
     // a delay (ideal speed 0) stays out.
-    const ControlDelay::StudyFigures s =
-        ControlDelay::StudyDelayFigures(runs, std::max(0, numRuns));
+    const StudyFigures::Figures s = StudyFigures::StudyDelayFigures(runs, std::max(0, numRuns));
     if (s.n == 0) return f;
     f.avgStopDelay = NumberText(s.avgStopDelay);
     if (s.avgStopDelay != 0)
-        f.control2StopRatio = FormatRatio(double(s.avgControlDelay) / double(s.avgStopDelay));
+        f.control2StopRatio = StudyFigures::RatioText(double(s.avgControlDelay) / double(s.avgStopDelay));
     return f;
 }
 
@@ -118,29 +117,7 @@ QString NumberText(std::int64_t v) {
 
 QString FormatOneDecimal(double v) { return QString::number(v, 'f', 1); }
 
-QString FormatRatio(double v) {
-    if (!std::isfinite(v)) return QString();
-    const long long hundredths = std::llabs(RecordCodec::RoundHalfEven(v * 100.0));
-    const long long whole = hundredths / 100;
-    const int frac = static_cast<int>(hundredths % 100);
-    QString s = (v < 0 && hundredths != 0) ? QStringLiteral("-") : QString();
-    if (whole != 0) s += QString::number(whole);
-    s += QLatin1Char('.');
-    if (frac != 0)
-        s += frac % 10 == 0 ? QString::number(frac / 10)
-                            : QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-    return s;
-}
 
-QString FormatRunDate(double days) { return ListTexts::ShortDateText(days); }
-
-QString FormatRunTime(double days) { return ListTexts::HourMinuteText(days); }
-
-QString FormatShortDate(double days) {
-    const QDate d = RecordCodec::DaysToDate(days);
-    if (!d.isValid()) return QString();
-    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
-}
 
 // ---- the report ----------------------------------------------------------
 
@@ -180,7 +157,7 @@ void PrintPageHeader(Document& vp, int kind) {
     const QString name = QStringLiteral(": ") + Shown(Study.StudyName.Value());
     // A study without a creation date (day 0) shows none, not 12/30/1899.
     const QString date = QStringLiteral(": ") +
-                         (Study.CreatedDate == 0 ? QString() : FormatShortDate(Study.CreatedDate));
+                         (Study.CreatedDate == 0 ? QString() : ListTexts::FullYearDateText(Study.CreatedDate));
     int labelWidth = 0;
     for (const QString& l : labels) labelWidth = std::max(labelWidth, vp.TextWidth(l));
     const int valueWidth = std::max(vp.TextWidth(name), vp.TextWidth(date));
@@ -220,11 +197,11 @@ void PrintStudyResults(Document& vp, const ShownFigures& figures) {
     const int runs = UsableRuns();
 
     // Study Results. The runs that count are the ones the main window
-    // averages (ControlDelay::CountsInStudyFigures): analysed and given a
+    // averages (StudyFigures::CountsInStudyFigures): analysed and given a
     // delay. With none the study has no average or grade of its own (the
     // stored figures may be left from an earlier state), so the cells stay
     // empty, as in the main window.
-    const bool anyAnalysed = ControlDelay::StudyDelayFigures(StudyRuns, runs).n > 0;
+    const bool anyAnalysed = StudyFigures::StudyDelayFigures(StudyRuns, runs).n > 0;
     SectionCaption(vp, QStringLiteral("Study Results"));
     {
         Table t(5, 1);
@@ -287,8 +264,8 @@ void PrintStudyResults(Document& vp, const ShownFigures& figures) {
             RunHeader header;
             const bool read = modMain::ReadRunFile(header, folder, name, false);
             RunCell(t.At(r, 1), name, HAlign::Left);
-            RunCell(t.At(r, 2), read ? FormatRunDate(header.RunDate) : QString());
-            RunCell(t.At(r, 3), read ? FormatRunTime(header.RunTime) : QString());
+            RunCell(t.At(r, 2), read ? ListTexts::ShortDateText(header.RunDate) : QString());
+            RunCell(t.At(r, 3), read ? ListTexts::HourMinuteText(header.RunTime) : QString());
             RunCell(t.At(r, 4),
                     read ? QString::number(modMain::FeetToUnits(header.Length)) : QString());
             const StudyRunEntry& e = StudyRuns[k];

@@ -46,15 +46,9 @@ ShownFigures ComputeShownFigures();
 QString NumberText(std::int64_t v);
 // "##0.0": one decimal, at least one digit before the point (0 -> "0.0").
 QString FormatOneDecimal(double v);
-// "###.##": at most two decimals, no leading or trailing zeros, the point
-// always shown (2.5 -> "2.5", 3 -> "3.", 0.5 -> ".5"); halves of the last
-// decimal go to even.
-QString FormatRatio(double v);
-// "mm/dd/yy" and "hh:mm" of a day count (by arithmetic, never local time).
-QString FormatRunDate(double days);
-QString FormatRunTime(double days);
-// The study's creation date as a short date, "m/d/yyyy".
-QString FormatShortDate(double days);
+// The ratio text is StudyFigures::RatioText.
+// Dates and times are ListTexts' ("mm/dd/yy", "hh:mm", and "m/d/yyyy" for
+// the study's creation date).
 
 // ---- the report ----------------------------------------------------------
 constexpr int kStudySummary = 1;

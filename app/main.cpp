@@ -1,11 +1,11 @@
 // Korvane: control delay from travel-time runs.
 
-#include "intake/CounterCommands.h"
-#include "intake/PointCommands.h"
+#include "studydesk/CounterCommands.h"
+#include "studydesk/PointCommands.h"
 #include "platform/Environment.h"
 #include "platform/WindowRegistry.h"
-#include "workspace/frmIntro.h"
-#include "workspace/frmMain.h"
+#include "studydesk/frmIntro.h"
+#include "studydesk/frmMain.h"
 
 #include <QApplication>
 #include <QFont>

@@ -6,7 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
-#include "workspace/frmMain.h"
+#include "studydesk/frmMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "workspace/ModMain.h"
 
 #include <QString>
+#include <functional>
 
 namespace modUpload {
 
@@ -19,5 +20,11 @@ struct StudyAtStart {
 // The filing screen, then, on OK, a new empty study named "blank". Leaves
 // UploadDone false when the study the user wanted kept could not be saved.
 void FileRuns(const StudyAtStart& start);
+
+// How a completed filing offers the open study for saving before it is
+// replaced: the main window installs its save question here. It answers
+// false when the user wanted the study saved and the save failed. With
+// none installed (no main window, no study shown to lose) nothing is asked.
+void SetOfferToSaveBeforeReplace(std::function<bool()> offer);
 
 }  // namespace modUpload

@@ -21,4 +21,10 @@ QString HourMinuteText(double days) {
     return Two(seconds / 3600) + QLatin1Char(':') + Two((seconds % 3600) / 60);
 }
 
+QString FullYearDateText(double days) {
+    const QDate d = RecordCodec::DaysToDate(days);
+    if (!d.isValid()) return QString();
+    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+}
+
 }  // namespace ListTexts

@@ -10,5 +10,6 @@ namespace ListTexts {
 
 QString ShortDateText(double days);   // "01/31/08"
 QString HourMinuteText(double days);  // "17:05"
+QString FullYearDateText(double days);  // "1/9/2008": month and day without leading zeros
 
 }  // namespace ListTexts

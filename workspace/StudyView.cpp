@@ -1,10 +1,10 @@
 #include "workspace/StudyView.h"
 
-#include "analysis/ControlDelay.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
+#include "workspace/StudyFigures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,29 +17,11 @@ QString NumberText(long long v) {
     return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
 }
 
-QString RatioText(double v) {
-    if (!std::isfinite(v)) return QString();
-    const long long hundredths = RecordCodec::RoundHalfEven(v * 100.0);
-    const bool negative = hundredths < 0;
-    const long long a = negative ? -hundredths : hundredths;
-    const long long whole = a / 100;
-    int frac = static_cast<int>(a % 100);
-    QString text = negative ? QStringLiteral("-") : QString();
-    if (whole != 0) text += QString::number(whole);
-    text += QLatin1Char('.');
-    if (frac != 0) {
-        QString digits = QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-        text += digits;
-    }
-    return text;
-}
-
 bool IsAnalysed(const StudyRunEntry& e) { return e.ContDelayStart != 0 && e.ContDelayEnd != 0; }
 
 Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
     Summary s;
-    const ControlDelay::StudyFigures f = ControlDelay::StudyDelayFigures(runs, numRuns);
+    const StudyFigures::Figures f = StudyFigures::StudyDelayFigures(runs, numRuns);
     s.counted = f.n;
     if (f.n == 0) return s;
     s.avgControlDelay = f.avgControlDelay;
@@ -48,7 +30,7 @@ Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
     s.gradeText = RecordCodec::TrimBlanks(modMain::LOSGradeLetter(f.avgControlDelay));
     s.avgStopDelayText = NumberText(f.avgStopDelay);
     if (f.avgStopDelay != 0)
-        s.ratioText = RatioText(static_cast<double>(f.avgControlDelay) /
+        s.ratioText = StudyFigures::RatioText(static_cast<double>(f.avgControlDelay) /
                                 static_cast<double>(f.avgStopDelay));
     return s;
 }

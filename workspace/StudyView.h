@@ -17,17 +17,14 @@ namespace StudyView {
 
 // " 23", " 0", "-4": a whole number with a leading blank when not negative.
 QString NumberText(long long v);
-// "###.##": at most two decimals (the hundredths rounded halves to even), no
-// leading or trailing zeros, the point always shown: 2.5 -> "2.5",
-// 3 -> "3.", 0.5 -> ".5", 0 -> ".".
-QString RatioText(double v);
+// The ratio text is StudyFigures::RatioText.
 // The row dates and times are ListTexts' "mm/dd/yy" and "hh:mm".
 
 // A run is analysed (green row) when both ends of its section are set.
 bool IsAnalysed(const StudyRunEntry& e);
 
 // The study summary. The averages are taken over the runs that count
-// (analysed, and given a delay: ControlDelay::CountsInStudyFigures); with
+// (analysed, and given a delay: StudyFigures::CountsInStudyFigures); with
 // none, every text is empty.
 struct Summary {
     int counted = 0;                // runs in the averages

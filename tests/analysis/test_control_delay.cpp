@@ -1,6 +1,7 @@
 // The control-delay computation on small hand-made runs, with every result
 // worked out by hand below.
 #include "analysis/ControlDelay.h"
+#include "workspace/StudyFigures.h"
 #include "tests/common/RunFixtures.h"
 #include "workspace/ModMain.h"
 
@@ -203,7 +204,7 @@ TEST_F(ControlDelayTest, IdealSpeedOfZeroGivesNoDelay) {
     EXPECT_EQ(e.MeanSpotSpeed, 0);
     EXPECT_EQ(e.ControlDelay, 0);
     EXPECT_EQ(e.LOSGrade.Value(), " ");
-    EXPECT_FALSE(ControlDelay::CountsInStudyFigures(e));
+    EXPECT_FALSE(StudyFigures::CountsInStudyFigures(e));
 
     // A negative ideal speed is no better.
     e.IdealSpeed = -5;
@@ -213,27 +214,6 @@ TEST_F(ControlDelayTest, IdealSpeedOfZeroGivesNoDelay) {
     r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
     EXPECT_EQ(r.status, Status::NoIdealSpeed);
     EXPECT_EQ(e.LOSGrade.Value(), " ");
-}
-
-TEST_F(ControlDelayTest, StudyFiguresIgnoreRunsWithoutDelay) {
-    std::vector<StudyRunEntry> runs(5);
-    auto set = [&](int i, int s, int e, int delay, int stop, const char* grade) {
-        runs[i].ContDelayStart = s;
-        runs[i].ContDelayEnd = e;
-        runs[i].ControlDelay = delay;
-        runs[i].StopDelay = stop;
-        if (grade) runs[i].LOSGrade.Assign(grade);
-    };
-    set(1, 100, 700, 11, 4, "B");
-    set(2, 309, 309, 0, 6, " ");   // stopped at both ends: no delay
-    set(3, 0, 700, 40, 9, "D");    // not analysed: start not set
-    set(4, 100, 700, 12, 5, "B");
-    auto f = ControlDelay::StudyDelayFigures(runs, 4);
-    EXPECT_EQ(f.n, 2);
-    EXPECT_EQ(f.avgControlDelay, 12);  // 23 / 2 = 11.5 -> 12
-    EXPECT_EQ(f.avgStopDelay, 4);      // 9 / 2 = 4.5 -> 4
-    // A count beyond the entries held reads nothing past them.
-    EXPECT_EQ(ControlDelay::StudyDelayFigures(runs, 40).n, 2);
 }
 
 TEST_F(ControlDelayTest, RunsTooShortChangeNothing) {

@@ -2,6 +2,7 @@
 // through pdftotext; its figures, rows, page breaks and the texts it shows.
 
 #include "analysis/ModReports.h"
+#include "workspace/ListTexts.h"
 #include "platform/Prompts.h"
 #include "tests/analysis/ReportFixture.h"
 #include "tests/common/TestSupport.h"
@@ -247,22 +248,15 @@ TEST_F(Report, LongStudyContinuesOnAPageWithoutHeader) {
 }
 
 TEST(ReportTexts, FormatsAndRowHeights) {
-    struct {
-        double v;
-        const char* text;
-    } ratios[] = {{2.5, "2.5"}, {3.0, "3."}, {0.5, ".5"}, {1.0 / 3.0, ".33"},
-                  {2.0 / 3.0, ".67"}, {-2.5, "-2.5"}, {12.25, "12.25"}, {100.0, "100."}};
-    for (const auto& c : ratios) EXPECT_EQ(FormatRatio(c.v), QString::fromLatin1(c.text)) << c.v;
-
     EXPECT_EQ(FormatOneDecimal(0), QStringLiteral("0.0"));
     EXPECT_EQ(FormatOneDecimal(23), QStringLiteral("23.0"));
     EXPECT_EQ(FormatOneDecimal(-4), QStringLiteral("-4.0"));
     EXPECT_EQ(NumberText(23), QStringLiteral(" 23"));
     EXPECT_EQ(NumberText(0), QStringLiteral(" 0"));
     EXPECT_EQ(NumberText(-4), QStringLiteral("-4"));
-    EXPECT_EQ(FormatRunDate(RecordCodec::DateSerial(2008, 1, 9)), QStringLiteral("01/09/08"));
-    EXPECT_EQ(FormatRunTime(RecordCodec::TimeSerial(7, 5, 59)), QStringLiteral("07:05"));
-    EXPECT_EQ(FormatShortDate(RecordCodec::DateSerial(2026, 12, 14)), QStringLiteral("12/14/2026"));
+    EXPECT_EQ(ListTexts::ShortDateText(RecordCodec::DateSerial(2008, 1, 9)), QStringLiteral("01/09/08"));
+    EXPECT_EQ(ListTexts::HourMinuteText(RecordCodec::TimeSerial(7, 5, 59)), QStringLiteral("07:05"));
+    EXPECT_EQ(ListTexts::FullYearDateText(RecordCodec::DateSerial(2026, 12, 14)), QStringLiteral("12/14/2026"));
 
     EXPECT_EQ(RunRowHeight(9), 400);   // 8 runs
     EXPECT_EQ(RunRowHeight(10), 300);  // 9 runs

@@ -6,6 +6,7 @@
 #include "tests/common/RunFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
+#include "workspace/StudyFigures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,7 +162,7 @@ TEST_F(WindowTest, LeftLineAtLeftEdgeLeavesRunUnanalysed) {
     }));
     EXPECT_EQ(entry().ContDelayStart, 0);
     EXPECT_EQ(entry().ContDelayEnd, 700);
-    EXPECT_FALSE(ControlDelay::CountsInStudyFigures(entry()));
+    EXPECT_FALSE(StudyFigures::CountsInStudyFigures(entry()));
 }
 
 TEST_F(WindowTest, CloseCheckRetryKeepsCancelCloses) {

@@ -9,7 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
-#include "tests/common/PointFixtures.h"
+#include "tests/fieldlogs/PointFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "workspace/Records.h"

@@ -12,7 +12,7 @@
 #include "platform/RecordCodec.h"
 #include "platform/SpreadsheetExport.h"
 #include "platform/WindowRegistry.h"
-#include "tests/common/PointFixtures.h"
+#include "tests/fieldlogs/PointFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 

@@ -1,6 +1,5 @@
 // List texts of dates and times: "mm/dd/yy" and "hh:mm" from day counts.
 
-#include "analysis/ModReports.h"
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ListTexts.h"
@@ -58,9 +57,7 @@ TEST(ListTexts, DaysOutsideTheCalendarGiveEmptyTexts) {
         EXPECT_EQ(RecordCodec::DaysToDate(c.days).isValid(), shown);
         EXPECT_EQ(ListTexts::ShortDateText(c.days), QString::fromLatin1(c.date));
         EXPECT_EQ(ListTexts::HourMinuteText(c.days), QString::fromLatin1(c.time));
-        EXPECT_EQ(modReports::FormatRunDate(c.days), QString::fromLatin1(c.date));
-        EXPECT_EQ(modReports::FormatRunTime(c.days), QString::fromLatin1(c.time));
-        EXPECT_EQ(modReports::FormatShortDate(c.days).isEmpty(), !shown);
+        EXPECT_EQ(ListTexts::FullYearDateText(c.days).isEmpty(), !shown);
         EXPECT_EQ(Grid::GeneralDateTimeText(c.days).isEmpty(), !shown);
         const int seconds = RecordCodec::DaysToSecondsOfDay(c.days);
         EXPECT_TRUE(seconds >= 0 && seconds < 86400);

@@ -3,6 +3,7 @@
 
 #include "tests/common/TestSupport.h"
 #include "workspace/StudyView.h"
+#include "workspace/StudyFigures.h"
 
 namespace {
 
@@ -59,8 +60,30 @@ TEST(StudySummary, RatioFormat) {
     const std::pair<double, const char*> cases[] = {
         {2.5, "2.5"}, {3.0, "3."}, {0.5, ".5"}, {10.0 / 3.0, "3.33"}, {2.0 / 3.0, ".67"},
         {123.456, "123.46"}, {0.125, ".12"}, {0.135, ".14"}, {100.0, "100."}, {-0.25, "-.25"},
+        {1.0 / 3.0, ".33"}, {-2.5, "-2.5"}, {12.25, "12.25"},
     };
-    for (const auto& [v, text] : cases) EXPECT_EQ(StudyView::RatioText(v), QString::fromLatin1(text)) << v;
+    for (const auto& [v, text] : cases) EXPECT_EQ(StudyFigures::RatioText(v), QString::fromLatin1(text)) << v;
+}
+
+TEST(StudySummary, StudyFiguresIgnoreRunsWithoutDelay) {
+    std::vector<StudyRunEntry> runs(5);
+    auto set = [&](int i, int s, int e, int delay, int stop, const char* grade) {
+        runs[i].ContDelayStart = s;
+        runs[i].ContDelayEnd = e;
+        runs[i].ControlDelay = delay;
+        runs[i].StopDelay = stop;
+        if (grade) runs[i].LOSGrade.Assign(grade);
+    };
+    set(1, 100, 700, 11, 4, "B");
+    set(2, 309, 309, 0, 6, " ");   // stopped at both ends: no delay
+    set(3, 0, 700, 40, 9, "D");    // not analysed: start not set
+    set(4, 100, 700, 12, 5, "B");
+    auto f = StudyFigures::StudyDelayFigures(runs, 4);
+    EXPECT_EQ(f.n, 2);
+    EXPECT_EQ(f.avgControlDelay, 12);  // 23 / 2 = 11.5 -> 12
+    EXPECT_EQ(f.avgStopDelay, 4);      // 9 / 2 = 4.5 -> 4
+    // A count beyond the entries held reads nothing past them.
+    EXPECT_EQ(StudyFigures::StudyDelayFigures(runs, 40).n, 2);
 }
 
 TEST(StudyView, RowTextsAndMissingRunFile) {

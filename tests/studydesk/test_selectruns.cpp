@@ -10,7 +10,7 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
-#include "workspace/frmSelectRuns.h"
+#include "studydesk/frmSelectRuns.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "workspace/frmIntro.h"
+#include "studydesk/frmIntro.h"
 
 #include "platform/Environment.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyView.h"
-#include "workspace/frmMain.h"
+#include "studydesk/frmMain.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 // The start-up screen, the preferences dialog and the study chooser.
 
-#include "tests/workspace/WindowFixture.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmSelectStudy.h"
-#include "workspace/frmStartUp.h"
+#include "tests/common/WindowFixture.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The run chooser: lists a folder's runs, marks the study's own, converts
 // chosen version-1 runs and hands the names to the main window.
 
-#include "workspace/frmSelectRuns.h"
+#include "studydesk/frmSelectRuns.h"
 
 #include "platform/FolderTree.h"
 #include "platform/Prompts.h"

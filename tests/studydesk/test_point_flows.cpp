@@ -3,8 +3,8 @@
 
 #include "intake/PointFlows.h"
 #include "intake/frmUploadData.h"
-#include "tests/workspace/WindowFixture.h"
-#include "workspace/frmMain.h"
+#include "tests/common/WindowFixture.h"
+#include "studydesk/frmMain.h"
 
 #include <QDialog>
 #include <QPushButton>

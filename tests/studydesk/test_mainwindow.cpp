@@ -1,14 +1,14 @@
 // Program start, the main window's study view and the exit sequence, driven
 // headless through the prompt and window seams.
 
-#include "tests/workspace/WindowFixture.h"
+#include "tests/common/WindowFixture.h"
 #include "analysis/ModReports.h"
 #include "platform/PrintDocument.h"
-#include "workspace/frmIntro.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmStartUp.h"
-#include "workspace/frmStudySaveAs.h"
+#include "studydesk/frmIntro.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmStartUp.h"
+#include "studydesk/frmStudySaveAs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

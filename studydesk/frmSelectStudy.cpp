@@ -1,10 +1,10 @@
-#include "workspace/frmSelectStudy.h"
+#include "studydesk/frmSelectStudy.h"
 
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
-#include "workspace/frmMain.h"
+#include "studydesk/frmMain.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // studies of the chosen group, a new name, a new group, and "Ok", which
 // brings the run files into the group before it writes the study there.
 
-#include "workspace/frmStudySaveAs.h"
+#include "studydesk/frmStudySaveAs.h"
 
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"

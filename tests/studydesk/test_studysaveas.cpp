@@ -9,7 +9,7 @@
 #include "platform/WindowRegistry.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
-#include "workspace/frmStudySaveAs.h"
+#include "studydesk/frmStudySaveAs.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>

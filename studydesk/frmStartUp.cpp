@@ -1,11 +1,11 @@
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmStartUp.h"
 
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmSelectStudy.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmSelectStudy.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -15,13 +15,13 @@
 #include "fieldlogs/frmOBDPDASelect.h"
 #include "fieldlogs/frmOBDViewData.h"
 #include "intake/ModUpload.h"
-#include "intake/PointCommands.h"
+#include "studydesk/PointCommands.h"
 #include "intake/frmUploadData.h"
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
-#include "tests/workspace/WindowFixture.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmStartUp.h"
+#include "tests/common/WindowFixture.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QDateTime>
 

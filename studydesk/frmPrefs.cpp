@@ -1,4 +1,4 @@
-#include "workspace/frmPrefs.h"
+#include "studydesk/frmPrefs.h"
 
 #include "platform/Grid.h"
 #include "platform/Prompts.h"

@@ -3,15 +3,15 @@
 // untouched fields keep their bytes, notes keep the CR LF line ends of the
 // files; dates that are no calendar day show as empty texts.
 
-#include "tests/workspace/WindowFixture.h"
+#include "tests/common/WindowFixture.h"
 #include "analysis/ModReports.h"
 #include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
-#include "workspace/frmIntro.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmSelectRuns.h"
-#include "workspace/frmSelectStudy.h"
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmIntro.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmSelectRuns.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -244,7 +244,7 @@ TEST_F(RecordTextTest, RunWithNaNDateIsListedWithoutDate) {
     EXPECT_EQ(m.RunGrid().Text(1, 1), QStringLiteral(" CTR1"));
     EXPECT_EQ(m.RunGrid().Text(2, 1), QString());
     EXPECT_EQ(m.RunGrid().Text(3, 1), QStringLiteral("07:30"));
-    EXPECT_EQ(modReports::FormatRunDate(CurRun.RunDate), QString());
+    EXPECT_EQ(ListTexts::ShortDateText(CurRun.RunDate), QString());
 }
 
 // A settings file whose last-study fields were never assigned (NUL bytes)

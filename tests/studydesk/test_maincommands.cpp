@@ -1,21 +1,21 @@
 // The main window's commands, driven through their buttons, menu actions
 // and toolbar actions headless, with scripted prompts and scripted windows.
 
-#include "tests/workspace/WindowFixture.h"
+#include "tests/common/WindowFixture.h"
 #include "tests/common/RunFixtures.h"
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 
 #include <cstring>
 #include "analysis/frmPrint.h"
-#include "intake/CounterCommands.h"
+#include "studydesk/CounterCommands.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmSelectRuns.h"
-#include "workspace/frmSelectStudy.h"
-#include "workspace/frmStudySaveAs.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmSelectRuns.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStudySaveAs.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "intake/PointCommands.h"
+#include "studydesk/PointCommands.h"
 
 #include "intake/ModUpload.h"
 #include "platform/WindowRegistry.h"
 #include "workspace/ModMain.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "workspace/frmMain.h"
+#include "studydesk/frmMain.h"
 
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
@@ -8,14 +8,15 @@
 #include "workspace/RunFile.h"
 #include "workspace/Settings.h"
 #include "analysis/ModReports.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmStudySaveAs.h"
-#include "workspace/frmSelectRuns.h"
-#include "workspace/frmSelectStudy.h"
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmStudySaveAs.h"
+#include "studydesk/frmSelectRuns.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStartUp.h"
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "analysis/frmPrint.h"
+#include "intake/FlowFiling.h"
 #include "platform/Environment.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
@@ -142,6 +143,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     modReports::SetFiguresSource([this] {
         const StopFigures f = StopDelayFigures();
         return modReports::ShownFigures{f.stopSpdThreshold, f.avgStopDelay, f.control2StopRatio};
+    });
+    // A completed import offers the open study for saving before the new
+    // "blank" study replaces it.
+    modUpload::SetOfferToSaveBeforeReplace([] {
+        frmMain* main = WindowRegistry::Find<frmMain>();
+        return main ? main->OfferToSaveBeforeReplace() : true;
     });
 }
 

@@ -1,12 +1,12 @@
-#include "intake/CounterCommands.h"
+#include "studydesk/CounterCommands.h"
 
 #include "intake/ModUpload.h"
 #include "intake/frmDeleteTempRuns.h"
 #include "intake/frmDeleteZKDFiles.h"
 #include "platform/WindowRegistry.h"
 #include "workspace/ModMain.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QAction>
 #include <QGroupBox>

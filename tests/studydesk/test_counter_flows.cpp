@@ -2,7 +2,7 @@
 // pseudo-terminal, the chooser, the filing screen and the new study, from
 // the start-up screen and from the main window's commands.
 
-#include "intake/CounterCommands.h"
+#include "studydesk/CounterCommands.h"
 #include "intake/ModUpload.h"
 #include "intake/frmDeleteTempRuns.h"
 #include "intake/frmDeleteZKDFiles.h"
@@ -12,9 +12,9 @@
 #include "platform/Grid.h"
 #include "platform/SerialPorts.h"
 #include "tests/common/SerialTestSupport.h"
-#include "tests/workspace/WindowFixture.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmStartUp.h"
+#include "tests/common/WindowFixture.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,14 +5,14 @@
 // met on the way: the main window's place, the study chooser's details, the
 // start-up screen, the stop-delay titles and the preferences' check boxes.
 
-#include "tests/workspace/WindowFixture.h"
-#include "intake/CounterCommands.h"
+#include "tests/common/WindowFixture.h"
+#include "studydesk/CounterCommands.h"
 #include "intake/frmUploadData.h"
 #include "workspace/StudyView.h"
-#include "workspace/frmMain.h"
-#include "workspace/frmPrefs.h"
-#include "workspace/frmSelectStudy.h"
-#include "workspace/frmStartUp.h"
+#include "studydesk/frmMain.h"
+#include "studydesk/frmPrefs.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStartUp.h"
 
 #include <QAction>
 #include <QApplication>
