@@ -7,6 +7,7 @@
 // procedures in the order of a redraw.
 
 #include "platform/DrawingSurface.h"
+#include "platform/Palette.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,11 +23,11 @@ constexpr std::int32_t ClipRight = 5900;
 constexpr std::int32_t GridSpacing = 520;
 
 // Colours, Windows colour values.
-constexpr std::uint32_t kControlLineColour = 0x00C08000;
+constexpr std::uint32_t kControlLineColour = Palette::kMidBlue;
 constexpr std::uint32_t kGridColour = 0x00808080;
-constexpr std::uint32_t kShadeColour = 0x00E0E0E0;
+constexpr std::uint32_t kShadeColour = Palette::kLightGrey;
 constexpr std::uint32_t kNodeColour = 0x00FF0000;
-constexpr std::uint32_t kBackColour = 0x00C0FFFF;
+constexpr std::uint32_t kBackColour = Palette::kLightYellow;
 
 // Indexes of the surface's labels and line controls.
 constexpr int kDistGridLine0 = 0;   // DistGridLine(0..10)

@@ -1,5 +1,7 @@
 #include "analysis/frmContDelayVsAvg.h"
 
+#include "platform/Palette.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QPushButton>
@@ -7,14 +9,13 @@
 #include <algorithm>
 
 using Drawing::FromColorRef;
-using Drawing::kTwipsPerPixel;
 
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00E0E0E0;  // light grey
-constexpr std::uint32_t kPlotFill = 0x00C0FFFF;    // light yellow
+constexpr std::uint32_t kBackground = Palette::kLightGrey;
+constexpr std::uint32_t kPlotFill = Palette::kLightYellow;
 constexpr std::uint32_t kRunDot = 0x000000FF;      // red
-constexpr std::uint32_t kAverageDot = 0x00C08000;  // RGB 0, 128, 192
+constexpr std::uint32_t kAverageDot = Palette::kMidBlue;
 constexpr std::uint32_t kLegendAverageDot = 0x00FF0000;  // blue
 
 // The legend frame (left, top, width, height); its controls are placed
@@ -41,7 +42,7 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2) {
     return true;
 }
 
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
+constexpr auto& Px = Drawing::TwipsToPixelsRounded;
 
 Drawing::Label MakeLabel(double left, double top, double width, double height,
                          const QString& caption, int flags) {

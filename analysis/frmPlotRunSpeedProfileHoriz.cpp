@@ -1,5 +1,7 @@
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 
+#include "platform/Palette.h"
+#include "platform/Twips.h"
 #include "platform/WrapButton.h"
 
 #include "platform/Prompts.h"
@@ -23,16 +25,13 @@ using namespace SpeedProfile;
 
 namespace {
 
-constexpr double kTw = Drawing::kTwipsPerPixel;
-QRect TwRect(int l, int t, int w, int h) {
-    return QRect(int(l / kTw), int(t / kTw), int(w / kTw), int(h / kTw));
-}
+constexpr auto& TwRect = Drawing::TwipsRectToPixels;
 QString Css(std::uint32_t bgr) {
     return QStringLiteral("background-color: %1;").arg(Drawing::FromColorRef(bgr).name());
 }
-constexpr std::uint32_t kLightRed = 0x00C0C0FF;
-constexpr std::uint32_t kLightGreen = 0x00C0FFC0;
-constexpr std::uint32_t kFrameGrey = 0x00E0E0E0;
+using Palette::kLightGreen;
+using Palette::kLightRed;
+constexpr std::uint32_t kFrameGrey = Palette::kLightGrey;
 
 // The window's inner area. The explanation shown when no control delay can be
 // computed has a strip of its own below the axis title, which makes the
@@ -76,7 +75,7 @@ private:
 
 frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDialog(parent) {
     setModal(true);
-    setFixedSize(int(kInnerWidth / kTw), int(kInnerHeight / kTw));
+    setFixedSize(Drawing::TwipsToPixels(kInnerWidth), Drawing::TwipsToPixels(kInnerHeight));
     canvas_ = new Drawing::SurfaceWidget(&surface_, this);
     canvas_->setGeometry(0, 0, width(), height());
     canvas_->mouseDown = [this](int b, int s, double x, double y) { Form_MouseDown(b, s, x, y); };
@@ -499,7 +498,7 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
 }
 
 QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
-    return surface_.Render(int(kInnerWidth / kTw), int(kInnerHeight / kTw));
+    return surface_.Render(Drawing::TwipsToPixels(kInnerWidth), Drawing::TwipsToPixels(kInnerHeight));
 }
 
 namespace modMain {

@@ -12,6 +12,7 @@
 
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointText.h"
+#include "platform/Palette.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,8 +24,8 @@ namespace PointGridRepair {
 using PointGrid = PointGridColumns::PointGrid;
 
 // Colours, 0x00BBGGRR.
-constexpr std::uint32_t kLightRed = 0xC0C0FF;     // a cell to repair; OK: something missing
-constexpr std::uint32_t kLightGreen = 0xC0FFC0;   // a filled cell; OK: nothing missing
+using Palette::kLightRed;       // a cell to repair; OK: something missing
+using Palette::kLightGreen;     // a filled cell; OK: nothing missing
 using PointText::kLightCyan;    // run band
 using PointText::kLightYellow;  // run band
 

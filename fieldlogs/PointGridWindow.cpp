@@ -3,8 +3,10 @@
 #include "fieldlogs/PointGridWindow.h"
 
 #include "platform/FilePaths.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/SpreadsheetExport.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QAbstractItemDelegate>
@@ -61,7 +63,7 @@ Layout LayoutForScreen(int screenWidthPixels, bool combined) {
 
 namespace {
 
-int px(int twips) { return twips / 15; }  // 15 twips to a pixel
+constexpr auto& px = Drawing::TwipsToPixels;
 
 void SetBack(QWidget* w, std::uint32_t bgr) {
     QPalette pal = w->palette();
@@ -76,20 +78,20 @@ PointGridWindow::PointGridWindow(PointGridColumns::PointGrid grid, const QString
     : gridKind_(grid), combined_(grid == PointGridColumns::PointGrid::GpsObd) {
     setWindowTitle(caption);
     setModal(true);
-    SetBack(this, 0xE0E0E0);
+    SetBack(this, Palette::kLightGrey);
 
     lblStudyNameTitle = new QLabel(QStringLiteral(" Name "), this);
     lblStudyName = new QLabel(QStringLiteral(" Name "), this);
     lblStudyDateTitle = new QLabel(QStringLiteral(" Study Date"), this);
     lblStudyDate = new QLabel(QStringLiteral(" Date"), this);
     for (QLabel* title : {lblStudyNameTitle, lblStudyDateTitle}) {
-        SetBack(title, 0xC08000);
+        SetBack(title, Palette::kMidBlue);
         QPalette pal = title->palette();
         pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
         title->setPalette(pal);
     }
-    SetBack(lblStudyName, 0xFFFFC0);
-    SetBack(lblStudyDate, 0xFFFFC0);
+    SetBack(lblStudyName, Palette::kLightCyan);
+    SetBack(lblStudyDate, Palette::kLightCyan);
 
     frData = new QGroupBox(this);
     grid_ = new GridView(frData);

@@ -17,6 +17,7 @@
 #include "fieldlogs/PointGridLoad.h"
 #include "fieldlogs/PointGridRepair.h"
 #include "platform/Grid.h"
+#include "platform/Palette.h"
 #include "platform/WindowRegistry.h"
 
 #include <QDialog>
@@ -31,8 +32,8 @@ class QPushButton;
 namespace PointWindows {
 
 inline constexpr int kHelpContext = 63;
-inline constexpr std::uint32_t kOkMissing = 0xC0C0FF;  // light red: a missing speed is marked
-inline constexpr std::uint32_t kOkClear = 0xC0FFC0;    // light green: none is
+inline constexpr std::uint32_t kOkMissing = Palette::kLightRed;  // a missing speed is marked
+inline constexpr std::uint32_t kOkClear = Palette::kLightGreen;  // none is
 
 // Window size and the places SizeToScreen moves, in twips. The window's
 // width and height are its outer size.

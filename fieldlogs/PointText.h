@@ -2,6 +2,8 @@
 // The small text conversions the point grids share: what the loaders write
 // into the cells and what the conversion into runs reads back.
 
+#include "platform/Palette.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -72,8 +74,8 @@ inline QString FormatLatitude(double v) { return FormatFixed(v, 6); }    // "#0.
 inline QString FormatLongitude(double v) { return FormatFixed(v, 6); }   // "##0.000000"
 
 // Run bands: light yellow becomes light cyan, anything else light yellow.
-constexpr std::uint32_t kLightYellow = 0xC0FFFF;
-constexpr std::uint32_t kLightCyan = 0xFFFFC0;
+using Palette::kLightCyan;
+using Palette::kLightYellow;
 constexpr std::uint32_t ToggleRunColour(std::uint32_t colour) {
     return colour == kLightYellow ? kLightCyan : kLightYellow;
 }

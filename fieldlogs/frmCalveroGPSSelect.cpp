@@ -7,8 +7,10 @@
 #include "platform/Environment.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QFileInfo>
@@ -61,7 +63,7 @@ frmCalveroGPSSelect::frmCalveroGPSSelect() {
     setWindowTitle(QStringLiteral("Select Calvero GPS File"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -74,14 +76,16 @@ frmCalveroGPSSelect::frmCalveroGPSSelect() {
     BtnSelect->setDefault(true);
     CalveroSelect::SetUpGrid(Files());
 
-    // The design size (twips / 15): the window has no layout by screen width.
-    setFixedSize(8292 / 15, 4968 / 15);
-    treCalveroGPSPath->setGeometry(120 / 15, 120 / 15, 2652 / 15, 4200 / 15);
-    Frame1->setGeometry(2880 / 15, 60 / 15, 5292 / 15, 4260 / 15);
-    vaCalveroGPSFile->setGeometry(120 / 15, 180 / 15, 5052 / 15, 3960 / 15);
-    BtnSelect->setGeometry(3000 / 15, 4500 / 15, 852 / 15, 372 / 15);
-    BtnCancel->setGeometry(4320 / 15, 4500 / 15, 852 / 15, 372 / 15);
-    cmdHelp->setGeometry(7320 / 15, 4500 / 15, 732 / 15, 372 / 15);
+    // The design size (twips): the window has no layout by screen width.
+    constexpr auto& px = Drawing::TwipsToPixels;
+    constexpr auto& rect = Drawing::TwipsRectToPixels;
+    setFixedSize(px(8292), px(4968));
+    treCalveroGPSPath->setGeometry(rect(120, 120, 2652, 4200));
+    Frame1->setGeometry(rect(2880, 60, 5292, 4260));
+    vaCalveroGPSFile->setGeometry(rect(120, 180, 5052, 3960));
+    BtnSelect->setGeometry(rect(3000, 4500, 852, 372));
+    BtnCancel->setGeometry(rect(4320, 4500, 852, 372));
+    cmdHelp->setGeometry(rect(7320, 4500, 732, 372));
 
     connect(BtnSelect, &QPushButton::clicked, this, [this] { BtnSelect_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });

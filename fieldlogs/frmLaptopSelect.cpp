@@ -4,7 +4,9 @@
 
 #include "platform/Environment.h"
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
@@ -57,7 +59,7 @@ PointFileChooser::PointFileChooser(PointFileKind kind, const QString& caption) :
     setWindowTitle(caption);
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -137,11 +139,9 @@ void PointFileChooser::cmdHelp_Click() { modMain::ShowHelp(LaptopSelect::kHelpCo
 
 void PointFileChooser::SizeFormToScreen() {
     const LaptopSelect::Layout l = LaptopSelect::LayoutFor(kind_, modMain::ScreenWidthPixels);
-    auto px = [](const QRect& r) {
-        return QRect(r.left() / 15, r.top() / 15, r.width() / 15, r.height() / 15);
-    };
+    auto px = [](const QRect& r) { return Drawing::TwipsRectToPixels(r.left(), r.top(), r.width(), r.height()); };
     // The outer size less the frame's borders and title bar.
-    resize((l.windowWidth - 96) / 15, (l.windowHeight - 384) / 15);
+    resize(Drawing::TwipsToPixels(l.windowWidth - 96), Drawing::TwipsToPixels(l.windowHeight - 384));
     Frame1->setGeometry(px(l.frame));
     Tree->setGeometry(px(l.tree));
     FileGrid->setGeometry(px(l.grid));

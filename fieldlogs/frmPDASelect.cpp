@@ -6,7 +6,9 @@
 
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,7 @@ PdaSelectForm::PdaSelectForm(PdaChooser::Logger logger) : logger_(logger) {
     setModal(true);
     Frame1 = new QGroupBox(this);
     QPalette pal = Frame1->palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     Frame1->setPalette(pal);
     Frame1->setAutoFillBackground(true);
     tree = new FolderTree(Frame1);
@@ -99,7 +101,7 @@ void PdaSelectForm::cmdHelp_Click() { modMain::ShowHelp(PdaChooser::kHelpContext
 
 void PdaSelectForm::SizeFormToScreen() {
     const PdaChooser::Layout l = PdaChooser::ComputeLayout(logger_, modMain::ScreenWidthPixels);
-    auto px = [](int twips) { return twips / 15; };
+    constexpr auto& px = Drawing::TwipsToPixels;
     resize(px(l.windowWidth - PdaChooser::kBorderWidthTwips),
            px(l.windowHeight - PdaChooser::kBorderHeightTwips));
     Frame1->setGeometry(px(l.frameLeft), px(l.frameTop), px(l.frameWidth), px(l.frameHeight));

@@ -8,6 +8,8 @@
 // in a hidden column, so Delete, Rename and Move act on that file, never on
 // a name rebuilt from a cell text that may be cut or trimmed.
 
+#include "platform/Palette.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,8 @@ namespace Filing {
 // ---- run lists -------------------------------------------------------------
 inline constexpr int kRunListCols = 9;
 inline constexpr int kFileCol = 10;  // hidden: the run's file name
-inline constexpr std::uint32_t kBandYellow = 0xC0FFFF;
-inline constexpr std::uint32_t kBandBlue = 0xFFC0C0;
+inline constexpr std::uint32_t kBandYellow = Palette::kLightYellow;
+inline constexpr std::uint32_t kBandBlue = Palette::kLightBlue;
 
 // Nine visible columns with their headers and the given widths (character
 // units), and the hidden file-name column.

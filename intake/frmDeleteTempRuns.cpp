@@ -2,7 +2,9 @@
 
 #include "intake/frmDeleteTempRuns.h"
 
+#include "platform/Palette.h"
 #include "platform/RecordCodec.h"
+#include "platform/Twips.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
@@ -117,7 +119,7 @@ frmDeleteTempRuns::frmDeleteTempRuns() {
     setWindowTitle(QStringLiteral("Select Temp Runs To Delete"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -182,7 +184,7 @@ void frmDeleteTempRuns::BtnCancel_Click() {
 void frmDeleteTempRuns::cmdHelp_Click() { modMain::ShowHelp(DeleteTempRuns::kHelpContext); }
 
 void frmDeleteTempRuns::ArrangeControls() {
-    auto px = [](int twips) { return twips / 15; };
+    constexpr auto& px = Drawing::TwipsToPixels;
     const int screen = modMain::ScreenWidthPixels;
     const int width = 6576;
     const int height = (screen >= 800 && screen <= 1023) ? 6336 + 400 : 8000;

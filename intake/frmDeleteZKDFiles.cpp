@@ -3,6 +3,8 @@
 #include "intake/frmDeleteZKDFiles.h"
 
 #include "intake/ZkdFileList.h"
+#include "platform/Palette.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QFile>
@@ -59,7 +61,7 @@ frmDeleteZKDFiles::frmDeleteZKDFiles() {
     setWindowTitle(QStringLiteral("Select ZKD Data Files To Delete"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -68,7 +70,7 @@ frmDeleteZKDFiles::frmDeleteZKDFiles() {
     vaSelZKDFile = new GridView(frZKDFiles);
     btnDeleteSelected = new QPushButton(QStringLiteral("Delete Selected File"), frZKDFiles);
     QPalette cyan = btnDeleteSelected->palette();
-    cyan.setColor(QPalette::Button, Grid::ColourFromBgr(0xFFFFC0));
+    cyan.setColor(QPalette::Button, Grid::ColourFromBgr(Palette::kLightCyan));
     btnDeleteSelected->setPalette(cyan);
     FrFileDetails = new QGroupBox(QStringLiteral("ZKD Data File Details"), frBorder);
     vaStudyInfo = new GridView(FrFileDetails);
@@ -145,7 +147,7 @@ void frmDeleteZKDFiles::BtnCancel_Click() {
 void frmDeleteZKDFiles::cmdHelp_Click() { modMain::ShowHelp(DeleteZKDFiles::kHelpContext); }
 
 void frmDeleteZKDFiles::ArrangeControls() {
-    auto px = [](int twips) { return twips / 15; };
+    constexpr auto& px = Drawing::TwipsToPixels;
     const int screen = modMain::ScreenWidthPixels;
     // Twips. The window height of the layout rules counts the title bar
     // (400): the client area is the designed 8760 x 5664, or 8556 - 400

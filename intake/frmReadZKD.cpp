@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FilePaths.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/SerialPorts.h"
 #include "platform/SerialReceiver.h"
@@ -23,8 +24,8 @@ using ZkdDump::Instructions;
 
 namespace {
 
-const QColor kLightGreen(192, 255, 192);
-const QColor kLightRed(255, 192, 192);
+const QColor kLightGreen = Palette::ColourFromBgr(Palette::kLightGreen);
+const QColor kLightRed = Palette::ColourFromBgr(Palette::kLightRed);
 const QColor kWarningRed(255, 0, 0);
 
 void SetBackColor(QWidget* w, const QColor& c) {

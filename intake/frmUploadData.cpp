@@ -7,6 +7,7 @@
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,7 @@
 
 namespace {
 
-constexpr double kTw = 15.0;  // twips per pixel
-QRect TwRect(int l, int t, int w, int h) {
-    return QRect(int(l / kTw), int(t / kTw), int(w / kTw), int(h / kTw));
-}
+constexpr auto& TwRect = Drawing::TwipsRectToPixels;
 
 // The window's frame around its client area, in twips: what the designed
 // sizes count beyond the client area.
@@ -336,7 +334,7 @@ void frmUploadData::ArrangeControls() {
     const int cancelL = okLeft + 972 + 950;
     const int helpL = moveL + 615 - 732;
 
-    setFixedSize(int((formW - kBorderWidth) / kTw), int((formH - kBorderHeight) / kTw));
+    setFixedSize(Drawing::TwipsToPixels(formW - kBorderWidth), Drawing::TwipsToPixels(formH - kBorderHeight));
     frTemplate->setGeometry(TwRect(120, 0, 3972, 1092));
     lblBaseName->setGeometry(TwRect(120, 240, 1692, 240));
     txtTemplateBaseName->setGeometry(TwRect(120, 480, 1692, 288));

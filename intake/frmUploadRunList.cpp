@@ -3,6 +3,7 @@
 #include "intake/Filing.h"
 #include "intake/frmUploadData.h"
 #include "platform/Grid.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
 #include <QGroupBox>
@@ -10,10 +11,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr double kTw = 15.0;  // twips per pixel
-QRect TwRect(int l, int t, int w, int h) {
-    return QRect(int(l / kTw), int(t / kTw), int(w / kTw), int(h / kTw));
-}
+constexpr auto& TwRect = Drawing::TwipsRectToPixels;
 constexpr int kBorderWidth = 120;
 constexpr int kBorderHeight = 476;
 }  // namespace
@@ -67,7 +65,7 @@ void frmUploadRunList::ArrangeControls() {
     const int frameW = formW - frameL - 220;
     const int gridH = frameH - gridT - 120;
     const int gridW = frameW - gridL - 120;
-    setFixedSize(int((formW - kBorderWidth) / kTw), int((formH - kBorderHeight) / kTw));
+    setFixedSize(Drawing::TwipsToPixels(formW - kBorderWidth), Drawing::TwipsToPixels(formH - kBorderHeight));
     frRunList->setGeometry(TwRect(frameL, frameT, frameW, frameH));
     vaShowRuns->setGeometry(TwRect(gridL, gridT, gridW, gridH));
     BtnUploadOk->setGeometry(TwRect(formW / 2 - 972 / 2, frameT + frameH + 110, 972, 252));

@@ -4,7 +4,9 @@
 
 #include "intake/ZkdFileList.h"
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
 
@@ -17,7 +19,7 @@ frmUploadSelectZKD::frmUploadSelectZKD() {
     setWindowTitle(QStringLiteral("Select ZKD Data"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -118,8 +120,8 @@ void frmUploadSelectZKD::BtnCancel_Click() {
 void frmUploadSelectZKD::cmdHelp_Click() { modMain::ShowHelp(UploadSelectZKD::kHelpContext); }
 
 void frmUploadSelectZKD::ArrangeControls() {
-    // Twips, 15 to a pixel.
-    auto px = [](int twips) { return twips / 15; };
+    // Sizes and places in twips.
+    constexpr auto& px = Drawing::TwipsToPixels;
     const int screen = modMain::ScreenWidthPixels;
     const bool smallBand = screen >= 800 && screen <= 1023;
     int width, height, treeWidth, selectLeft;

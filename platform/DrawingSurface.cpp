@@ -1,5 +1,7 @@
 #include "platform/DrawingSurface.h"
 
+#include "platform/Palette.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,13 +9,10 @@
 
 namespace Drawing {
 
-QColor FromColorRef(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
+QColor FromColorRef(std::uint32_t bgr) { return Palette::ColourFromBgr(bgr); }
 
 namespace {
-QPointF Px(double x, double y) { return QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel); }
+QPointF Px(double x, double y) { return QPointF(TwipsToPixelsExact(x), TwipsToPixelsExact(y)); }
 QPointF Px(const QPointF& t) { return Px(t.x(), t.y()); }
 
 // A polygon in pixels with each run of points that fall in one pixel column
@@ -94,9 +93,9 @@ namespace {
 // pixel column down to the base: one pass over the points.
 void PaintUnder(QPainter& p, const QPolygonF& twips, double baseY, QColor colour) {
     if (twips.size() < 2) return;
-    const double base = baseY / kTwipsPerPixel;
-    const long c0 = static_cast<long>(std::floor(twips.front().x() / kTwipsPerPixel));
-    const long c1 = static_cast<long>(std::floor(twips.back().x() / kTwipsPerPixel));
+    const double base = TwipsToPixelsExact(baseY);
+    const long c0 = static_cast<long>(std::floor(TwipsToPixelsExact(twips.front().x())));
+    const long c1 = static_cast<long>(std::floor(TwipsToPixelsExact(twips.back().x())));
     if (c1 < c0 || c1 - c0 > 100000) return;
     std::vector<double> top(static_cast<std::size_t>(c1 - c0 + 1), base);
     auto raise = [&](long c, double y) {
@@ -236,19 +235,19 @@ int ShiftOf(Qt::KeyboardModifiers m) {
 void SurfaceWidget::mousePressEvent(QMouseEvent* e) {
     if (mouseDown)
         mouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers()),
-                  e->position().x() * kTwipsPerPixel, e->position().y() * kTwipsPerPixel);
+                  PixelsToTwips(e->position().x()), PixelsToTwips(e->position().y()));
 }
 
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* e) {
     if (mouseMove)
         mouseMove(ButtonOf(e->buttons()), ShiftOf(e->modifiers()),
-                  e->position().x() * kTwipsPerPixel, e->position().y() * kTwipsPerPixel);
+                  PixelsToTwips(e->position().x()), PixelsToTwips(e->position().y()));
 }
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
     if (mouseUp)
         mouseUp(ButtonOf(e->button()), ShiftOf(e->modifiers()),
-                e->position().x() * kTwipsPerPixel, e->position().y() * kTwipsPerPixel);
+                PixelsToTwips(e->position().x()), PixelsToTwips(e->position().y()));
 }
 
 }  // namespace Drawing

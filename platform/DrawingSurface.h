@@ -5,6 +5,8 @@
 // image alike. On top of the drawn items come the window's labels and its
 // line controls (lines whose end points the window moves).
 
+#include "platform/Twips.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -20,8 +22,6 @@
 class QPainter;
 
 namespace Drawing {
-
-constexpr double kTwipsPerPixel = 15.0;
 
 // A Windows colour value 0x00BBGGRR as a colour.
 QColor FromColorRef(std::uint32_t bgr);

@@ -1,5 +1,6 @@
 #include "platform/Grid.h"
 
+#include "platform/Palette.h"
 #include "platform/RecordCodec.h"
 
 #include <QFontMetrics>
@@ -22,10 +23,7 @@
 
 namespace Grid {
 
-QColor ColourFromBgr(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
+QColor ColourFromBgr(std::uint32_t bgr) { return Palette::ColourFromBgr(bgr); }
 
 std::uint32_t BgrFromColour(const QColor& c) {
     return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |

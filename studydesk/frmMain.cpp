@@ -1,6 +1,7 @@
 #include "studydesk/frmMain.h"
 
 #include "platform/FilePaths.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
@@ -21,6 +22,7 @@
 #include "platform/Help.h"
 #include "platform/Shell.h"
 #include "platform/SpreadsheetExport.h"
+#include "platform/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,11 +46,11 @@ using namespace modMain;
 
 namespace {
 
-constexpr std::uint32_t kGreen = 0xC0FFC0;  // analysed run
-constexpr std::uint32_t kPink = 0xC0C0FF;   // every other run
+constexpr std::uint32_t kGreen = Palette::kLightGreen;  // analysed run
+constexpr std::uint32_t kPink = Palette::kLightRed;     // every other run
 
-// Window design positions are in twips, 15 to a pixel.
-int Px(int twips) { return twips / 15; }
+// Window design positions are in twips.
+constexpr auto& Px = Drawing::TwipsToPixels;
 
 bool g_exitRunning = false;
 

@@ -1,6 +1,7 @@
 #include "studydesk/frmPrefs.h"
 
 #include "platform/Grid.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kYellow = 0x00FFFF;  // red 255, green 255, blue 0
 constexpr std::uint32_t kRed = 0x0000FF;     // red 255
-constexpr std::uint32_t kBlue = 0xC08000;    // red 0, green 128, blue 192
-constexpr std::uint32_t kGrey = 0xE0E0E0;
+constexpr std::uint32_t kBlue = Palette::kMidBlue;
+constexpr std::uint32_t kGrey = Palette::kLightGrey;
 
 const char* const kBaudRates[] = {"4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"};
 

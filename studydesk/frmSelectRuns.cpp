@@ -4,9 +4,11 @@
 #include "studydesk/frmSelectRuns.h"
 
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
+#include "platform/Twips.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
@@ -164,7 +166,7 @@ frmSelectRuns::frmSelectRuns() {
     setWindowTitle(QStringLiteral("Select Runs"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -252,8 +254,8 @@ void frmSelectRuns::treSelectRuns_SelectionChange(const QString& folder, bool by
 void frmSelectRuns::cmdHelp_Click() { modMain::ShowHelp(SelectRuns::kHelpContext); }
 
 void frmSelectRuns::ArrangeControls() {
-    // Twips, 15 to a pixel.
-    auto px = [](int twips) { return twips / 15; };
+    // Sizes and places in twips.
+    constexpr auto& px = Drawing::TwipsToPixels;
     const int screen = modMain::ScreenWidthPixels;
     int width, height, treeWidth;
     if (screen >= 800 && screen <= 1023) {

@@ -10,6 +10,7 @@
 // the tests call on a GridModel without any window.
 
 #include "platform/Grid.h"
+#include "platform/Palette.h"
 #include "platform/WindowRegistry.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ class QPushButton;
 namespace SelectRuns {
 
 // Light pink, 0x00BBGGRR: a run the open study already holds.
-inline constexpr std::uint32_t kInStudyColour = 0xC0C0FF;
+inline constexpr std::uint32_t kInStudyColour = Palette::kLightRed;
 inline constexpr int kHelpContext = 22;
 
 struct RunFileEntry {

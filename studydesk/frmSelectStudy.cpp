@@ -1,7 +1,9 @@
 #include "studydesk/frmSelectStudy.h"
 
+#include "platform/Palette.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
+#include "platform/Twips.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
 #include "studydesk/frmMain.h"
@@ -19,7 +21,7 @@ using namespace modMain;
 
 namespace {
 
-int Px(int twips) { return twips / 15; }
+constexpr auto& Px = Drawing::TwipsToPixels;
 
 QString NameInCell(const QString& cell) { return RecordCodec::LTrimBlanks(cell); }
 
@@ -29,7 +31,7 @@ frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Korvane - Select Study"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Grid::ColourFromBgr(0xC0FFC0));
+    p.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGreen));
     setPalette(p);
 
     frSelectStudy = new QGroupBox(QStringLiteral("Select Study"), this);

@@ -1,6 +1,7 @@
 #include "studydesk/frmStartUp.h"
 
 #include "platform/Grid.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
 #include "studydesk/frmMain.h"
@@ -20,11 +21,11 @@ using namespace modMain;
 
 namespace {
 
-constexpr std::uint32_t kActionColour = 0xC0FFC0;
-constexpr std::uint32_t kPrefsColour = 0xFFFFC0;
-constexpr std::uint32_t kGreyColour = 0xE0E0E0;
+constexpr std::uint32_t kActionColour = Palette::kLightGreen;
+constexpr std::uint32_t kPrefsColour = Palette::kLightCyan;
+constexpr std::uint32_t kGreyColour = Palette::kLightGrey;
 constexpr std::uint32_t kCheckColour = 0xC0E0FF;
-constexpr std::uint32_t kBackColour = 0xC0FFFF;
+constexpr std::uint32_t kBackColour = Palette::kLightYellow;
 
 void Paint(QWidget* w, std::uint32_t bgr) {
     w->setAutoFillBackground(true);

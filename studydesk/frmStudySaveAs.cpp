@@ -6,9 +6,11 @@
 
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
+#include "platform/Palette.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
+#include "platform/Twips.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
@@ -255,7 +257,7 @@ frmStudySaveAs::frmStudySaveAs() {
     setWindowTitle(QStringLiteral("Save Study"));
     setModal(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(0xE0E0E0));
+    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -440,7 +442,7 @@ void frmStudySaveAs::BtnCancel_Click() { reject(); }
 void frmStudySaveAs::cmdHelp_Click() { modMain::ShowHelp(StudySaveAs::kHelpContext); }
 
 void frmStudySaveAs::ArrangeControls() {
-    auto px = [](int twips) { return twips / 15; };
+    constexpr auto& px = Drawing::TwipsToPixels;
     const int screen = modMain::ScreenWidthPixels;
     int width, height, treeWidth, okLeft;
     if (screen >= 800 && screen <= 1023) {
