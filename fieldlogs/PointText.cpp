@@ -20,9 +20,13 @@ namespace {
 constexpr double kFirstDay = -657434.0;
 constexpr double kLastDay = 2958465.0;
 
+}  // namespace
+
 bool InCalendar(double days) {
     return std::isfinite(days) && days >= kFirstDay && days < kLastDay + 1.0;
 }
+
+namespace {
 
 // Splits a day count into its date and its time of day in whole seconds,
 // rounding to the nearest second so that 23:59:59.7 shows the next day's

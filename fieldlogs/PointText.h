@@ -21,6 +21,11 @@ QString FormatDelayNumber(int delayNo);
 // fit: the caller reports that.
 std::optional<std::int16_t> ParseDelayNumber(const QString& text);
 
+// Whether a day count is one the point texts and lists show: finite, from
+// 1 January 100 (its midnight) to the end of 31 December 9999. Other values
+// show as empty texts.
+bool InCalendar(double days);
+
 // A point's date as "mm/dd/yyyy". The empty date (30 December of a year
 // before 2000, i.e. a time of day alone) shows today's date instead.
 // "" for a value that is not a date.

@@ -9,6 +9,7 @@
 #include "platform/FolderTree.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 
 #include <QFileInfo>
@@ -45,7 +46,7 @@ int FillFileGrid(GridModel& grid, const QString& folder) {
         grid.SetText(Col::Date, rows, s.date);
         grid.SetText(Col::Start, rows, s.start);
         grid.SetText(Col::End, rows, s.end);
-        grid.SetText(Col::Runs, rows, LaptopFileList::NumberWithSign(s.runs));
+        grid.SetText(Col::Runs, rows, ListTexts::NumberText(s.runs));
     }
     if (rows > 0) {
         grid.SetActiveCell(1, 1);
