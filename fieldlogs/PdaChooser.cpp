@@ -149,8 +149,8 @@ void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldF
         s.haveEnd = t.GetDate(0, last0);
         std::int32_t runs = 0;
         if (t.GetLong(3, runs)) s.runs = runs;
-        if (s.haveStart) s.start = HandheldPoints::TimeOfDayOnly(first0);
-        if (s.haveEnd) s.end = HandheldPoints::TimeOfDayOnly(last0);
+        if (s.haveStart) s.start = PointFiles::TimeOfDayOnly(first0);
+        if (s.haveEnd) s.end = PointFiles::TimeOfDayOnly(last0);
     }
 }
 

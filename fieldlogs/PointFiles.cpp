@@ -398,12 +398,6 @@ double MissingIfNaN(double v) { return std::isnan(v) ? -1.0 : v; }
 std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d; }
 std::int16_t DirOrNone(std::int16_t d) { return (d >= 1 && d <= 4) ? d : std::int16_t(0); }
 
-// The time of day alone, to the whole second.
-double TimeOfDayOnly(double t) {
-    if (!std::isfinite(t)) return 0.0;
-    return DaysToSecondsOfDay(t) / 86400.0;
-}
-
 template <typename Point>
 QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
                  const std::vector<Point>& points) {
@@ -419,6 +413,11 @@ QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
     return bytes;
 }
 }  // namespace
+
+double TimeOfDayOnly(double dateTime) {
+    if (!std::isfinite(dateTime)) return 0.0;
+    return DaysToSecondsOfDay(dateTime) / 86400.0;
+}
 
 GPSPoint NormalisedForWrite(const GPSPoint& in) {
     GPSPoint p = in;
