@@ -219,7 +219,6 @@ void SortPoints(GridModel& g, PointGrid kind) {
 
 namespace {
 
-constexpr int kHalfDaySeconds = kDaySeconds / 2;
 constexpr long long kMaxRunRows = 32767;  // the most seconds a run file holds
 
 // Where a row lies in time: its time of day, and (GPS and OBD-II grids) the
@@ -243,12 +242,13 @@ Moment RowMoment(const GridModel& g, const SecondsColumns& c, int row, const QSt
 
 // Seconds from `from` to `to`. Both dated: by date and time. Otherwise by
 // the time of day, a time more than twelve hours before the other taken as
-// the next day's (as the loaders date a source's times of day).
+// the next day's (PointText::CrossesMidnight, as the loaders date a source's
+// times of day).
 long long SecondsBetween(const Moment& from, const Moment& to) {
     if (from.dated && to.dated)
         return (to.day - from.day) * kDaySeconds + (to.seconds - from.seconds);
     long long diff = to.seconds - from.seconds;
-    if (diff < -kHalfDaySeconds) diff += kDaySeconds;
+    if (PointText::CrossesMidnight(from.seconds, to.seconds)) diff += kDaySeconds;
     return diff;
 }
 

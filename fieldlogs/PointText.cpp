@@ -121,10 +121,14 @@ int PointSecondsOfDay(double days) {
     return seconds;
 }
 
+bool CrossesMidnight(int previousSecondsOfDay, int secondsOfDay) {
+    constexpr int kHalfDay = 12 * 3600;
+    return previousSecondsOfDay - secondsOfDay > kHalfDay;
+}
+
 int MidnightCounter::DaysAfterFirst(int secondsOfDay) {
     if (secondsOfDay < 0) return days_;
-    constexpr int kHalfDay = 12 * 3600;
-    if (previous_ >= 0 && previous_ - secondsOfDay > kHalfDay) ++days_;
+    if (previous_ >= 0 && CrossesMidnight(previous_, secondsOfDay)) ++days_;
     previous_ = secondsOfDay;
     return days_;
 }
