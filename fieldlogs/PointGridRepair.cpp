@@ -445,7 +445,7 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
 // ---- run bands and marking ---------------------------------------------------
 
 bool IsSentinel(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumber(g.Text(col, row)) == -1.0;
+    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == -1.0;
 }
 
 namespace {
@@ -456,9 +456,9 @@ void ColourBands(GridModel& g) {
     const int cols = g.MaxCols();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
-    long long prev = std::llrint(Grid::LeadingNumber(g.Text(1, 1)));
+    long long prev = std::llrint(Grid::LeadingNumberWithExponent(g.Text(1, 1)));
     for (int r = 2; r <= rows; ++r) {
-        const long long run = std::llrint(Grid::LeadingNumber(g.Text(1, r)));
+        const long long run = std::llrint(Grid::LeadingNumberWithExponent(g.Text(1, r)));
         if (run != prev) {
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
@@ -477,7 +477,7 @@ bool AnyRow(const GridModel& g, int col, bool (*qualifies)(const GridModel&, int
 }
 
 bool IsNoFix(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumber(g.Text(col, row)) == 0.0;
+    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == 0.0;
 }
 
 // A missing speed in rows from..to of the columns that become distance.
@@ -593,7 +593,7 @@ bool HasDirections(const GridModel& g) {
 
 bool HasHeadings(const GridModel& g) {
     return AnyRow(g, GpsCol::Heading, [](const GridModel& grid, int c, int r) {
-        return Grid::LeadingNumber(grid.Text(c, r)) > 0;
+        return Grid::LeadingNumberWithExponent(grid.Text(c, r)) > 0;
     });
 }
 
