@@ -138,8 +138,7 @@ QString FormatDate(double days) {
 
 QString FormatTime(double days) {
     if (!PointText::InCalendar(days)) return {};
-    const int secs = RecordCodec::DaysToSecondsOfDay(days);
-    return QString::asprintf("%02d:%02d", secs / 3600, secs / 60 % 60);
+    return ListTexts::HourMinuteText(days);
 }
 
 void SetUpColumns(GridModel& grid, std::initializer_list<ColumnHead> visible) {
