@@ -123,8 +123,4 @@ std::int32_t DisplayDistanceToFeet(double value) {
     return MetricOn() ? RoundToLong(value * 3.2808) : RoundToLong(value);
 }
 
-QString DelayText(std::int32_t delay) {
-    return delay >= 0 ? QStringLiteral(" ") + QString::number(delay) : QString::number(delay);
-}
-
 }  // namespace ControlDelay

@@ -64,7 +64,4 @@ std::int32_t DisplaySpeedToMph(double value);
 // (metres x 3.2808 rounded with metric units on).
 std::int32_t DisplayDistanceToFeet(double value);
 
-// " 5", " 0", "-3": the control-delay label's text.
-QString DelayText(std::int32_t delay);
-
 }  // namespace ControlDelay

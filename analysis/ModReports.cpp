@@ -99,7 +99,7 @@ ShownFigures ComputeShownFigures(const PrefsRecord& prefs, const std::vector<Stu
     // a delay (ideal speed 0) stays out.
     const StudyFigures::Figures s = StudyFigures::StudyDelayFigures(runs, std::max(0, numRuns));
     if (s.n == 0) return f;
-    f.avgStopDelay = NumberText(s.avgStopDelay);
+    f.avgStopDelay = ListTexts::NumberText(s.avgStopDelay);
     if (s.avgStopDelay != 0)
         f.control2StopRatio = StudyFigures::RatioText(double(s.avgControlDelay) / double(s.avgStopDelay));
     return f;
@@ -110,10 +110,6 @@ ShownFigures ComputeShownFigures() {
 }
 
 // ---- texts ---------------------------------------------------------------
-
-QString NumberText(std::int64_t v) {
-    return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
-}
 
 QString FormatOneDecimal(double v) { return QString::number(v, 'f', 1); }
 
@@ -271,7 +267,7 @@ void PrintStudyResults(Document& vp, const ShownFigures& figures) {
             const StudyRunEntry& e = StudyRuns[k];
             RunCell(t.At(r, 5), QString::number(e.ControlDelay));
             RunCell(t.At(r, 6), Shown(e.LOSGrade.Value()));
-            if (stopDelay) RunCell(t.At(r, 7), NumberText(e.StopDelay));
+            if (stopDelay) RunCell(t.At(r, 7), ListTexts::NumberText(e.StopDelay));
         }
         vp.AddTable(t);
     }

@@ -42,8 +42,7 @@ ShownFigures ComputeShownFigures(const PrefsRecord& prefs, const std::vector<Stu
 ShownFigures ComputeShownFigures();
 
 // ---- texts as the report and the main window show them ---------------------
-// A whole number with a leading blank when not negative (" 23", "-4").
-QString NumberText(std::int64_t v);
+// Whole numbers are ListTexts::NumberText (" 23", "-4").
 // "##0.0": one decimal, at least one digit before the point (0 -> "0.0").
 QString FormatOneDecimal(double v);
 // The ratio text is StudyFigures::RatioText.

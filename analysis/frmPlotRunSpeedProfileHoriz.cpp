@@ -6,7 +6,9 @@
 
 #include "platform/Prompts.h"
 #include "platform/RecordText.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
+#include "workspace/StudyView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,10 +55,8 @@ StudyRunEntry* EntryAt(int index) {
 // study's names hold up to 80 characters, the run header's only 32, so the
 // entry is found by the name the run was opened with.
 int FindEntry(const QString& name) {
-    const int n = std::min<int>(modMain::Study.NumRuns, static_cast<int>(modMain::StudyRuns.size()) - 1);
-    for (int i = 1; i <= n; ++i)
-        if (modMain::StudyRuns[static_cast<std::size_t>(i)].RunFileName.RTrimmed() == name) return i;
-    return 0;
+    return StudyView::EntryOfRun(modMain::StudyRuns, modMain::Study.NumRuns, name,
+                                 StudyView::RunNameBlanks::Trailing);
 }
 
 class ClickFilter : public QObject {
@@ -484,7 +484,7 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
     l3.y1 = l3.y2 = static_cast<float>(PlotBottom - modMain::MphToUnits(r.ideal) *
                                                          static_cast<double>(plot_.TwipsPerSpeedUnit));
     if (r.status == ControlDelay::Status::Computed) {
-        lblContDelay->setText(ControlDelay::DelayText(e->ControlDelay));
+        lblContDelay->setText(ListTexts::NumberText(e->ControlDelay));
         lblLOS->setText(RecordText::Shown(e->LOSGrade));
         lblDelayNote->clear();
     } else {

@@ -1,6 +1,7 @@
 #include "fieldlogs/CalveroText.h"
 
 #include "platform/RecordCodec.h"
+#include "workspace/ListTexts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -165,10 +166,6 @@ TextSummary SummariseText(QIODevice& in) {
     TextSummary sum;
     FixParser parser;
     bool firstSeen = false;
-    auto hhmm = [](double t) {
-        const int secs = RecordCodec::DaysToSecondsOfDay(t);
-        return QString::asprintf("%02d:%02d", secs / 3600, secs / 60 % 60);
-    };
     LineReader lines(in);
     QByteArray line;
     qint64 length = 0;
@@ -182,14 +179,14 @@ TextSummary SummariseText(QIODevice& in) {
             const bool tookTime = parser.HasTime() && (!hadTime || parser.Point().DateTime != before);
             if (!firstSeen) {
                 sum.date = GetLineDate(line);
-                if (tookTime) sum.start = hhmm(parser.Point().DateTime);
+                if (tookTime) sum.start = ListTexts::HourMinuteText(parser.Point().DateTime);
                 firstSeen = true;
             }
         }
     }
     if (lines.Failed()) return TextSummary{};
     sum.read = true;
-    if (parser.HasTime()) sum.end = hhmm(parser.Point().DateTime);
+    if (parser.HasTime()) sum.end = ListTexts::HourMinuteText(parser.Point().DateTime);
     return sum;
 }
 

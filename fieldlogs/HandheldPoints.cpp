@@ -104,11 +104,6 @@ int HourOf(double dateTime) {
     return RecordCodec::DaysToSecondsOfDay(dateTime) / 3600;
 }
 
-double TimeOfDayOnly(double dateTime) {
-    if (!std::isfinite(dateTime)) return 0.0;
-    return RecordCodec::DaysToSecondsOfDay(dateTime) / 86400.0;
-}
-
 int GetMdbHourOffset(HandheldTable& t) {
     if (!t.MoveFirst()) return 0;
     t.Move(10);
@@ -195,7 +190,7 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
     for (long i = 0; i < load.recordCount; ++i) {
         if (form == HandheldForm::Mdb && t.Eof()) break;
         double d;
-        if (t.GetDate(0, d)) cur.DateTime = form == HandheldForm::Pdb ? TimeOfDayOnly(d) : d;
+        if (t.GetDate(0, d)) cur.DateTime = form == HandheldForm::Pdb ? PointFiles::TimeOfDayOnly(d) : d;
         float f;
         if (t.GetSingle(1, f)) cur.Speed = f;
         AssignNodeAndDir(t, 2, cur.Node, cur.DirCode);

@@ -41,8 +41,6 @@ void SplitThousands(std::int32_t value, std::int32_t& high, std::int32_t& low);
 double AddHours(double dateTime, int hours);
 // Hour of the day of a day-count date-time (to the nearest second).
 int HourOf(double dateTime);
-// The time of day alone (date part zero), to the whole second.
-double TimeOfDayOnly(double dateTime);
 
 struct GpsLoad {
     bool loaded = false;     // false: no records, or the database/table could not be opened

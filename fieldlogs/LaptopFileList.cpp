@@ -1,8 +1,10 @@
 #include "fieldlogs/LaptopFileList.h"
 
+#include "fieldlogs/PointText.h"
 #include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
+#include "workspace/ListTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +19,6 @@ using PointFiles::PointFileKind;
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
-
-// Day counts a date can hold (years 100 to 9999).
-bool IsDateValue(double days) {
-    return std::isfinite(days) && days >= -657434.0 && days < 2958466.0;
-}
 
 // Run and time of one 48-byte record in the layout the summary reads.
 void RunAndTime(const unsigned char* r, PointFileKind kind, bool version1, std::int16_t& run,
@@ -125,7 +122,7 @@ LogSummary ReadLogSummary(const QString& path, PointFileKind kind) {
 }
 
 double FixMissingDate(double date, const QDate& today) {
-    if (IsDateValue(date)) {
+    if (PointText::InCalendar(date)) {
         const QDate d = RecordCodec::DaysToDate(date);
         if (d.month() == 12 && d.day() == 30 && d.year() < 2000)
             return RecordCodec::DateSerial(today.year(), today.month(), today.day());
@@ -134,18 +131,15 @@ double FixMissingDate(double date, const QDate& today) {
 }
 
 QString FormatDate(double days) {
-    if (!IsDateValue(days)) return {};
+    if (!PointText::InCalendar(days)) return {};
     const QDate d = RecordCodec::DaysToDate(days);
     return QString::asprintf("%02d/%02d/%04d", d.month(), d.day(), d.year());
 }
 
 QString FormatTime(double days) {
-    if (!IsDateValue(days)) return {};
-    const int secs = RecordCodec::DaysToSecondsOfDay(days);
-    return QString::asprintf("%02d:%02d", secs / 3600, secs / 60 % 60);
+    if (!PointText::InCalendar(days)) return {};
+    return ListTexts::HourMinuteText(days);
 }
-
-QString NumberWithSign(int n) { return n < 0 ? QString::number(n) : kBlank + QString::number(n); }
 
 void SetUpColumns(GridModel& grid, std::initializer_list<ColumnHead> visible) {
     const int fileCol = static_cast<int>(visible.size()) + 1;
@@ -191,14 +185,14 @@ int FillFileGrid(GridModel& grid, const QString& folder, PointFileKind kind, con
             const LogSummary s = ReadLogSummary(base + file, kind);
             if (!s.read) continue;  // the name alone: nothing could be read
             if (combined) {
-                if (IsDateValue(s.firstTime)) grid.SetDateTime(ComboCol::Start, rows, s.firstTime);
-                if (IsDateValue(s.latestTime)) grid.SetDateTime(ComboCol::End, rows, s.latestTime);
-                grid.SetText(ComboCol::Runs, rows, NumberWithSign(s.highestRun));
+                if (PointText::InCalendar(s.firstTime)) grid.SetDateTime(ComboCol::Start, rows, s.firstTime);
+                if (PointText::InCalendar(s.latestTime)) grid.SetDateTime(ComboCol::End, rows, s.latestTime);
+                grid.SetText(ComboCol::Runs, rows, ListTexts::NumberText(s.highestRun));
             } else {
                 grid.SetText(Col::Date, rows, FormatDate(FixMissingDate(s.fileDate, today)));
                 grid.SetText(Col::Start, rows, FormatTime(s.firstTime));
                 grid.SetText(Col::End, rows, FormatTime(s.latestTime));
-                grid.SetText(Col::Runs, rows, NumberWithSign(s.highestRun));
+                grid.SetText(Col::Runs, rows, ListTexts::NumberText(s.highestRun));
                 grid.SetText(Col::Ver, rows, g == 0 ? QStringLiteral("2") : QStringLiteral("1"));
             }
         }

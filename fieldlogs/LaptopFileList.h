@@ -72,8 +72,7 @@ double FixMissingDate(double date, const QDate& today);
 // "mm/dd/yyyy" and "hh:mm" of a day count; "" for a value no date can hold.
 QString FormatDate(double days);
 QString FormatTime(double days);
-// A 16-bit number as the grid shows it: a leading blank for the sign (" 3").
-QString NumberWithSign(int n);
+// Numbers show as ListTexts::NumberText (" 3").
 
 // The visible columns' headers and widths from column 1 on, then one hidden
 // column headed "File" for the name on disk. The grid gets exactly these

@@ -8,6 +8,7 @@
 #include "platform/Grid.h"
 #include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
@@ -149,8 +150,8 @@ void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldF
         s.haveEnd = t.GetDate(0, last0);
         std::int32_t runs = 0;
         if (t.GetLong(3, runs)) s.runs = runs;
-        if (s.haveStart) s.start = HandheldPoints::TimeOfDayOnly(first0);
-        if (s.haveEnd) s.end = HandheldPoints::TimeOfDayOnly(last0);
+        if (s.haveStart) s.start = PointFiles::TimeOfDayOnly(first0);
+        if (s.haveEnd) s.end = PointFiles::TimeOfDayOnly(last0);
     }
 }
 
@@ -404,14 +405,8 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
 Choice RowChoice(const GridModel& files, int row) {
     Choice c;
     if (row < 1 || row > files.MaxRows() || files.Text(kColFile, row).isEmpty()) return c;
-    QString name = files.Text(kColName, row);
-    int i = 0;
-    while (i < name.size() && name[i] == QLatin1Char(' ')) ++i;
-    c.name = name.mid(i);
-    QString type = files.Text(kColType, row);
-    i = 0;
-    while (i < type.size() && type[i] == QLatin1Char(' ')) ++i;
-    c.isPdb = type.mid(i) == QLatin1String("PDB");
+    c.name = RecordCodec::LTrimBlanks(files.Text(kColName, row));
+    c.isPdb = RecordCodec::LTrimBlanks(files.Text(kColType, row)) == QLatin1String("PDB");
     c.ok = true;
     return c;
 }

@@ -198,9 +198,10 @@ QString NmeaText(double v) {
 }
 
 namespace {
-// The leading number of a text (sign, digits, one decimal point); 0 when
-// there is none.
-double LeadingNumber(const QString& s) {
+// The number at the start of a text in fixed-point form: blanks before it
+// skipped, a sign, digits and one decimal point, no exponent; 0 when there
+// is none.
+double LeadingFixedPointNumber(const QString& s) {
     QByteArray b;
     int i = 0;
     while (i < s.size() && s[i] == QLatin1Char(' ')) ++i;
@@ -224,8 +225,8 @@ double LeadingNumber(const QString& s) {
 double NmeaLatToDegrees(double v) {
     if (v == -1.0) return -1.0;
     const QString s = NmeaText(v);
-    const double degrees = LeadingNumber(s.left(2));
-    const double minutes = LeadingNumber(s.mid(2, 7));
+    const double degrees = LeadingFixedPointNumber(s.left(2));
+    const double minutes = LeadingFixedPointNumber(s.mid(2, 7));
     return degrees + minutes / 60.0;
 }
 
@@ -235,11 +236,11 @@ double NmeaLonToDegrees(double v) {
     const QString s = NmeaText(v);
     double degrees, minutes;
     if (v / 100.0 >= 100.0) {
-        degrees = LeadingNumber(s.left(3));
-        minutes = LeadingNumber(s.mid(3, 8));
+        degrees = LeadingFixedPointNumber(s.left(3));
+        minutes = LeadingFixedPointNumber(s.mid(3, 8));
     } else {
-        degrees = LeadingNumber(s.left(2));
-        minutes = LeadingNumber(s.mid(2, 7));
+        degrees = LeadingFixedPointNumber(s.left(2));
+        minutes = LeadingFixedPointNumber(s.mid(2, 7));
     }
     return -(degrees + minutes / 60.0);
 }
@@ -398,12 +399,6 @@ double MissingIfNaN(double v) { return std::isnan(v) ? -1.0 : v; }
 std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d; }
 std::int16_t DirOrNone(std::int16_t d) { return (d >= 1 && d <= 4) ? d : std::int16_t(0); }
 
-// The time of day alone, to the whole second.
-double TimeOfDayOnly(double t) {
-    if (!std::isfinite(t)) return 0.0;
-    return DaysToSecondsOfDay(t) / 86400.0;
-}
-
 template <typename Point>
 QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
                  const std::vector<Point>& points) {
@@ -419,6 +414,11 @@ QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
     return bytes;
 }
 }  // namespace
+
+double TimeOfDayOnly(double dateTime) {
+    if (!std::isfinite(dateTime)) return 0.0;
+    return DaysToSecondsOfDay(dateTime) / 86400.0;
+}
 
 GPSPoint NormalisedForWrite(const GPSPoint& in) {
     GPSPoint p = in;

@@ -146,6 +146,11 @@ OBDPoint ConvertV1ObdRecord(const OBDPointV1& record);
 // GPS files only: a longitude above 1.0 is a western one stored positive.
 double ApplyLongitudeSign(double longitude);
 
+// The time of day alone (date part zero), to the whole second; 0 for a
+// value that is not finite. Version-1 records and handheld .pdb points carry
+// their times so.
+double TimeOfDayOnly(double dateTime);
+
 // True when MajorVersion selects the version-1 layouts (0 counts as 1).
 bool IsVersion1(std::int16_t majorVersion);
 

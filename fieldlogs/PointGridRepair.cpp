@@ -18,34 +18,10 @@ namespace {
 constexpr int kDaySeconds = 86400;
 constexpr int kMaxMissingSeconds = 3600;  // a point further away is taken as wrong
 
-// Columns of the three grids, in the windows' column model.
-namespace GpsCol {
-constexpr int Run = 1, Dir = 2, Node = 3, Date = 4, Time = 5, Speed = 6, Heading = 7,
-              DelayNo = 8, Latitude = 9, Longitude = 10, Hdop = 11, Quality = 12, SatUsed = 13;
-}
-namespace ObdCol {
-constexpr int Run = 1, Dir = 2, Node = 3, Date = 4, Time = 5, Speed = 6, DelayNo = 7;
-}
-namespace GpsObdCol {
-constexpr int Run = 1, Node = 2, Time = 3, ObdSpeed = 4, GpsSpeed = 5, Latitude = 6,
-              Longitude = 7, Hdop = 8, Quality = 9, SatUsed = 10;
-}
-
+// The grids' columns by name.
 namespace C = PointGridColumns;
-static_assert(GpsCol::Run == C::Gps::kRun && GpsCol::Dir == C::Gps::kDir && GpsCol::Node == C::Gps::kNode &&
-              GpsCol::Date == C::Gps::kDate && GpsCol::Time == C::Gps::kTime &&
-              GpsCol::Speed == C::Gps::kSpeed && GpsCol::Heading == C::Gps::kHeading &&
-              GpsCol::DelayNo == C::Gps::kDelayNo && GpsCol::Latitude == C::Gps::kLatitude &&
-              GpsCol::Longitude == C::Gps::kLongitude && GpsCol::Hdop == C::Gps::kHdop &&
-              GpsCol::Quality == C::Gps::kQuality && GpsCol::SatUsed == C::Gps::kSatsUsed);
-static_assert(ObdCol::Run == C::Obd::kRun && ObdCol::Dir == C::Obd::kDir && ObdCol::Node == C::Obd::kNode &&
-              ObdCol::Date == C::Obd::kDate && ObdCol::Time == C::Obd::kTime &&
-              ObdCol::Speed == C::Obd::kSpeed && ObdCol::DelayNo == C::Obd::kDelayNo);
-static_assert(GpsObdCol::Run == C::GpsObd::kRun && GpsObdCol::Node == C::GpsObd::kNode &&
-              GpsObdCol::Time == C::GpsObd::kTime && GpsObdCol::ObdSpeed == C::GpsObd::kObdSpeed &&
-              GpsObdCol::GpsSpeed == C::GpsObd::kGpsSpeed && GpsObdCol::Latitude == C::GpsObd::kLatitude &&
-              GpsObdCol::Longitude == C::GpsObd::kLongitude && GpsObdCol::Hdop == C::GpsObd::kHdop &&
-              GpsObdCol::Quality == C::GpsObd::kQuality && GpsObdCol::SatUsed == C::GpsObd::kSatsUsed);
+// The direction test serves the GPS and the OBD-II grid alike.
+static_assert(C::Gps::kDir == C::Obd::kDir);
 
 struct SecondsColumns {
     int time, date, run, node, dir;  // 0: the grid has no such column
@@ -56,29 +32,34 @@ struct SecondsColumns {
 SecondsColumns ColumnsFor(PointGrid kind) {
     switch (kind) {
     case PointGrid::Gps:
-        return {GpsCol::Time, GpsCol::Date, GpsCol::Run, GpsCol::Node, GpsCol::Dir,
-                {GpsCol::Speed, GpsCol::Heading, GpsCol::DelayNo, GpsCol::Latitude,
-                 GpsCol::Longitude, GpsCol::Hdop, GpsCol::Quality, GpsCol::SatUsed},
+        return {C::Gps::kTime, C::Gps::kDate, C::Gps::kRun, C::Gps::kNode, C::Gps::kDir,
+                {C::Gps::kSpeed, C::Gps::kHeading, C::Gps::kDelayNo, C::Gps::kLatitude,
+                 C::Gps::kLongitude, C::Gps::kHdop, C::Gps::kQuality, C::Gps::kSatsUsed},
                 true};
     case PointGrid::Obd:
-        return {ObdCol::Time, ObdCol::Date, ObdCol::Run, ObdCol::Node, ObdCol::Dir,
-                {ObdCol::Speed, ObdCol::DelayNo}, true};
+        return {C::Obd::kTime, C::Obd::kDate, C::Obd::kRun, C::Obd::kNode, C::Obd::kDir,
+                {C::Obd::kSpeed, C::Obd::kDelayNo}, true};
     case PointGrid::GpsObd:
         break;
     }
-    return {GpsObdCol::Time, 0, GpsObdCol::Run, GpsObdCol::Node, 0,
-            {GpsObdCol::ObdSpeed, GpsObdCol::GpsSpeed, GpsObdCol::Latitude, GpsObdCol::Longitude,
-             GpsObdCol::Hdop, GpsObdCol::Quality, GpsObdCol::SatUsed},
+    return {C::GpsObd::kTime, 0, C::GpsObd::kRun, C::GpsObd::kNode, 0,
+            {C::GpsObd::kObdSpeed, C::GpsObd::kGpsSpeed, C::GpsObd::kLatitude, C::GpsObd::kLongitude,
+             C::GpsObd::kHdop, C::GpsObd::kQuality, C::GpsObd::kSatsUsed},
             false};
 }
 
 int SpeedCol(PointGrid kind) {
-    return kind == PointGrid::GpsObd ? GpsObdCol::ObdSpeed : GpsCol::Speed;
+    switch (kind) {
+    case PointGrid::Gps: return C::Gps::kSpeed;
+    case PointGrid::Obd: return C::Obd::kSpeed;
+    case PointGrid::GpsObd: break;
+    }
+    return C::GpsObd::kObdSpeed;
 }
 int QualityCol(PointGrid kind) {
     switch (kind) {
-    case PointGrid::Gps: return GpsCol::Quality;
-    case PointGrid::GpsObd: return GpsObdCol::Quality;
+    case PointGrid::Gps: return C::Gps::kQuality;
+    case PointGrid::GpsObd: return C::GpsObd::kQuality;
     case PointGrid::Obd: break;
     }
     return 0;
@@ -219,7 +200,6 @@ void SortPoints(GridModel& g, PointGrid kind) {
 
 namespace {
 
-constexpr int kHalfDaySeconds = kDaySeconds / 2;
 constexpr long long kMaxRunRows = 32767;  // the most seconds a run file holds
 
 // Where a row lies in time: its time of day, and (GPS and OBD-II grids) the
@@ -243,12 +223,13 @@ Moment RowMoment(const GridModel& g, const SecondsColumns& c, int row, const QSt
 
 // Seconds from `from` to `to`. Both dated: by date and time. Otherwise by
 // the time of day, a time more than twelve hours before the other taken as
-// the next day's (as the loaders date a source's times of day).
+// the next day's (PointText::CrossesMidnight, as the loaders date a source's
+// times of day).
 long long SecondsBetween(const Moment& from, const Moment& to) {
     if (from.dated && to.dated)
         return (to.day - from.day) * kDaySeconds + (to.seconds - from.seconds);
     long long diff = to.seconds - from.seconds;
-    if (diff < -kHalfDaySeconds) diff += kDaySeconds;
+    if (PointText::CrossesMidnight(from.seconds, to.seconds)) diff += kDaySeconds;
     return diff;
 }
 
@@ -445,20 +426,20 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
 // ---- run bands and marking ---------------------------------------------------
 
 bool IsSentinel(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumber(g.Text(col, row)) == -1.0;
+    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == -1.0;
 }
 
 namespace {
 
-void ColourBands(GridModel& g) {
+void ColourBands(GridModel& g, int runCol) {
     const int rows = g.MaxRows();
     if (rows < 1) return;
     const int cols = g.MaxCols();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
-    long long prev = std::llrint(Grid::LeadingNumber(g.Text(1, 1)));
+    long long prev = std::llrint(Grid::LeadingNumberWithExponent(g.Text(runCol, 1)));
     for (int r = 2; r <= rows; ++r) {
-        const long long run = std::llrint(Grid::LeadingNumber(g.Text(1, r)));
+        const long long run = std::llrint(Grid::LeadingNumberWithExponent(g.Text(runCol, r)));
         if (run != prev) {
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
@@ -477,7 +458,7 @@ bool AnyRow(const GridModel& g, int col, bool (*qualifies)(const GridModel&, int
 }
 
 bool IsNoFix(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumber(g.Text(col, row)) == 0.0;
+    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == 0.0;
 }
 
 // A missing speed in rows from..to of the columns that become distance.
@@ -485,7 +466,7 @@ bool AnyMissingSpeedIn(const GridModel& g, PointGrid kind, int from, int to) {
     to = std::min(to, g.MaxRows());
     for (int r = std::max(1, from); r <= to; ++r) {
         if (kind == PointGrid::GpsObd) {
-            if (IsSentinel(g, GpsObdCol::ObdSpeed, r) || IsSentinel(g, GpsObdCol::GpsSpeed, r))
+            if (IsSentinel(g, C::GpsObd::kObdSpeed, r) || IsSentinel(g, C::GpsObd::kGpsSpeed, r))
                 return true;
         } else if (IsSentinel(g, SpeedCol(kind), r)) {
             return true;
@@ -503,24 +484,24 @@ void ColourRunsAndHideEmptyColumns(GridModel& g, PointGrid kind, RepairState& st
         ColourRuns(g, st);
         return;
     }
-    ColourBands(g);
+    ColourBands(g, ColumnsFor(kind).run);
     MarkMissingSpeeds(g, kind, st, true);
     // Each load decides from its own rows: a column hidden for an earlier
     // source of the same window shows again when this one has data in it.
     if (kind == PointGrid::Obd) {
-        g.SetColHidden(ObdCol::DelayNo, !HasDelayNumbers(g, kind));
-        g.SetColHidden(ObdCol::Dir, !HasDirections(g));
+        g.SetColHidden(C::Obd::kDelayNo, !HasDelayNumbers(g, kind));
+        g.SetColHidden(C::Obd::kDir, !HasDirections(g));
         return;
     }
-    g.SetColHidden(GpsCol::DelayNo, !HasDelayNumbers(g, kind));
-    g.SetColHidden(GpsCol::Dir, !HasDirections(g));
-    g.SetColHidden(GpsCol::Heading, !HasHeadings(g));
-    g.SetColHidden(GpsCol::Hdop, !HasHdop(g));
-    g.SetColHidden(GpsCol::SatUsed, !HasSatellites(g));
+    g.SetColHidden(C::Gps::kDelayNo, !HasDelayNumbers(g, kind));
+    g.SetColHidden(C::Gps::kDir, !HasDirections(g));
+    g.SetColHidden(C::Gps::kHeading, !HasHeadings(g));
+    g.SetColHidden(C::Gps::kHdop, !HasHdop(g));
+    g.SetColHidden(C::Gps::kSatsUsed, !HasSatellites(g));
 }
 
 void ColourRuns(GridModel& g, RepairState& st) {
-    ColourBands(g);
+    ColourBands(g, C::GpsObd::kRun);
     MarkMissingSpeeds(g, PointGrid::GpsObd, st, false);
 }
 
@@ -530,7 +511,7 @@ void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromS
     if (kind == PointGrid::GpsObd) {
         const int start = std::max(1, st.SearchStartRow);
         for (int r = start; r <= rows; ++r) {
-            for (int col : {GpsObdCol::ObdSpeed, GpsObdCol::GpsSpeed}) {
+            for (int col : {C::GpsObd::kObdSpeed, C::GpsObd::kGpsSpeed}) {
                 if (IsSentinel(g, col, r)) {
                     Mark(g, col, r, kLightRed);
                     found = true;
@@ -575,7 +556,7 @@ void SetOkColourFromGrid(const GridModel& g, PointGrid kind, RepairState& st) {
 }
 
 bool HasDelayNumbers(const GridModel& g, PointGrid kind) {
-    const int col = kind == PointGrid::Obd ? ObdCol::DelayNo : GpsCol::DelayNo;
+    const int col = kind == PointGrid::Obd ? C::Obd::kDelayNo : C::Gps::kDelayNo;
     return AnyRow(g, col, [](const GridModel& grid, int c, int r) {
         const QString t = grid.Text(c, r);
         // A text that is no whole number counts as -1.
@@ -584,7 +565,7 @@ bool HasDelayNumbers(const GridModel& g, PointGrid kind) {
 }
 
 bool HasDirections(const GridModel& g) {
-    return AnyRow(g, GpsCol::Dir, [](const GridModel& grid, int c, int r) {
+    return AnyRow(g, C::Gps::kDir, [](const GridModel& grid, int c, int r) {
         const QString t = grid.Text(c, r);
         return t == QLatin1String("SB") || t == QLatin1String("NB") || t == QLatin1String("WB") ||
                t == QLatin1String("EB");
@@ -592,20 +573,20 @@ bool HasDirections(const GridModel& g) {
 }
 
 bool HasHeadings(const GridModel& g) {
-    return AnyRow(g, GpsCol::Heading, [](const GridModel& grid, int c, int r) {
-        return Grid::LeadingNumber(grid.Text(c, r)) > 0;
+    return AnyRow(g, C::Gps::kHeading, [](const GridModel& grid, int c, int r) {
+        return Grid::LeadingNumberWithExponent(grid.Text(c, r)) > 0;
     });
 }
 
 bool HasHdop(const GridModel& g) {
-    return AnyRow(g, GpsCol::Hdop, [](const GridModel& grid, int c, int r) {
+    return AnyRow(g, C::Gps::kHdop, [](const GridModel& grid, int c, int r) {
         const float v = static_cast<float>(grid.Value(c, r));
         return v > 0.0f && v < 51.0f;
     });
 }
 
 bool HasSatellites(const GridModel& g) {
-    return AnyRow(g, GpsCol::SatUsed, [](const GridModel& grid, int c, int r) {
+    return AnyRow(g, C::Gps::kSatsUsed, [](const GridModel& grid, int c, int r) {
         const double v = grid.Value(c, r);
         return std::isfinite(v) && std::nearbyint(v) > 0;
     });
@@ -695,12 +676,12 @@ int NextGpsOrNoFix(const GridModel& g, int from, int& col) {
     const int rows = g.MaxRows();
     int r = std::max(1, from);
     for (; r <= rows; ++r) {
-        if (IsSentinel(g, GpsObdCol::GpsSpeed, r)) {
-            col = GpsObdCol::GpsSpeed;
+        if (IsSentinel(g, C::GpsObd::kGpsSpeed, r)) {
+            col = C::GpsObd::kGpsSpeed;
             return r;
         }
-        if (IsNoFix(g, GpsObdCol::Quality, r)) {
-            col = GpsObdCol::Quality;
+        if (IsNoFix(g, C::GpsObd::kQuality, r)) {
+            col = C::GpsObd::kQuality;
             return r;
         }
     }
@@ -818,17 +799,17 @@ int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int 
         count = std::min(count, rows - startRow + 1);
         // Positions are taken as they are, west longitudes included.
         int filled = 0;
-        for (int col : {GpsCol::Latitude, GpsCol::Longitude})
-            filled += FillPositions(g, GpsCol::Run, col, startRow, count, true);
+        for (int col : {C::Gps::kLatitude, C::Gps::kLongitude})
+            filled += FillPositions(g, C::Gps::kRun, col, startRow, count, true);
         return filled;
     }
     if (kind != PointGrid::GpsObd) return 0;
-    const int n = CountSentinels(g, GpsObdCol::GpsSpeed, startRow);
-    int filled = FillLinear(g, GpsObdCol::GpsSpeed, startRow, n, ValueAbove(g, GpsObdCol::GpsSpeed, startRow),
-                            ValueBelow(g, GpsObdCol::GpsSpeed, startRow + n), false, false);
-    const int latitudes = CountSentinels(g, GpsObdCol::Latitude, startRow);
+    const int n = CountSentinels(g, C::GpsObd::kGpsSpeed, startRow);
+    int filled = FillLinear(g, C::GpsObd::kGpsSpeed, startRow, n, ValueAbove(g, C::GpsObd::kGpsSpeed, startRow),
+                            ValueBelow(g, C::GpsObd::kGpsSpeed, startRow + n), false, false);
+    const int latitudes = CountSentinels(g, C::GpsObd::kLatitude, startRow);
     if (latitudes > 0)
-        filled += FillPositions(g, GpsObdCol::Run, GpsObdCol::Latitude, startRow, latitudes, false);
+        filled += FillPositions(g, C::GpsObd::kRun, C::GpsObd::kLatitude, startRow, latitudes, false);
     return filled;
 }
 

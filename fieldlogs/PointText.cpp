@@ -20,9 +20,13 @@ namespace {
 constexpr double kFirstDay = -657434.0;
 constexpr double kLastDay = 2958465.0;
 
+}  // namespace
+
 bool InCalendar(double days) {
     return std::isfinite(days) && days >= kFirstDay && days < kLastDay + 1.0;
 }
+
+namespace {
 
 // Splits a day count into its date and its time of day in whole seconds,
 // rounding to the nearest second so that 23:59:59.7 shows the next day's
@@ -117,10 +121,14 @@ int PointSecondsOfDay(double days) {
     return seconds;
 }
 
+bool CrossesMidnight(int previousSecondsOfDay, int secondsOfDay) {
+    constexpr int kHalfDay = 12 * 3600;
+    return previousSecondsOfDay - secondsOfDay > kHalfDay;
+}
+
 int MidnightCounter::DaysAfterFirst(int secondsOfDay) {
     if (secondsOfDay < 0) return days_;
-    constexpr int kHalfDay = 12 * 3600;
-    if (previous_ >= 0 && previous_ - secondsOfDay > kHalfDay) ++days_;
+    if (previous_ >= 0 && CrossesMidnight(previous_, secondsOfDay)) ++days_;
     previous_ = secondsOfDay;
     return days_;
 }

@@ -23,6 +23,11 @@ QString FormatDelayNumber(int delayNo);
 // fit: the caller reports that.
 std::optional<std::int16_t> ParseDelayNumber(const QString& text);
 
+// Whether a day count is one the point texts and lists show: finite, from
+// 1 January 100 (its midnight) to the end of 31 December 9999. Other values
+// show as empty texts.
+bool InCalendar(double days);
+
 // A point's date as "mm/dd/yyyy". The empty date (30 December of a year
 // before 2000, i.e. a time of day alone) shows today's date instead.
 // "" for a value that is not a date.
@@ -38,10 +43,15 @@ QString FormatPointDate(double days, int laterDays);
 // shows it; -1 for a value that is not a date-time.
 int PointSecondsOfDay(double days);
 
+// Whether a time of day (seconds of the day) lies on the day after the time
+// before it: it goes back by more than twelve hours. Times of day alone are
+// dated by this rule wherever a source's order decides their days.
+bool CrossesMidnight(int previousSecondsOfDay, int secondsOfDay);
+
 // Points that carry a time of day alone, taken in their source's order: a
-// day is added each time the time goes back by more than twelve hours from
-// the point before it, so a run through midnight goes on into the next day
-// and every later point moves with it.
+// day is added each time CrossesMidnight holds from the point before, so a
+// run through midnight goes on into the next day and every later point
+// moves with it.
 class MidnightCounter {
 public:
     // The days the point at this second of the day lies after the source's

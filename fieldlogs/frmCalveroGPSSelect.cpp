@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/Twips.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 
 #include <QFileInfo>
@@ -47,7 +48,7 @@ int FillFileGrid(GridModel& grid, const QString& folder) {
         grid.SetText(Col::Date, rows, s.date);
         grid.SetText(Col::Start, rows, s.start);
         grid.SetText(Col::End, rows, s.end);
-        grid.SetText(Col::Runs, rows, LaptopFileList::NumberWithSign(s.runs));
+        grid.SetText(Col::Runs, rows, ListTexts::NumberText(s.runs));
     }
     if (rows > 0) {
         grid.SetActiveCell(1, 1);

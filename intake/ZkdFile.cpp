@@ -88,7 +88,7 @@ std::vector<std::string> Tokenize(std::string_view text) {
 
 // ---- values ----------------------------------------------------------------
 
-double LeadingNumber(std::string_view text) {
+double LeadingNumberIgnoringBlanks(std::string_view text) {
     // Collect the number's characters in a plain form, blanks left out.
     std::string mant;  // digits with at most one '.'
     bool negative = false;
@@ -156,7 +156,7 @@ double LeadingNumber(std::string_view text) {
     return negative ? -v : v;
 }
 
-std::int32_t LeadingWhole(std::string_view text) { return ClampRound<std::int32_t>(LeadingNumber(text)); }
+std::int32_t LeadingWhole(std::string_view text) { return ClampRound<std::int32_t>(LeadingNumberIgnoringBlanks(text)); }
 
 bool IsPlainWhole(std::string_view text) {
     bool digit = false;
@@ -247,7 +247,7 @@ ReadResult Reader::ReadRecord(ZKDRecord& rec, bool keepPoints) {
 // ---- studies ---------------------------------------------------------------
 
 std::int16_t StudyValue(const QString& studyNumber) {
-    return ClampRound<std::int16_t>(LeadingNumber(ToBytes(studyNumber)));
+    return ClampRound<std::int16_t>(LeadingNumberIgnoringBlanks(ToBytes(studyNumber)));
 }
 
 bool StudyTracker::BeginsStudy(const ZKDRecord& rec) {

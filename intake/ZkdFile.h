@@ -69,13 +69,14 @@ private:
 std::vector<std::string> Tokenize(std::string_view text);
 
 // ---- values ----------------------------------------------------------------
-// The leading decimal number of a text: blanks anywhere are ignored; an
-// optional sign, digits, an optional fraction and an optional exponent
-// (E or D); reading stops at the first character that cannot continue the
-// number; a text without digits is 0. Never NaN; may be infinite.
-double LeadingNumber(std::string_view text);
+// The decimal number at the start of a text with its blanks ignored wherever
+// they stand (" 1 2" is 12): an optional sign, digits, an optional fraction
+// and an optional exponent (E or D); reading stops at the first character
+// that cannot continue the number; a text without digits is 0. Never NaN;
+// may be infinite.
+double LeadingNumberIgnoringBlanks(std::string_view text);
 
-// LeadingNumber rounded to the nearest whole number (halves to even) and
+// LeadingNumberIgnoringBlanks rounded to the nearest whole number (halves to even) and
 // held within the 32-bit range.
 std::int32_t LeadingWhole(std::string_view text);
 

@@ -52,7 +52,7 @@ QString PlainNumberText(double v, int digits) {
     return s;
 }
 
-double LeadingNumber(const QString& text) {
+double LeadingNumberWithExponent(const QString& text) {
     int i = 0;
     const int n = static_cast<int>(text.size());
     while (i < n && text[i] == QLatin1Char(' ')) ++i;
@@ -450,7 +450,7 @@ double GridModel::Value(int col, int row) const {
     const Cell* c = findCell(col, row);
     if (!c) return 0;
     if (ColKind(col) != CellKind::Text) return c->hasValue ? c->value : 0;
-    return Grid::LeadingNumber(c->text);
+    return Grid::LeadingNumberWithExponent(c->text);
 }
 
 bool GridModel::HasNumber(int col, int row) const {

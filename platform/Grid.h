@@ -56,9 +56,11 @@ QString GeneralDateTimeText(double days);
 // a double, 7 for a single.
 QString PlainNumberText(double v, int digits = 15);
 
-// The number at the start of a text (blanks skipped, exponent allowed):
-// "-1.0 mph" gives -1, "1E-05" 0.00001, "abc" 0.
-double LeadingNumber(const QString& text);
+// The number at the start of a text: blanks before it skipped, then a sign,
+// digits, a decimal point and an exponent ("E-05"); reading stops at the
+// first blank or other character after it. "-1.0 mph" gives -1, "1E-05"
+// 0.00001, "abc" 0.
+double LeadingNumberWithExponent(const QString& text);
 
 // Number texts for sorting: blanks trimmed, an optional '-', digits, an
 // optional fraction. Sets *value when it is one.

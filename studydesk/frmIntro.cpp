@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/RecordCodec.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyView.h"
 #include "studydesk/frmMain.h"
@@ -78,7 +79,7 @@ void frmIntro::SplitStudyPath(QString& path) {
 void frmIntro::tmrTimer_Timer() {
     --Count;
     lblStatus->setText(QStringLiteral("Click anywhere to clear form or wait ") +
-                       StudyView::NumberText(Count) + QStringLiteral(" seconds."));
+                       ListTexts::NumberText(Count) + QStringLiteral(" seconds."));
     if (Count <= 0) {
         tmrTimer.stop();
         OpenMainWindow();

@@ -111,13 +111,10 @@ void ReportSaveFailure(const QString& studyName, const QString& folder) {
         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
-// Index (1..run count) of the study entry carrying `name` (its run file name,
-// blanks removed at both ends, compared exactly); 0 when none does.
+// Index (1..run count) of the study entry carrying `name`, a run name as the
+// grid shows it, trimmed; 0 when none does.
 int EntryOfRun(const QString& name) {
-    const int n = std::min<int>(Study.NumRuns, static_cast<int>(StudyRuns.size()) - 1);
-    for (int i = 1; i <= n; ++i)
-        if (StudyRuns[static_cast<std::size_t>(i)].RunFileName.Trimmed() == name) return i;
-    return 0;
+    return StudyView::EntryOfRun(StudyRuns, Study.NumRuns, name, StudyView::RunNameBlanks::BothEnds);
 }
 
 // StudyRunNames runs alongside StudyRuns (entries 0..run count).

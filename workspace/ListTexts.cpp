@@ -27,4 +27,8 @@ QString FullYearDateText(double days) {
     return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
 }
 
+QString NumberText(long long v) {
+    return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
+}
+
 }  // namespace ListTexts

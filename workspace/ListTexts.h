@@ -1,8 +1,9 @@
 #pragma once
-// Date and time texts of the program's lists: "mm/dd/yy" and "hh:mm"
-// (hours 00-23), from day counts, by our own arithmetic. A value that is no
-// day count of the years 100 to 9999 (see RecordCodec::IsCalendarDays)
-// gives an empty text.
+// Texts the program's lists, labels and reports share.
+//
+// Dates and times: "mm/dd/yy" and "hh:mm" (hours 00-23), from day counts, by
+// our own arithmetic. A value that is no day count of the years 100 to 9999
+// (see RecordCodec::IsCalendarDays) gives an empty text.
 
 #include <QString>
 
@@ -11,5 +12,9 @@ namespace ListTexts {
 QString ShortDateText(double days);   // "01/31/08"
 QString HourMinuteText(double days);  // "17:05"
 QString FullYearDateText(double days);  // "1/9/2008": month and day without leading zeros
+
+// A whole number with a blank where a minus sign would stand: " 5", " 0",
+// "-3" (delays, counts of runs and seconds in labels, lists and the report).
+QString NumberText(long long v);
 
 }  // namespace ListTexts

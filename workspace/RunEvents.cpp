@@ -19,17 +19,6 @@ namespace {
 constexpr int kDelayKeys = 32;
 constexpr int kMaxNodes = 64;
 
-// A whole number of feet or metres; values beyond a Long stop at its ends.
-std::int32_t ToLong(double v) {
-    const double r = std::nearbyint(v);
-    if (std::isnan(r)) return 0;
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(r);
-}
-
 bool MetricOn() { return Prefs.MetricUnits == RecordCodec::kTrue; }
 
 }  // namespace
@@ -89,10 +78,13 @@ void ScanRunEvents() {
 
 std::int32_t PulsesToDistance(std::int32_t pulses, std::int16_t calConstant) {
     const float factor = RecordCodec::ToSingle(static_cast<double>(calConstant) / 1000.0);
-    return ToLong(static_cast<double>(factor) * static_cast<double>(pulses));
+    return RecordCodec::RoundToLong(static_cast<double>(factor) * static_cast<double>(pulses));
 }
 
-std::int32_t FeetToUnits(double value) { return ToLong(MetricOn() ? value * 0.3048 : value); }
+// A whole number of feet or metres; values beyond a Long stop at its ends.
+std::int32_t FeetToUnits(double value) {
+    return RecordCodec::RoundToLong(MetricOn() ? value * 0.3048 : value);
+}
 
 float MphToUnits(double value) {
     return RecordCodec::ToSingle(MetricOn() ? value * 1.609 : value);

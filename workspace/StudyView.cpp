@@ -13,11 +13,17 @@
 
 namespace StudyView {
 
-QString NumberText(long long v) {
-    return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
-}
-
 bool IsAnalysed(const StudyRunEntry& e) { return e.ContDelayStart != 0 && e.ContDelayEnd != 0; }
+
+int EntryOfRun(const std::vector<StudyRunEntry>& runs, int numRuns, const QString& name,
+               RunNameBlanks blanks) {
+    const int n = std::min<int>(numRuns, static_cast<int>(runs.size()) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const auto& file = runs[static_cast<std::size_t>(i)].RunFileName;
+        if ((blanks == RunNameBlanks::BothEnds ? file.Trimmed() : file.RTrimmed()) == name) return i;
+    }
+    return 0;
+}
 
 Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
     Summary s;
@@ -26,9 +32,9 @@ Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
     if (f.n == 0) return s;
     s.avgControlDelay = f.avgControlDelay;
     s.avgStopDelay = f.avgStopDelay;
-    s.avgContDelayText = NumberText(f.avgControlDelay);
+    s.avgContDelayText = ListTexts::NumberText(f.avgControlDelay);
     s.gradeText = RecordCodec::TrimBlanks(modMain::LOSGradeLetter(f.avgControlDelay));
-    s.avgStopDelayText = NumberText(f.avgStopDelay);
+    s.avgStopDelayText = ListTexts::NumberText(f.avgStopDelay);
     if (f.avgStopDelay != 0)
         s.ratioText = StudyFigures::RatioText(static_cast<double>(f.avgControlDelay) /
                                 static_cast<double>(f.avgStopDelay));
@@ -46,7 +52,7 @@ RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRu
     }
     t.controlDelay = QString::number(entry.ControlDelay);
     t.grade = RecordText::Shown(entry.LOSGrade);
-    t.stopDelay = NumberText(entry.StopDelay);
+    t.stopDelay = ListTexts::NumberText(entry.StopDelay);
     return t;
 }
 

@@ -15,13 +15,24 @@
 
 namespace StudyView {
 
-// " 23", " 0", "-4": a whole number with a leading blank when not negative.
-QString NumberText(long long v);
+// The average and stop-delay texts are ListTexts::NumberText (" 23", "-4").
 // The ratio text is StudyFigures::RatioText.
 // The row dates and times are ListTexts' "mm/dd/yy" and "hh:mm".
 
 // A run is analysed (green row) when both ends of its section are set.
 bool IsAnalysed(const StudyRunEntry& e);
+
+// Which blanks of an entry's run file name the lookup by name drops before
+// it compares.
+enum class RunNameBlanks {
+    BothEnds,   // the run list's commands: names as the grid rows show them, trimmed
+    Trailing,   // the speed-profile window: the name the run was opened with
+};
+// Index (1..numRuns, within `runs`) of the first study entry whose run file
+// name, its blanks dropped as `blanks` says, equals `name` exactly; 0 when
+// none does.
+int EntryOfRun(const std::vector<StudyRunEntry>& runs, int numRuns, const QString& name,
+               RunNameBlanks blanks);
 
 // The study summary. The averages are taken over the runs that count
 // (analysed, and given a delay: StudyFigures::CountsInStudyFigures); with

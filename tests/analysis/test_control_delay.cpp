@@ -251,10 +251,6 @@ TEST_F(ControlDelayTest, DisplayUnits) {
     EXPECT_EQ(ControlDelay::DisplaySpeedToMph(60), 37);      // 37.29
     EXPECT_EQ(ControlDelay::IdealSpeedBoxValue(70.0f), 113);  // 112.63
     EXPECT_EQ(ControlDelay::DisplayDistanceToFeet(125.0), 410);  // 410.1
-    // The delay label.
-    EXPECT_EQ(ControlDelay::DelayText(5), " 5");
-    EXPECT_EQ(ControlDelay::DelayText(0), " 0");
-    EXPECT_EQ(ControlDelay::DelayText(-3), "-3");
 }
 
 // Settings and sections as a damaged file or a fuzzed run can hold them: every

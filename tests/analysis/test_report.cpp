@@ -251,9 +251,6 @@ TEST(ReportTexts, FormatsAndRowHeights) {
     EXPECT_EQ(FormatOneDecimal(0), QStringLiteral("0.0"));
     EXPECT_EQ(FormatOneDecimal(23), QStringLiteral("23.0"));
     EXPECT_EQ(FormatOneDecimal(-4), QStringLiteral("-4.0"));
-    EXPECT_EQ(NumberText(23), QStringLiteral(" 23"));
-    EXPECT_EQ(NumberText(0), QStringLiteral(" 0"));
-    EXPECT_EQ(NumberText(-4), QStringLiteral("-4"));
     EXPECT_EQ(ListTexts::ShortDateText(RecordCodec::DateSerial(2008, 1, 9)), QStringLiteral("01/09/08"));
     EXPECT_EQ(ListTexts::HourMinuteText(RecordCodec::TimeSerial(7, 5, 59)), QStringLiteral("07:05"));
     EXPECT_EQ(ListTexts::FullYearDateText(RecordCodec::DateSerial(2026, 12, 14)), QStringLiteral("12/14/2026"));

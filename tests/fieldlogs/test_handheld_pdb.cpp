@@ -70,7 +70,7 @@ TEST(HandheldUnpacking, AddHoursIsCalendarArithmetic) {
     else unsetenv("TZ");
     tzset();
     EXPECT_EQ(HourOf(DateSerial(2007, 5, 15) + TimeSerial(23, 59, 59)), 23);
-    EXPECT_EQ(TimeOfDayOnly(DateSerial(2007, 3, 3) + TimeSerial(14, 5, 9)), TimeSerial(14, 5, 9));
+    EXPECT_EQ(PointFiles::TimeOfDayOnly(DateSerial(2007, 3, 3) + TimeSerial(14, 5, 9)), TimeSerial(14, 5, 9));
 }
 
 TEST(PdbFormat, WrittenDatabaseReadsBack) {

@@ -195,7 +195,6 @@ TEST(LaptopFileListText, NullDateMeansToday) {
         }
     }
     EXPECT_EQ(LaptopFileList::FormatTime(1e300), QString());
-    EXPECT_EQ(LaptopFileList::NumberWithSign(-2), "-2");
 }
 
 // ---- the windows -----------------------------------------------------------

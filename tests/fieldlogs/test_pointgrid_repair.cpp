@@ -8,25 +8,28 @@
 #include <QStringList>
 
 using namespace PointGridRepair;
+namespace Gps = PointGridColumns::Gps;
+namespace Obd = PointGridColumns::Obd;
+namespace GpsObd = PointGridColumns::GpsObd;
 
 namespace {
 
 // A GPS row as the loader writes it, speed 30, a fix, positions.
 void GpsRow(GridModel& g, int r, int run, const QString& time, double speed = 30) {
     if (g.MaxRows() < r) g.SetMaxRows(r);
-    g.SetNumber(1, r, run);
-    g.SetText(2, r, QStringLiteral("NB"));
-    g.SetNumber(3, r, 2);
-    g.SetText(4, r, QStringLiteral("03/07/2008"));
-    g.SetText(5, r, time);
-    g.SetNumber(6, r, speed);
-    g.SetText(7, r, QStringLiteral("90.0"));
-    g.SetText(8, r, QString());
-    g.SetNumber(9, r, 45.5 + r * 0.001);
-    g.SetNumber(10, r, -122.5 - r * 0.001);
-    g.SetNumber(11, r, 1.2);
-    g.SetNumber(12, r, 1);
-    g.SetNumber(13, r, 7);
+    g.SetNumber(Gps::kRun, r, run);
+    g.SetText(Gps::kDir, r, QStringLiteral("NB"));
+    g.SetNumber(Gps::kNode, r, 2);
+    g.SetText(Gps::kDate, r, QStringLiteral("03/07/2008"));
+    g.SetText(Gps::kTime, r, time);
+    g.SetNumber(Gps::kSpeed, r, speed);
+    g.SetText(Gps::kHeading, r, QStringLiteral("90.0"));
+    g.SetText(Gps::kDelayNo, r, QString());
+    g.SetNumber(Gps::kLatitude, r, 45.5 + r * 0.001);
+    g.SetNumber(Gps::kLongitude, r, -122.5 - r * 0.001);
+    g.SetNumber(Gps::kHdop, r, 1.2);
+    g.SetNumber(Gps::kQuality, r, 1);
+    g.SetNumber(Gps::kSatsUsed, r, 7);
 }
 
 void GpsGrid(GridModel& g, const QStringList& times, int run = 1) {
@@ -34,7 +37,7 @@ void GpsGrid(GridModel& g, const QStringList& times, int run = 1) {
     for (int i = 0; i < times.size(); ++i) GpsRow(g, i + 1, run, times[i]);
 }
 
-QStringList Times(const GridModel& g, int col = 5) {
+QStringList Times(const GridModel& g, int col = Gps::kTime) {
     QStringList t;
     for (int r = 1; r <= g.MaxRows(); ++r) t << g.Text(col, r);
     return t;
@@ -48,7 +51,7 @@ void SpeedGrid(GridModel& g, const std::vector<double>& speeds) {
                speeds[i]);
 }
 
-std::vector<double> Speeds(const GridModel& g, int col = 6) {
+std::vector<double> Speeds(const GridModel& g, int col = Gps::kSpeed) {
     std::vector<double> v;
     for (int r = 1; r <= g.MaxRows(); ++r) v.push_back(g.Value(col, r));
     return v;
@@ -63,23 +66,23 @@ TEST(FillMissingSeconds, LeadingPointsWithoutTimeCountBackFromTheFirstTimedPoint
     GpsGrid(g, {"12:00:00 AM", "12:00:00 AM", "12:00:00 AM", "10:00:05"});
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(Times(g), QStringList({"10:00:02", "10:00:03", "10:00:04", "10:00:05"}));
-    EXPECT_EQ(g.Col(), 5);
+    EXPECT_EQ(g.Col(), Gps::kTime);
 }
 
 TEST(FillMissingSeconds, MissingSecondsAreInsertedWithTheRowBelowsRunNodeAndDate) {
     GridModel g;
     GpsGrid(g, {"10:00:00", "10:00:03"});
-    for (int r : {1, 2}) g.SetText(4, r, QStringLiteral("03/08/2008"));
-    g.SetNumber(3, 2, 5);
+    for (int r : {1, 2}) g.SetText(Gps::kDate, r, QStringLiteral("03/08/2008"));
+    g.SetNumber(Gps::kNode, 2, 5);
     FillMissingSeconds(g, PointGrid::Gps);
     ASSERT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03"}));
     for (int r : {2, 3}) {
-        EXPECT_EQ(g.Text(1, r), "1");
-        EXPECT_EQ(g.Text(3, r), "5");
-        EXPECT_EQ(g.Text(4, r), "03/08/2008");
-        EXPECT_EQ(g.Text(2, r), "NB");
-        EXPECT_EQ(g.Text(6, r), "-1.0");
-        for (int c = 7; c <= 13; ++c) EXPECT_EQ(g.Value(c, r), -1) << c;
+        EXPECT_EQ(g.Text(Gps::kRun, r), "1");
+        EXPECT_EQ(g.Text(Gps::kNode, r), "5");
+        EXPECT_EQ(g.Text(Gps::kDate, r), "03/08/2008");
+        EXPECT_EQ(g.Text(Gps::kDir, r), "NB");
+        EXPECT_EQ(g.Text(Gps::kSpeed, r), "-1.0");
+        for (int c = Gps::kHeading; c <= Gps::kSatsUsed; ++c) EXPECT_EQ(g.Value(c, r), -1) << c;
     }
     EXPECT_TRUE(g.Redraw());
 }
@@ -111,7 +114,7 @@ TEST(FillMissingSeconds, AnHourIsTheLongestGapFilled) {
     GpsGrid(g, {"10:00:00", "10:00:01", "11:00:02"});
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(g.MaxRows(), 3 + 3600);
-    EXPECT_EQ(g.Text(5, 3602), "11:00:01");
+    EXPECT_EQ(g.Text(Gps::kTime, 3602), "11:00:01");
 
     GridModel far;
     GpsGrid(far, {"10:00:00", "10:00:01", "11:00:03"});
@@ -124,11 +127,11 @@ TEST(FillMissingSeconds, AnHourIsTheLongestGapFilled) {
 TEST(FillMissingSeconds, NothingIsInsertedOrRemovedAcrossRuns) {
     GridModel g;
     GpsGrid(g, {"10:00:00", "10:05:00", "10:05:02"});
-    g.SetNumber(1, 2, 2);
-    g.SetNumber(1, 3, 2);
+    g.SetNumber(Gps::kRun, 2, 2);
+    g.SetNumber(Gps::kRun, 3, 2);
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:05:00", "10:05:01", "10:05:02"}));
-    EXPECT_EQ(g.Text(1, 3), "2");
+    EXPECT_EQ(g.Text(Gps::kRun, 3), "2");
 
     // The first run numbered 2: its second row starts a run.
     GridModel two;
@@ -140,7 +143,7 @@ TEST(FillMissingSeconds, NothingIsInsertedOrRemovedAcrossRuns) {
 TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
     GridModel g;
     GpsGrid(g, {"10:00:00", "10:00:01", "12:00:00 AM", "11:00:05", "11:00:06"});
-    for (int r = 3; r <= 5; ++r) g.SetNumber(1, r, 2);
+    for (int r = 3; r <= 5; ++r) g.SetNumber(Gps::kRun, r, 2);
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "11:00:04", "11:00:05", "11:00:06"}));
 }
@@ -150,17 +153,17 @@ TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
     // pass go by date and time values ("01/01" is not before "12/31").
     GridModel g;
     GpsGrid(g, {"23:59:58", "23:59:59", "00:00:01", "00:00:02", "10:00:00"});
-    for (int r = 1; r <= 5; ++r) g.SetNumber(6, r, 20 + r);
-    g.SetText(4, 1, QStringLiteral("12/31/2026"));
-    g.SetText(4, 2, QStringLiteral("12/31/2026"));
-    g.SetText(4, 3, QStringLiteral("01/01/2027"));
-    g.SetText(4, 4, QStringLiteral("01/01/2027"));
-    g.SetText(4, 5, QStringLiteral("01/01/2027"));
-    g.SetNumber(1, 5, 2);
+    for (int r = 1; r <= 5; ++r) g.SetNumber(Gps::kSpeed, r, 20 + r);
+    g.SetText(Gps::kDate, 1, QStringLiteral("12/31/2026"));
+    g.SetText(Gps::kDate, 2, QStringLiteral("12/31/2026"));
+    g.SetText(Gps::kDate, 3, QStringLiteral("01/01/2027"));
+    g.SetText(Gps::kDate, 4, QStringLiteral("01/01/2027"));
+    g.SetText(Gps::kDate, 5, QStringLiteral("01/01/2027"));
+    g.SetNumber(Gps::kRun, 5, 2);
     SortPoints(g, PointGrid::Gps);
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(Times(g), QStringList({"23:59:58", "23:59:59", "00:00:00", "00:00:01", "00:00:02", "10:00:00"}));
-    EXPECT_EQ(Times(g, 4), QStringList({"12/31/2026", "12/31/2026", "01/01/2027", "01/01/2027",
+    EXPECT_EQ(Times(g, Gps::kDate), QStringList({"12/31/2026", "12/31/2026", "01/01/2027", "01/01/2027",
                                         "01/01/2027", "01/01/2027"}));
     EXPECT_EQ(Speeds(g), (std::vector<double>{21, 22, -1, 23, 24, 25}));
 
@@ -172,22 +175,22 @@ TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
                                "22:00:00", "22:00:01"};
     c.SetMaxRows(static_cast<int>(times.size()));
     for (int r = 1; r <= c.MaxRows(); ++r) {
-        c.SetNumber(1, r, r <= 5 ? 1 : 2);
-        c.SetNumber(2, r, 1);
-        c.SetText(3, r, times[r - 1]);
-        c.SetNumber(4, r, 30);
+        c.SetNumber(GpsObd::kRun, r, r <= 5 ? 1 : 2);
+        c.SetNumber(GpsObd::kNode, r, 1);
+        c.SetText(GpsObd::kTime, r, times[r - 1]);
+        c.SetNumber(GpsObd::kObdSpeed, r, 30);
     }
     SortPoints(c, PointGrid::GpsObd);
     FillMissingSeconds(c, PointGrid::GpsObd);
     ASSERT_EQ(c.MaxRows(), 7 + 1 + 3597);
-    EXPECT_EQ(c.Text(3, 1), "23:59:58");
-    EXPECT_EQ(c.Text(3, 3), "00:00:00");
-    EXPECT_EQ(c.Value(4, 3), -1);
-    EXPECT_EQ(c.Text(3, 5), "00:00:02");
-    EXPECT_EQ(c.Text(3, 3602), "00:59:59");
-    EXPECT_EQ(c.Text(3, 3603), "01:00:00");
-    EXPECT_EQ(c.Text(3, 3604), "22:00:00");  // run 2 of the next evening follows
-    EXPECT_EQ(c.Text(1, 3604), "2");
+    EXPECT_EQ(c.Text(GpsObd::kTime, 1), "23:59:58");
+    EXPECT_EQ(c.Text(GpsObd::kTime, 3), "00:00:00");
+    EXPECT_EQ(c.Value(GpsObd::kObdSpeed, 3), -1);
+    EXPECT_EQ(c.Text(GpsObd::kTime, 5), "00:00:02");
+    EXPECT_EQ(c.Text(GpsObd::kTime, 3602), "00:59:59");
+    EXPECT_EQ(c.Text(GpsObd::kTime, 3603), "01:00:00");
+    EXPECT_EQ(c.Text(GpsObd::kTime, 3604), "22:00:00");  // run 2 of the next evening follows
+    EXPECT_EQ(c.Text(GpsObd::kRun, 3604), "2");
 }
 
 TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
@@ -197,16 +200,16 @@ TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
         PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
         g.SetMaxRows(static_cast<int>(times.size()));
         for (int r = 1; r <= g.MaxRows(); ++r) {
-            g.SetNumber(1, r, 1);
-            g.SetNumber(2, r, 1);
-            g.SetText(3, r, times[r - 1]);
-            g.SetNumber(4, r, 30);
+            g.SetNumber(GpsObd::kRun, r, 1);
+            g.SetNumber(GpsObd::kNode, r, 1);
+            g.SetText(GpsObd::kTime, r, times[r - 1]);
+            g.SetNumber(GpsObd::kObdSpeed, r, 30);
         }
     };
     GridModel ten;
     combined(ten, {"08:00:00", "18:00:00", "18:00:02"});
     FillMissingSeconds(ten, PointGrid::GpsObd);
-    EXPECT_EQ(Times(ten, 3), QStringList({"08:00:00", "18:00:00", "18:00:01", "18:00:02"}));
+    EXPECT_EQ(Times(ten, GpsObd::kTime), QStringList({"08:00:00", "18:00:00", "18:00:01", "18:00:02"}));
 
     // Nine hours fill (32402 rows); 365 more seconds just fit, 366 do not.
     GridModel full, over;
@@ -215,10 +218,10 @@ TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
     FillMissingSeconds(full, PointGrid::GpsObd);
     FillMissingSeconds(over, PointGrid::GpsObd);
     EXPECT_EQ(full.MaxRows(), 32767);
-    EXPECT_EQ(full.Text(3, 32767), "17:06:06");
+    EXPECT_EQ(full.Text(GpsObd::kTime, 32767), "17:06:06");
     ASSERT_EQ(over.MaxRows(), 32402);
-    EXPECT_EQ(over.Text(3, 32401), "17:00:00");
-    EXPECT_EQ(over.Text(3, 32402), "17:06:07");
+    EXPECT_EQ(over.Text(GpsObd::kTime, 32401), "17:00:00");
+    EXPECT_EQ(over.Text(GpsObd::kTime, 32402), "17:06:07");
 
     // The GPS grid: gaps of up to an hour each, until the run is full.
     GridModel g;
@@ -227,8 +230,8 @@ TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
     GpsGrid(g, hours);
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(g.MaxRows(), 11 + 9 * 3599);
-    EXPECT_EQ(g.Text(5, g.MaxRows() - 1), "17:00:00");
-    EXPECT_EQ(g.Text(5, g.MaxRows()), "18:00:00");
+    EXPECT_EQ(g.Text(Gps::kTime, g.MaxRows() - 1), "17:00:00");
+    EXPECT_EQ(g.Text(Gps::kTime, g.MaxRows()), "18:00:00");
 }
 
 TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
@@ -236,19 +239,19 @@ TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
     PointGridColumns::SetUpColumns(g, PointGrid::Obd);
     g.SetMaxRows(2);
     for (int r = 1; r <= 2; ++r) {
-        g.SetNumber(1, r, 1);
-        g.SetText(4, r, QStringLiteral("03/07/2008"));
-        g.SetNumber(6, r, 20);
-        g.SetText(7, r, QStringLiteral("3"));
+        g.SetNumber(Obd::kRun, r, 1);
+        g.SetText(Obd::kDate, r, QStringLiteral("03/07/2008"));
+        g.SetNumber(Obd::kSpeed, r, 20);
+        g.SetText(Obd::kDelayNo, r, QStringLiteral("3"));
     }
-    g.SetText(5, 1, QStringLiteral("10:00:00"));
-    g.SetText(5, 2, QStringLiteral("10:00:02"));
+    g.SetText(Obd::kTime, 1, QStringLiteral("10:00:00"));
+    g.SetText(Obd::kTime, 2, QStringLiteral("10:00:02"));
     FillMissingSeconds(g, PointGrid::Obd);
     ASSERT_EQ(g.MaxRows(), 3);
-    EXPECT_EQ(g.Text(5, 2), "10:00:01");
-    EXPECT_EQ(g.Text(4, 2), "03/07/2008");
-    EXPECT_EQ(g.Text(6, 2), "-1.0");
-    EXPECT_EQ(g.Text(7, 2), "-1");
+    EXPECT_EQ(g.Text(Obd::kTime, 2), "10:00:01");
+    EXPECT_EQ(g.Text(Obd::kDate, 2), "03/07/2008");
+    EXPECT_EQ(g.Text(Obd::kSpeed, 2), "-1.0");
+    EXPECT_EQ(g.Text(Obd::kDelayNo, 2), "-1");
 }
 
 TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
@@ -256,23 +259,23 @@ TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
         PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
         g.SetMaxRows(static_cast<int>(times.size()));
         for (int r = 1; r <= g.MaxRows(); ++r) {
-            g.SetNumber(1, r, 1);
-            g.SetNumber(2, r, 3);
-            g.SetText(3, r, times[r - 1]);
-            g.SetNumber(4, r, 25);
+            g.SetNumber(GpsObd::kRun, r, 1);
+            g.SetNumber(GpsObd::kNode, r, 3);
+            g.SetText(GpsObd::kTime, r, times[r - 1]);
+            g.SetNumber(GpsObd::kObdSpeed, r, 25);
         }
     };
     GridModel rep;
     make(rep, {"10:00:00", "10:00:00", "10:00:05"});
     FillMissingSeconds(rep, PointGrid::GpsObd);
-    EXPECT_EQ(Times(rep, 3), QStringList({"10:00:00", "10:00:00", "10:00:05"}));
+    EXPECT_EQ(Times(rep, GpsObd::kTime), QStringList({"10:00:00", "10:00:00", "10:00:05"}));
 
     GridModel gap;
     make(gap, {"10:00:00", "12:00:00"});
     FillMissingSeconds(gap, PointGrid::GpsObd);
     EXPECT_EQ(gap.MaxRows(), 2 + 7199);
-    EXPECT_EQ(gap.Text(2, 100), "3");
-    for (int c = 4; c <= 10; ++c) EXPECT_EQ(gap.Value(c, 100), -1) << c;
+    EXPECT_EQ(gap.Text(GpsObd::kNode, 100), "3");
+    for (int c = GpsObd::kObdSpeed; c <= GpsObd::kSatsUsed; ++c) EXPECT_EQ(gap.Value(c, 100), -1) << c;
 }
 
 TEST(FillMissingSeconds, GridsWithoutUsableTimesStayAsTheyAre) {
@@ -305,15 +308,15 @@ TEST(TimeTextSeconds, ReadsTheGridsTimeForms) {
 TEST(ColourRuns, BandsAlternatePerRunAndMissingSpeedsTurnRed) {
     GridModel g;
     SpeedGrid(g, {20, -1, 22, 23});
-    g.SetNumber(1, 3, 2);
-    g.SetNumber(1, 4, 3);
+    g.SetNumber(Gps::kRun, 3, 2);
+    g.SetNumber(Gps::kRun, 4, 3);
     RepairState st;
     ColourRunsAndHideEmptyColumns(g, PointGrid::Gps, st);
-    EXPECT_EQ(g.BackColour(1, 1), kLightYellow);
-    EXPECT_EQ(g.BackColour(13, 2), kLightYellow);
-    EXPECT_EQ(g.BackColour(1, 3), kLightCyan);
-    EXPECT_EQ(g.BackColour(1, 4), kLightYellow);
-    EXPECT_EQ(g.BackColour(6, 2), kLightRed);
+    EXPECT_EQ(g.BackColour(Gps::kRun, 1), kLightYellow);
+    EXPECT_EQ(g.BackColour(Gps::kSatsUsed, 2), kLightYellow);
+    EXPECT_EQ(g.BackColour(Gps::kRun, 3), kLightCyan);
+    EXPECT_EQ(g.BackColour(Gps::kRun, 4), kLightYellow);
+    EXPECT_EQ(g.BackColour(Gps::kSpeed, 2), kLightRed);
     EXPECT_EQ(st.OkColour, kLightRed);
     EXPECT_TRUE(st.EndReached);
     EXPECT_EQ(ToggleRunColour(0x123456), kLightYellow);
@@ -325,28 +328,29 @@ TEST(ColourRuns, EmptyOptionalColumnsAreHidden) {
     RepairState st;
     ColourRunsAndHideEmptyColumns(g, PointGrid::Gps, st);
     EXPECT_EQ(st.OkColour, kLightGreen);
-    EXPECT_TRUE(g.IsColHidden(8));    // no delay numbers
-    EXPECT_FALSE(g.IsColHidden(2));   // NB
-    EXPECT_FALSE(g.IsColHidden(7));   // 90.0
-    EXPECT_FALSE(g.IsColHidden(11));  // 1.2
-    EXPECT_FALSE(g.IsColHidden(13));
+    EXPECT_TRUE(g.IsColHidden(Gps::kDelayNo));    // no delay numbers
+    EXPECT_FALSE(g.IsColHidden(Gps::kDir));   // NB
+    EXPECT_FALSE(g.IsColHidden(Gps::kHeading));   // 90.0
+    EXPECT_FALSE(g.IsColHidden(Gps::kHdop));  // 1.2
+    EXPECT_FALSE(g.IsColHidden(Gps::kSatsUsed));
 
     GridModel h;
     SpeedGrid(h, {20, 21, 22});
     for (int r = 1; r <= 3; ++r) {
-        h.SetText(2, r, QStringLiteral("nb"));
-        h.SetText(7, r, QStringLiteral("-1.0"));
-        h.SetNumber(11, r, r == 1 ? 51 : 0);
-        h.SetNumber(13, r, 0);
-        h.SetText(8, r, r == 1 ? QStringLiteral("x") : QStringLiteral("-2"));
+        h.SetText(Gps::kDir, r, QStringLiteral("nb"));
+        h.SetText(Gps::kHeading, r, QStringLiteral("-1.0"));
+        h.SetNumber(Gps::kHdop, r, r == 1 ? 51 : 0);
+        h.SetNumber(Gps::kSatsUsed, r, 0);
+        h.SetText(Gps::kDelayNo, r, r == 1 ? QStringLiteral("x") : QStringLiteral("-2"));
     }
     EXPECT_FALSE(HasHdop(h));
-    h.SetNumber(11, 2, 50.9);
+    h.SetNumber(Gps::kHdop, 2, 50.9);
     EXPECT_TRUE(HasHdop(h));
-    h.SetNumber(11, 2, 0);
+    h.SetNumber(Gps::kHdop, 2, 0);
     ColourRunsAndHideEmptyColumns(h, PointGrid::Gps, st);
-    for (int c : {2, 7, 8, 11, 13}) EXPECT_TRUE(h.IsColHidden(c)) << c;
-    h.SetText(8, 3, QStringLiteral("0"));
+    for (int c : {Gps::kDir, Gps::kHeading, Gps::kDelayNo, Gps::kHdop, Gps::kSatsUsed})
+        EXPECT_TRUE(h.IsColHidden(c)) << c;
+    h.SetText(Gps::kDelayNo, 3, QStringLiteral("0"));
     EXPECT_TRUE(HasDelayNumbers(h, PointGrid::Gps));
 }
 
@@ -359,11 +363,11 @@ TEST(RepairButtons, FindThenCalculateFillsTheGapLinearly) {
     ASSERT_TRUE(FindNextMissingSpeed(g, PointGrid::Gps, st));
     EXPECT_EQ(g.Row(), 2);
     EXPECT_EQ(g.ActiveRow(), 2);
-    EXPECT_EQ(g.ActiveCol(), 6);
+    EXPECT_EQ(g.ActiveCol(), Gps::kSpeed);
     EXPECT_TRUE(g.EditMode());
     EXPECT_GE(CalcMissingSpeeds(g, PointGrid::Gps, st), 3);
     EXPECT_EQ(Speeds(g), (std::vector<double>{20, 21, 22, 23, 24}));
-    for (int r = 2; r <= 4; ++r) EXPECT_EQ(g.BackColour(6, r), kLightGreen);
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(g.BackColour(Gps::kSpeed, r), kLightGreen);
     // Nothing left: the search finds nothing and changes nothing.
     st.SearchStartRow = 1;
     EXPECT_FALSE(FindNextMissingSpeed(g, PointGrid::Gps, st));
@@ -397,20 +401,20 @@ TEST(RepairButtons, GapsAtTheEdgesAndNegativeValuesAbove) {
 TEST(RepairButtons, PositionsAreInterpolatedOnlyWhereMissing) {
     GridModel g;
     SpeedGrid(g, {20, -1, -1, 26});
-    g.SetNumber(9, 1, 45.0);
-    g.SetNumber(9, 2, -1);
-    g.SetNumber(9, 3, -1);
-    g.SetNumber(9, 4, 45.3);
-    g.SetNumber(10, 2, -1);  // row 3 keeps its logged longitude
+    g.SetNumber(Gps::kLatitude, 1, 45.0);
+    g.SetNumber(Gps::kLatitude, 2, -1);
+    g.SetNumber(Gps::kLatitude, 3, -1);
+    g.SetNumber(Gps::kLatitude, 4, 45.3);
+    g.SetNumber(Gps::kLongitude, 2, -1);  // row 3 keeps its logged longitude
     RepairState st;
     g.SetRow(2);
     CalcMissingSpeeds(g, PointGrid::Gps, st);
-    EXPECT_NEAR(g.Value(9, 2), 45.1, 1e-9);
-    EXPECT_NEAR(g.Value(9, 3), 45.2, 1e-9);
-    EXPECT_EQ(g.BackColour(9, 2), kLightGreen);
-    EXPECT_NEAR(g.Value(10, 3), -122.503, 1e-9);
-    EXPECT_EQ(g.BackColour(10, 3), Grid::kWhite);
-    EXPECT_NEAR(g.Value(10, 2), -122.502, 1e-9);
+    EXPECT_NEAR(g.Value(Gps::kLatitude, 2), 45.1, 1e-9);
+    EXPECT_NEAR(g.Value(Gps::kLatitude, 3), 45.2, 1e-9);
+    EXPECT_EQ(g.BackColour(Gps::kLatitude, 2), kLightGreen);
+    EXPECT_NEAR(g.Value(Gps::kLongitude, 3), -122.503, 1e-9);
+    EXPECT_EQ(g.BackColour(Gps::kLongitude, 3), Grid::kWhite);
+    EXPECT_NEAR(g.Value(Gps::kLongitude, 2), -122.502, 1e-9);
 
 }
 
@@ -439,13 +443,13 @@ TEST(RepairButtons, PositionsComeFromLoggedNeighboursOnly) {
         g.SetMaxRows(7);  // a further run with positions of its own is not used
         for (int r = 6; r <= 7; ++r) {
             GpsRow(g, r, 2, QStringLiteral("11:00:0%1").arg(r), 30);
-            g.SetNumber(9, r, 50.0);
+            g.SetNumber(Gps::kLatitude, r, 50.0);
         }
-        for (int r = 1; r <= 5; ++r) g.SetNumber(9, r, c.lat[std::size_t(r - 1)]);
+        for (int r = 1; r <= 5; ++r) g.SetNumber(Gps::kLatitude, r, c.lat[std::size_t(r - 1)]);
         RepairState st;
         g.SetRow(c.from);
         CalcMissingSpeeds(g, PointGrid::Gps, st);
-        for (int r = 1; r <= 5; ++r) EXPECT_NEAR(g.Value(9, r), c.want[std::size_t(r - 1)], 1e-9) << r;
+        for (int r = 1; r <= 5; ++r) EXPECT_NEAR(g.Value(Gps::kLatitude, r), c.want[std::size_t(r - 1)], 1e-9) << r;
     }
 }
 
@@ -485,11 +489,11 @@ TEST(FindAndFixAll, FillsGapsUpToTenRowsAndPassesOverLongerOnes) {
     EXPECT_FALSE(FindAndFixAll(g, PointGrid::Gps, st, [&] { ++calls; }));
     EXPECT_GT(calls, 0);
     for (int r = 2; r <= 12; ++r) {
-        EXPECT_EQ(g.Value(6, r), -1) << r;
-        EXPECT_EQ(g.BackColour(6, r), kLightRed);
+        EXPECT_EQ(g.Value(Gps::kSpeed, r), -1) << r;
+        EXPECT_EQ(g.BackColour(Gps::kSpeed, r), kLightRed);
     }
-    for (int r = 14; r <= 23; ++r) EXPECT_EQ(g.Value(6, r), 32 + (r - 13)) << r;
-    EXPECT_NEAR(g.Value(6, 25), 21.5, 1e-6);
+    for (int r = 14; r <= 23; ++r) EXPECT_EQ(g.Value(Gps::kSpeed, r), 32 + (r - 13)) << r;
+    EXPECT_NEAR(g.Value(Gps::kSpeed, 25), 21.5, 1e-6);
     EXPECT_EQ(st.OkColour, kLightRed);  // the long gap is still missing
     EXPECT_EQ(st.SearchStartRow, 1);
     EXPECT_FALSE(st.FixAllRunning);
@@ -497,8 +501,8 @@ TEST(FindAndFixAll, FillsGapsUpToTenRowsAndPassesOverLongerOnes) {
     // Calculate Speed pressed on the long gap fills all eleven.
     g.SetRow(2);
     CalcMissingSpeeds(g, PointGrid::Gps, st);
-    EXPECT_EQ(g.Value(6, 2), 21);
-    EXPECT_EQ(g.Value(6, 12), 31);
+    EXPECT_EQ(g.Value(Gps::kSpeed, 2), 21);
+    EXPECT_EQ(g.Value(Gps::kSpeed, 12), 31);
 }
 
 TEST(FindAndFixAll, TheEndOfALongGapIsNotFilledFromZero) {
@@ -513,8 +517,8 @@ TEST(FindAndFixAll, TheEndOfALongGapIsNotFilledFromZero) {
     SpeedGrid(g, s);
     RepairState st;
     FindAndFixAll(g, PointGrid::Gps, st, {});
-    for (int r = 2; r <= 13; ++r) EXPECT_EQ(g.Value(6, r), -1) << r;
-    EXPECT_EQ(g.Value(6, 15), 35);
+    for (int r = 2; r <= 13; ++r) EXPECT_EQ(g.Value(Gps::kSpeed, r), -1) << r;
+    EXPECT_EQ(g.Value(Gps::kSpeed, 15), 35);
 }
 
 TEST(FindAndFixAll, CancelStopsAfterTheCurrentStep) {
@@ -522,23 +526,23 @@ TEST(FindAndFixAll, CancelStopsAfterTheCurrentStep) {
     SpeedGrid(g, {20, -1, 22, -1, 24});
     RepairState st;
     EXPECT_TRUE(FindAndFixAll(g, PointGrid::Gps, st, [&] { st.CancelRequested = true; }));
-    EXPECT_EQ(g.Value(6, 2), -1);  // the search ran, no calculation followed
+    EXPECT_EQ(g.Value(Gps::kSpeed, 2), -1);  // the search ran, no calculation followed
     EXPECT_FALSE(st.FixAllRunning);
 }
 
 TEST(DeleteRow, DeletesTheActiveRowAndMarksAgain) {
     GridModel g;
     SpeedGrid(g, {20, 21, -1, 23});
-    g.SetNumber(12, 4, 0);
+    g.SetNumber(Gps::kQuality, 4, 0);
     RepairState st;
-    g.SetActiveCell(3, 2);
+    g.SetActiveCell(Gps::kNode, 2);
     DeleteActiveRow(g, PointGrid::Gps, st);
     EXPECT_EQ(g.MaxRows(), 3);
     EXPECT_EQ(Speeds(g)[1], -1);
     EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_TRUE(g.EditMode());
-    EXPECT_EQ(g.BackColour(6, 2), kLightRed);
-    EXPECT_EQ(g.BackColour(12, 3), kLightRed);
+    EXPECT_EQ(g.BackColour(Gps::kSpeed, 2), kLightRed);
+    EXPECT_EQ(g.BackColour(Gps::kQuality, 3), kLightRed);
     EXPECT_EQ(st.OkColour, kLightRed);
 
     GridModel empty;
@@ -554,12 +558,12 @@ void GpsObdGrid(GridModel& g, const std::vector<double>& obd, const std::vector<
     PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
     g.SetMaxRows(static_cast<int>(obd.size()));
     for (int r = 1; r <= g.MaxRows(); ++r) {
-        g.SetNumber(1, r, 1);
-        g.SetText(3, r, QStringLiteral("10:00:%1").arg(r, 2, 10, QLatin1Char('0')));
-        g.SetNumber(4, r, obd[r - 1]);
-        g.SetNumber(5, r, gps[r - 1]);
-        g.SetText(6, r, gps[r - 1] == -1 ? QStringLiteral("-1") : QStringLiteral("45.5"));
-        g.SetNumber(9, r, 1);
+        g.SetNumber(GpsObd::kRun, r, 1);
+        g.SetText(GpsObd::kTime, r, QStringLiteral("10:00:%1").arg(r, 2, 10, QLatin1Char('0')));
+        g.SetNumber(GpsObd::kObdSpeed, r, obd[r - 1]);
+        g.SetNumber(GpsObd::kGpsSpeed, r, gps[r - 1]);
+        g.SetText(GpsObd::kLatitude, r, gps[r - 1] == -1 ? QStringLiteral("-1") : QStringLiteral("45.5"));
+        g.SetNumber(GpsObd::kQuality, r, 1);
     }
 }
 }  // namespace
@@ -570,9 +574,9 @@ TEST(GpsObdRepair, CalculateFillsAGpsSpeedGapStartingAtAPresentObdSpeed) {
     RepairState st;
     g.SetRow(2);
     CalcMissingSpeeds(g, PointGrid::GpsObd, st);
-    EXPECT_EQ(Speeds(g, 5), (std::vector<double>{20, 22, 24, 26}));
-    EXPECT_EQ(g.Value(6, 2), 45.5);  // the Latitude gap from the same row
-    EXPECT_EQ(g.BackColour(5, 2), Grid::kWhite);
+    EXPECT_EQ(Speeds(g, GpsObd::kGpsSpeed), (std::vector<double>{20, 22, 24, 26}));
+    EXPECT_EQ(g.Value(GpsObd::kLatitude, 2), 45.5);  // the Latitude gap from the same row
+    EXPECT_EQ(g.BackColour(GpsObd::kGpsSpeed, 2), Grid::kWhite);
     EXPECT_EQ(st.OkColour, kLightGreen);
 }
 
@@ -581,19 +585,19 @@ TEST(GpsObdRepair, FixAllAndTheHKeyEndWhenNothingMoreCanBeFilled) {
     // is left by Find and Fix All (it searches OBD Speed) and OK says so.
     GridModel g;
     GpsObdGrid(g, {20, -1, 22, 23, 24, 25}, {20, 21, 22, 23, -1, 25});
-    g.SetNumber(9, 6, 0);
+    g.SetNumber(GpsObd::kQuality, 6, 0);
     RepairState st;
     ColourRuns(g, st);
-    EXPECT_EQ(g.BackColour(4, 2), kLightRed);
-    EXPECT_EQ(g.BackColour(5, 5), kLightRed);
+    EXPECT_EQ(g.BackColour(GpsObd::kObdSpeed, 2), kLightRed);
+    EXPECT_EQ(g.BackColour(GpsObd::kGpsSpeed, 5), kLightRed);
     EXPECT_FALSE(FindAndFixAll(g, PointGrid::GpsObd, st, {}));
-    EXPECT_EQ(g.Value(4, 2), 21);
-    EXPECT_EQ(g.Value(5, 5), -1);
+    EXPECT_EQ(g.Value(GpsObd::kObdSpeed, 2), 21);
+    EXPECT_EQ(g.Value(GpsObd::kGpsSpeed, 5), -1);
     EXPECT_EQ(st.OkColour, kLightRed);
     EXPECT_EQ(st.SearchStartRow, 1);
 
     RepeatFindAndCalc(g, st);  // fills the GPS Speed gap the search stops at
-    EXPECT_EQ(g.Value(5, 5), 24);
+    EXPECT_EQ(g.Value(GpsObd::kGpsSpeed, 5), 24);
     EXPECT_EQ(st.OkColour, kLightGreen);
 
     // Points without a fix above the gaps: the key goes on past them and
@@ -601,13 +605,13 @@ TEST(GpsObdRepair, FixAllAndTheHKeyEndWhenNothingMoreCanBeFilled) {
     // stays, and OK says so.
     GridModel h;
     GpsObdGrid(h, {20, 21, 22, -1, 24, 25, 26}, {20, 21, 22, 23, 24, -1, 26});
-    h.SetNumber(9, 2, 0);
-    h.SetNumber(9, 3, 0);
+    h.SetNumber(GpsObd::kQuality, 2, 0);
+    h.SetNumber(GpsObd::kQuality, 3, 0);
     RepairState hs;
     ColourRuns(h, hs);
     RepeatFindAndCalc(h, hs);
-    EXPECT_EQ(h.Value(5, 6), 25);
-    EXPECT_EQ(h.Value(4, 4), -1);
+    EXPECT_EQ(h.Value(GpsObd::kGpsSpeed, 6), 25);
+    EXPECT_EQ(h.Value(GpsObd::kObdSpeed, 4), -1);
     EXPECT_EQ(hs.OkColour, kLightRed);
     EXPECT_EQ(hs.SearchStartRow, 1);
 }
@@ -621,10 +625,10 @@ TEST(GpsObdRepair, FixAllSearchesTheWholeGridAfterTheHKey) {
     ColourRuns(g, st);
     st.SearchStartRow = 7;  // where a Find Next left it
     RepeatFindAndCalc(g, st);
-    EXPECT_EQ(Speeds(g, 5)[6], 36);
+    EXPECT_EQ(Speeds(g, GpsObd::kGpsSpeed)[6], 36);
     st.SearchStartRow = 7;
     EXPECT_FALSE(FindAndFixAll(g, PointGrid::GpsObd, st, {}));
-    EXPECT_EQ(Speeds(g, 4), (std::vector<double>{30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
+    EXPECT_EQ(Speeds(g, GpsObd::kObdSpeed), (std::vector<double>{30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
     EXPECT_EQ(st.OkColour, kLightGreen);
 }
 
@@ -635,6 +639,9 @@ TEST(FindAndFixAll, EndsBesideNegativeSpeedsAndLeavesThoseRowsMarked) {
     const std::vector<double> speeds{20, -6, -1, -1, -1, -1, -1, -6, 20};
     for (PointGrid kind : {PointGrid::Gps, PointGrid::Obd, PointGrid::GpsObd}) {
         SCOPED_TRACE(static_cast<int>(kind));
+        const int col = kind == PointGrid::GpsObd ? GpsObd::kObdSpeed
+                        : kind == PointGrid::Obd  ? Obd::kSpeed
+                                                  : Gps::kSpeed;
         GridModel g;
         if (kind == PointGrid::GpsObd) {
             GpsObdGrid(g, speeds, std::vector<double>(speeds.size(), 30));
@@ -642,11 +649,10 @@ TEST(FindAndFixAll, EndsBesideNegativeSpeedsAndLeavesThoseRowsMarked) {
             PointGridColumns::SetUpColumns(g, kind);
             g.SetMaxRows(static_cast<int>(speeds.size()));
             for (int r = 1; r <= g.MaxRows(); ++r) {
-                g.SetNumber(1, r, 1);
-                g.SetNumber(6, r, speeds[r - 1]);
+                g.SetNumber(kind == PointGrid::Obd ? Obd::kRun : Gps::kRun, r, 1);
+                g.SetNumber(col, r, speeds[r - 1]);
             }
         }
-        const int col = kind == PointGrid::GpsObd ? 4 : 6;
         RepairState st;
         ColourRunsAndHideEmptyColumns(g, kind, st);
         int steps = 0;  // a loop that does not end is cancelled, and fails
@@ -687,7 +693,7 @@ TEST(FindAndFixAll, EveryGridEndsWithinTwoStepsARow) {
             EXPECT_EQ(st.OkColour == kLightRed, AnyMissingSpeed(g, kind)) << trial;
             // A speed below 0 is never written by a fill.
             for (int r = 1; r <= g.MaxRows(); ++r) {
-                const double v = g.Value(kind == PointGrid::GpsObd ? 4 : 6, r);
+                const double v = g.Value(kind == PointGrid::GpsObd ? GpsObd::kObdSpeed : Gps::kSpeed, r);
                 if (v < 0) EXPECT_EQ(v, obd[r - 1]) << trial << " row " << r;
             }
         }

@@ -49,16 +49,16 @@ TEST(ZkdLexer, TokensFromTable) {
     for (const auto& c : cases) EXPECT_EQ(Tokenize(c.text), c.tokens) << c.what;
 }
 
-TEST(ZkdValues, LeadingNumber) {
+TEST(ZkdValues, LeadingNumberIgnoringBlanks) {
     const std::vector<std::pair<std::string, double>> cases = {
         {"012", 12},   {" 1 2", 12}, {"abc", 0},  {"", 0},     {"-5", -5},  {"+3", 3},
         {"7x9", 7},    {"1.5", 1.5}, {".5", 0.5}, {"1E2", 100}, {"2D1", 20}, {"1e", 1},
         {"1e-1", 0.1}, {"--1", 0},   {"1-2", 1},  {"E5", 0},   {" ", 0},    {"1.2.3", 1.2},
     };
-    for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << text;
-    EXPECT_TRUE(std::isinf(LeadingNumber("9e99999")));
-    EXPECT_EQ(LeadingNumber("1e-99999"), 0.0);
-    EXPECT_EQ(LeadingNumber(std::string(1000, '9')), LeadingNumber(std::string(1000, '9')));
+    for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(LeadingNumberIgnoringBlanks(text), value) << text;
+    EXPECT_TRUE(std::isinf(LeadingNumberIgnoringBlanks("9e99999")));
+    EXPECT_EQ(LeadingNumberIgnoringBlanks("1e-99999"), 0.0);
+    EXPECT_EQ(LeadingNumberIgnoringBlanks(std::string(1000, '9')), LeadingNumberIgnoringBlanks(std::string(1000, '9')));
 }
 
 TEST(ZkdValues, WholeNumbersRoundHalfEvenAndStayInRange) {

@@ -217,6 +217,9 @@ TEST(GridModel, NumericCells) {
         {5, [&](int r) { g.SetNumber(5, r, 0.00001); }, "1E-05", 0.00001, false},
         {5, [&](int r) { g.SetText(5, r, "-1.0 mph"); }, "-1.0 mph", -1, false},
         {5, [&](int r) { g.SetText(5, r, "SB"); }, "SB", 0, false},
+        // the number ends at a blank, and only E starts an exponent
+        {5, [&](int r) { g.SetText(5, r, " 1 2"); }, " 1 2", 1, false},
+        {5, [&](int r) { g.SetText(5, r, "2D1"); }, "2D1", 2, false},
     };
     int row = 0;
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
-// List texts of dates and times: "mm/dd/yy" and "hh:mm" from day counts.
+// Shared display texts: "mm/dd/yy" and "hh:mm" from day counts, and whole
+// numbers with the sign's place kept.
 
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
@@ -62,4 +63,26 @@ TEST(ListTexts, DaysOutsideTheCalendarGiveEmptyTexts) {
         const int seconds = RecordCodec::DaysToSecondsOfDay(c.days);
         EXPECT_TRUE(seconds >= 0 && seconds < 86400);
     }
+}
+
+// Delay labels, the report's and the main window's figures, the choosers'
+// run counts and the intro's seconds: a blank where a minus would stand.
+TEST(ListTexts, NumberKeepsThePlaceOfTheSign) {
+    struct Case {
+        long long v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {23, " 23"},
+        {5, " 5"},
+        {0, " 0"},
+        {-2, "-2"},
+        {-3, "-3"},
+        {-4, "-4"},
+        {32767, " 32767"},
+        {-32768, "-32768"},
+        {2147483647LL, " 2147483647"},
+        {-2147483648LL, "-2147483648"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ListTexts::NumberText(c.v), QString::fromLatin1(c.text)) << c.v;
 }

@@ -110,6 +110,41 @@ TEST(StudyView, RowTextsAndMissingRunFile) {
     EXPECT_EQ(m.grade, QString());
 }
 
+// The run list's commands find an entry by its name trimmed at both ends,
+// the speed-profile window by the name the run was opened with (trailing
+// blanks only): a study file's blank-led name is found by each its own way.
+TEST(StudyView, EntryOfRunByName) {
+    using StudyView::RunNameBlanks;
+    std::vector<StudyRunEntry> runs(5);
+    runs[1].RunFileName.Assign(QStringLiteral("North 1"));
+    runs[2].RunFileName.Assign(QStringLiteral(" North 2"));
+    runs[3].RunFileName.Assign(QStringLiteral("North 1"));  // the first of two equal names wins
+    runs[4].RunFileName.Assign(QStringLiteral("Past the count"));
+    const int numRuns = 3;
+    struct Case {
+        const char* name;
+        int bothEnds, trailing;
+    };
+    const Case cases[] = {
+        {"North 1", 1, 1},
+        {"North 2", 2, 0},
+        {" North 2", 0, 2},
+        {"North 1 ", 0, 0},
+        {"north 1", 0, 0},
+        {"Past the count", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(StudyView::EntryOfRun(runs, numRuns, name, RunNameBlanks::BothEnds), c.bothEnds) << c.name;
+        EXPECT_EQ(StudyView::EntryOfRun(runs, numRuns, name, RunNameBlanks::Trailing), c.trailing) << c.name;
+    }
+    // A run count beyond the entries held reads none past them.
+    EXPECT_EQ(StudyView::EntryOfRun(runs, 40, QStringLiteral("Past the count"), RunNameBlanks::BothEnds), 4);
+    EXPECT_EQ(StudyView::EntryOfRun(runs, 40, QStringLiteral("Missing"), RunNameBlanks::Trailing), 0);
+    EXPECT_EQ(StudyView::EntryOfRun({}, 3, QStringLiteral("North 1"), RunNameBlanks::BothEnds), 0);
+}
+
 TEST(StudyView, LayoutBands) {
     const std::pair<int, int> cases[] = {{799, 8000}, {800, 6000},  {1023, 6000}, {1024, 7000},
                                          {1279, 7000}, {1280, 8000}, {1600, 8000}};
