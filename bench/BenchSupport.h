@@ -13,14 +13,3 @@ inline long PeakResidentKiB() {
 inline void ReportPeakMemory(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
 }
-
-// The main of a benchmark program that needs a Qt application object of kind
-// App (QCoreApplication, QApplication) alive while the benchmarks run.
-template <class App>
-int RunBenchmarksWith(int argc, char** argv) {
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "analysis/SpeedProfilePlot.h"
 #include "workspace/ModMain.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -71,12 +70,3 @@ void BM_RedrawFullWidthToImage(benchmark::State& state) {
 BENCHMARK(BM_RedrawFullWidthToImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -108,5 +108,3 @@ static void BM_InsertDelete86400(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_InsertDelete86400)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -8,7 +8,6 @@
 #include "workspace/ModMain.h"
 #include "studydesk/frmMain.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -75,12 +74,3 @@ void BM_OpenStudy500(benchmark::State& state) {
 BENCHMARK(BM_OpenStudy500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -64,5 +63,3 @@ void BM_CopyAndListADayOfGpsPoints(benchmark::State& state) {
 BENCHMARK(BM_CopyAndListADayOfGpsPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 
 }  // namespace
-
-int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

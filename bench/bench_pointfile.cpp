@@ -6,7 +6,6 @@
 
 #include "fieldlogs/PointFiles.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 using namespace PointFiles;
@@ -36,5 +35,3 @@ void BM_ReadAndWriteBackADayOfGpsPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndWriteBackADayOfGpsPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 }  // namespace
-
-int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

@@ -9,7 +9,6 @@
 #include "fieldlogs/PointGridLoad.h"
 #include "fieldlogs/PointGridRepair.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 using namespace PointFiles;
@@ -44,5 +43,3 @@ void BM_LoadAndSortADayOfGpsPoints(benchmark::State& state) { Run(state, true); 
 BENCHMARK(BM_LoadADayOfGpsPointsIntoTheGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_LoadAndSortADayOfGpsPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 }  // namespace
-
-int main(int argc, char** argv) { return RunBenchmarksWith<QApplication>(argc, argv); }

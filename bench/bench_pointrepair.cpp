@@ -187,5 +187,3 @@ static void BM_CombinedFileOfTwoPointRuns(benchmark::State& state) {
     CombinedFile(state, Spread::TwoPointRuns);
 }
 BENCHMARK(BM_CombinedFileOfTwoPointRuns)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

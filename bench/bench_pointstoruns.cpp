@@ -9,7 +9,6 @@
 #include "platform/Grid.h"
 #include "workspace/ModMain.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -86,5 +85,3 @@ void BM_RewriteADayOfGpsRows(benchmark::State& state) {
 BENCHMARK(BM_RewriteADayOfGpsRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

@@ -19,5 +19,3 @@ static void BM_RunHeaderRoundTrip(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_RunHeaderRoundTrip);
-
-BENCHMARK_MAIN();

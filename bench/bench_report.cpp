@@ -7,7 +7,6 @@
 #include "platform/PrintDocument.h"
 #include "workspace/ModMain.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -95,13 +94,3 @@ BENCHMARK(BM_Report200BuildOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

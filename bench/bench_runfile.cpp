@@ -6,7 +6,6 @@
 #include "bench/BenchSupport.h"
 #include "workspace/ModMain.h"
 
-#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -88,12 +87,3 @@ BENCHMARK(BM_ReadRunsWithData500)->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "fieldlogs/PointFiles.h"
 #include "platform/Grid.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,5 +108,3 @@ void BM_ListADayLongPointFile(benchmark::State& state) {
 BENCHMARK(BM_ListADayLongPointFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
-
-int main(int argc, char** argv) { return RunBenchmarksWith<QCoreApplication>(argc, argv); }

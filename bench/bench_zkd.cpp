@@ -131,5 +131,3 @@ void BM_WriteSameRunFiles(benchmark::State& state) {
 BENCHMARK(BM_WriteSameRunFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

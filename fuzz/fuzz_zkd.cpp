@@ -2,13 +2,11 @@
 // record's run in memory (names, header, pulse words, event scan) as the
 // extraction does, without writing files.
 //
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_BUILD_FUZZ=ON \
-//       -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF \
-//       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
+// With build-fuzz configured as fuzz/CMakeLists.txt shows:
 //   cmake --build build-fuzz --target fuzz_zkd
 //   mkdir -p /tmp/zkd-corpus
-//   build-fuzz/fuzz/fuzz_zkd -dict=fuzz/zkd.dict -max_total_time=180 /tmp/zkd-corpus fuzz/corpus/zkd Any crash, sanitizer report, endless
-// loop or broken invariant is a fault.
+//   build-fuzz/fuzz/fuzz_zkd -dict=fuzz/zkd.dict -max_total_time=180 /tmp/zkd-corpus fuzz/corpus/zkd
+// Any crash, sanitizer report, endless loop or broken invariant is a fault.
 
 #include "intake/ModUpload.h"
 #include "intake/ZkdExtract.h"

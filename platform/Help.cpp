@@ -40,23 +40,23 @@ namespace {
 QString g_folder;
 
 const std::vector<Topic> kTopics = {
-    {5, "main-window.html", "frmMain"},
-    {22, "run-chooser.html", "frmSelectRuns"},
-    {23, "preferences.html", "frmPrefs"},
-    {35, "study-chooser.html", "frmSelectStudy"},
-    {36, "counter-dump.html", "frmReadZKD"},
-    {41, "counter-file-chooser.html", "frmUploadSelectZKD"},
-    {48, "speed-profile.html", "frmPlotRunSpeedProfileHoriz"},
-    {52, "start-up.html", "frmStartUp"},
-    {53, "filing-screen.html", "frmUploadData"},
-    {56, "counter-file-cleanup.html", "frmDeleteZKDFiles"},
-    {57, "temp-run-cleanup.html", "frmDeleteTempRuns"},
-    {60, "save-as.html", "frmStudySaveAs"},
-    {61, "print-preview.html", "frmPrint"},
+    {5, "main-window.html", "Korvane"},
+    {22, "run-chooser.html", "Select Runs"},
+    {23, "preferences.html", "Korvane Preferences"},
+    {35, "study-chooser.html", "Korvane - Select Study"},
+    {36, "counter-dump.html", "Read Velko Board"},
+    {41, "counter-file-chooser.html", "Select ZKD Data"},
+    {48, "speed-profile.html", "Data Plot for"},
+    {52, "start-up.html", "Startup Options"},
+    {53, "filing-screen.html", "Process Runs in Temp Folder"},
+    {56, "counter-file-cleanup.html", "Select ZKD Data Files To Delete"},
+    {57, "temp-run-cleanup.html", "Select Temp Runs To Delete"},
+    {60, "save-as.html", "Save Study"},
+    {61, "print-preview.html", "Print Preview"},
     {62, "source-choosers.html",
-     "frmGPSLaptopSelect, frmGPSPDASelect, frmOBDLaptopSelect, frmOBDPDASelect, "
-     "frmCalveroGPSSelect, frmGPSOBDSelect"},
-    {63, "point-windows.html", "frmGPSViewData, frmOBDViewData, frmGPSOBDViewData"},
+     "Select GPS Data, Select GPS Database to Process, Select OBD Data, "
+     "Select OBD Database to Process, Select Calvero GPS File, Select GPS-Torvek Study"},
+    {63, "point-windows.html", "GPS Data, OBD Data, GPS-OBD Data"},
 };
 
 QString WithSlash(QString f) {

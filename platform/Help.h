@@ -13,7 +13,9 @@ namespace Help {
 struct Topic {
     int context;
     const char* file;    // page in the help folder
-    const char* window;  // the window (or windows) the page is about
+    // The caption of the window (or windows) the page is about, as the window
+    // sets it; the start-up screen has none and is named by its heading.
+    const char* window;
 };
 
 // Every context number a window passes, with its page.

@@ -160,7 +160,7 @@ frmMain::~frmMain() {
 
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
-    auto item = [this](QMenu* m, const QString& caption, const QKeySequence& key = {}) {
+    auto item = [](QMenu* m, const QString& caption, const QKeySequence& key = {}) {
         QAction* a = m->addAction(caption);
         if (!key.isEmpty()) a->setShortcut(key);
         a->setEnabled(false);  // enabled where its command is connected

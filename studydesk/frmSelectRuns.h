@@ -98,5 +98,5 @@ protected:
     void reject() override;
 
 private:
-    void Form_Unload();
+    void Form_Unload() override;
 };

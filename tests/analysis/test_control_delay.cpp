@@ -161,7 +161,7 @@ TEST_F(ControlDelayTest, HandComputedSections) {
         e.StopDelay = 99;
         auto r = ControlDelay::CalcControlDelay(run, pulses, Settings(c.threshold), e, s);
         EXPECT_EQ(r.status, Status::Computed);
-        if (!c.timeMode || c.startClamped) EXPECT_EQ(s.startSecond, c.startSecond);
+        if (!c.timeMode || c.startClamped) { EXPECT_EQ(s.startSecond, c.startSecond); }
         EXPECT_EQ(s.endSecond, c.endSecond);
         EXPECT_EQ(e.ContDelayStart, c.contStart);
         EXPECT_EQ(e.ContDelayEnd, c.contEnd);

@@ -443,7 +443,7 @@ TEST_F(WindowTest, CaptionAndNoDelayNoteReadWhole) {
         for (QLabel* l : check) {
             const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
             EXPECT_LE(need, l->height()) << l->text().toStdString();
-            if (!l->wordWrap()) EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+            if (!l->wordWrap()) { EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString(); }
             EXPECT_TRUE(w.rect().contains(l->geometry())) << l->text().toStdString();
         }
         // Nothing else lies over the note.

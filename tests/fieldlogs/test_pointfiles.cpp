@@ -207,7 +207,7 @@ TEST(PointFileKinds, ExtensionsInAnyCase) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(KindFromExtension(c.name, k), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(k, c.kind) << c.name;
+        if (c.ok) { EXPECT_EQ(k, c.kind) << c.name; }
     }
 }
 

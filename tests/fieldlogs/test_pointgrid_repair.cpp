@@ -694,7 +694,7 @@ TEST(FindAndFixAll, EveryGridEndsWithinTwoStepsARow) {
             // A speed below 0 is never written by a fill.
             for (int r = 1; r <= g.MaxRows(); ++r) {
                 const double v = g.Value(kind == PointGrid::GpsObd ? GpsObd::kObdSpeed : Gps::kSpeed, r);
-                if (v < 0) EXPECT_EQ(v, obd[r - 1]) << trial << " row " << r;
+                if (v < 0) { EXPECT_EQ(v, obd[r - 1]) << trial << " row " << r; }
             }
         }
     }

@@ -536,7 +536,7 @@ TEST_F(PointsToRunsTest, OkRewritesTheFileItReadAndAsksBeforeAnyOther) {
         prompts.answers.assign(c.answers.begin(), c.answers.end());
         FinishGpsGrid(g, {}, c.loadedFrom.isEmpty() ? QString() : tmp.file(c.loadedFrom));
         EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), c.asked ? 1 : 0);
-        if (c.asked) EXPECT_EQ(prompts.LastText(), ReplaceOtherFileQuestion(tmp.file("Trip.GD2")));
+        if (c.asked) { EXPECT_EQ(prompts.LastText(), ReplaceOtherFileQuestion(tmp.file("Trip.GD2"))); }
         EXPECT_FALSE(QFile::exists(tmp.file("Trip.gd2")));  // no second file beside it
         const QByteArray now = TestSupport::ReadAll(tmp.file("Trip.GD2"));
         EXPECT_EQ(now != old, c.replaced);

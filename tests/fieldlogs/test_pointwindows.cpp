@@ -320,7 +320,7 @@ TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
         SCOPED_TRACE(c.what);
         prompts.log.clear();
         QFile::remove(tmp.file("trip.gd2"));
-        if (!c.existing.isEmpty()) ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), c.existing));
+        if (!c.existing.isEmpty()) { ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), c.existing)); }
         modMain::GPSDataPath = tmp.path();
         modMain::GPSFileName = "trip";
         modMain::GPSFileExt = ".gd2";
@@ -333,7 +333,7 @@ TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
         ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
         EXPECT_TRUE(prompts.LastText().endsWith(c.text)) << prompts.LastText().toStdString();
         EXPECT_EQ(QFileInfo::exists(tmp.file("trip.gd2")), !c.existing.isEmpty());
-        if (!c.existing.isEmpty()) EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing);
+        if (!c.existing.isEmpty()) { EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing); }
         EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());
     }
 }

@@ -309,7 +309,7 @@ TEST_F(ZkdListTest, ChooserRefusesAFolderTheSettingsCannotHold) {
         EXPECT_EQ(modMain::ZKDFileReady, c.ok);
         EXPECT_EQ(modMain::FieldDataPath, c.ok ? c.folder : folder);
         EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), c.ok ? 0 : 1);
-        if (!c.ok) EXPECT_TRUE(prompts.LastText().contains("settings cannot store"));
+        if (!c.ok) { EXPECT_TRUE(prompts.LastText().contains("settings cannot store")); }
     }
 }
 

@@ -56,7 +56,7 @@ TEST(ModUploadFormat, Times) {
     for (const auto& c : cases) {
         double t = -1;
         EXPECT_EQ(modUpload::FormatHHMM(QString::fromLatin1(c.text), t), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(t, RecordCodec::TimeSerial(c.h, c.m, 0)) << c.text;
+        if (c.ok) { EXPECT_DOUBLE_EQ(t, RecordCodec::TimeSerial(c.h, c.m, 0)) << c.text; }
     }
 }
 

@@ -295,7 +295,7 @@ TEST(ZkdPulseWords, BufferGrowsInStepsOfThousand) {
         FillZKDPulses(rec, pulses, adj);
         EXPECT_EQ(pulses.size(), size) << points;
         EXPECT_EQ(pulses[0], 0);
-        if (points) EXPECT_EQ(pulses[static_cast<std::size_t>(points)], 1);
+        if (points) { EXPECT_EQ(pulses[static_cast<std::size_t>(points)], 1); }
         EXPECT_EQ(pulses[static_cast<std::size_t>(points) + 1], 0);
     }
 }

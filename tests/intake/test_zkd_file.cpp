@@ -212,7 +212,7 @@ TEST(ZkdReader, EndsOfText) {
         bool cut = false;
         EXPECT_EQ(ReadAllRecords(c.text, &last, &cut).size(), c.records) << c.what;
         EXPECT_EQ(last, c.last) << c.what;
-        if (last == ReadResult::EndOfText) EXPECT_EQ(cut, c.cut) << c.what;
+        if (last == ReadResult::EndOfText) { EXPECT_EQ(cut, c.cut) << c.what; }
     }
     ReadResult last;
     bool cut = false;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
 
@@ -46,6 +47,20 @@ TEST_F(HelpTest, EveryContextOpensItsPageNamingItsWindow) {
         EXPECT_TRUE(WindowRegistry::IsOpen(browser->window()));
     }
     EXPECT_EQ(files.size(), contexts.size());  // a page of its own each
+}
+
+// The pages speak of windows by the captions a user sees; a class name of
+// the code (frmMain, frmUploadData, ...) means nothing to the reader.
+TEST_F(HelpTest, PagesNameNoWindowClass) {
+    const QDir folder(Help::HelpFolder());
+    const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    const QRegularExpression className(QStringLiteral("\\bfrm[A-Z]\\w*"));
+    for (const QString& page : pages) {
+        const QString html = QString::fromUtf8(TestSupport::ReadAll(folder.filePath(page)));
+        const QRegularExpressionMatch m = className.match(html);
+        EXPECT_FALSE(m.hasMatch()) << page.toStdString() << ": " << m.captured().toStdString();
+    }
 }
 
 TEST_F(HelpTest, TopicsAndUnknownContextsShowTheContentsPage) {

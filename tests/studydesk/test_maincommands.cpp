@@ -173,8 +173,9 @@ TEST_F(MainCommandsTest, MenusToolbarAndButtonsAsDesigned) {
         EXPECT_EQ(i.action->shortcut().toString(), QString::fromLatin1(i.shortcut)) << i.caption;
         EXPECT_EQ(i.action->isEnabled(), i.enabled) << i.caption;
         // An import of this version's absence says so.
-        if (!i.enabled)
+        if (!i.enabled) {
             EXPECT_EQ(i.action->toolTip(), QStringLiteral("Not available in this version."));
+        }
     }
     // The toolbar: 15 positions, separators at the even positions 4 to 14.
     const QList<QAction*> bar = m.tbrToolBar->actions();
@@ -183,7 +184,7 @@ TEST_F(MainCommandsTest, MenusToolbarAndButtonsAsDesigned) {
         QAction* a = bar[p - 1];
         const bool separator = p >= 4 && p % 2 == 0;
         EXPECT_EQ(a->isSeparator(), separator) << p;
-        if (!separator) EXPECT_EQ(m.tbrButton[static_cast<std::size_t>(p)], a) << p;
+        if (!separator) { EXPECT_EQ(m.tbrButton[static_cast<std::size_t>(p)], a) << p; }
     }
     EXPECT_EQ(m.tbrButton[1]->toolTip(), QStringLiteral("Start a New study."));
     EXPECT_EQ(m.tbrButton[5]->toolTip(),

@@ -253,7 +253,7 @@ TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
         }
         EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         for (const QString& f : before)
-            if (QFileInfo(d + f).isFile()) EXPECT_EQ(ReadAll(d + f), contents[f]) << f.toStdString();
+            if (QFileInfo(d + f).isFile()) { EXPECT_EQ(ReadAll(d + f), contents[f]) << f.toStdString(); }
         EXPECT_EQ(CurRun, run);
         EXPECT_EQ(RunPulses, pulses);
         EXPECT_EQ(RunSamples, samples);

@@ -134,7 +134,7 @@ TEST(ScanRunEvents, NodeTableStopsAt64Nodes) {
         EXPECT_EQ(CurRun.Length, all);  // every pulse counts in the length
         for (int n = 2; n <= 64 && n - 1 <= marks; ++n)
             EXPECT_EQ(CurRun.NodeDist[n], (n - 1) % 200 + 1) << "node " << n;
-        if (marks == 62) EXPECT_EQ(CurRun.NodeDist[64], 5);  // the closing section
+        if (marks == 62) { EXPECT_EQ(CurRun.NodeDist[64], 5); }  // the closing section
         EXPECT_EQ(CurRun.NodeDist[65], 0);
     }
 }

@@ -160,8 +160,9 @@ TEST_F(RunFile, ALongerFileThanAnnouncedIsReadAsAnnounced) {
 TEST_F(RunFile, MissingFileGivesTheMessageAndKeepsTheRun) {
     const Sentinel before;
     for (const QString& name : {QStringLiteral("Nowhere 1"), QStringLiteral("Hidden")}) {
-        if (name == QLatin1String("Hidden"))  // a directory of that name is no run file
+        if (name == QLatin1String("Hidden")) {  // a directory of that name is no run file
             ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Hidden.rd2")));
+        }
         EXPECT_FALSE(ReadRunFile(CurRun, dir.path(), name, true));
         ASSERT_FALSE(prompts.log.empty());
         EXPECT_EQ(prompts.log.back().text, QStringLiteral("Missing Run File: ") + name);

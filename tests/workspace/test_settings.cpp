@@ -70,8 +70,9 @@ TEST_F(SettingsTest, FirstRunDefaultsFollowTheWorkingFolder) {
         SCOPED_TRACE(c.subFolders.join(QLatin1Char(',')).toStdString());
         for (const QString& s : c.subFolders) ASSERT_TRUE(QDir(work).mkpath(s));
         // A file named like a sub-folder does not count as one.
-        if (c.subFolders.isEmpty())
+        if (c.subFolders.isEmpty()) {
             ASSERT_TRUE(WriteAll(work + QStringLiteral("/Temp"), "x"));
+        }
         ResetState();
         EXPECT_TRUE(LoadPreferences());
         EXPECT_TRUE(FirstRun);
