@@ -28,13 +28,6 @@ constexpr qint64 kMostStudyBytes =
     static_cast<qint64>(StudyHeader::kSize) +
     static_cast<qint64>(StudyRunEntry::kSize) * std::numeric_limits<std::int16_t>::max();
 
-// The damaged-study message, naming the file.
-QString DamagedText(const QString& path) {
-    return QStringLiteral("The study file \"%1\" is damaged or incomplete and cannot be "
-                          "opened. The file was left as it is.")
-        .arg(path);
-}
-
 // What LoadStudy and ReadStudySummary tell the user of a file they could
 // not read: a beep when there is none, the damaged-study message otherwise.
 void TellNotRead(StudyReadStatus status, const QString& folder, const QString& name) {
@@ -104,7 +97,9 @@ QString StudyReadStatusText(StudyReadStatus status, const QString& path) {
     case StudyReadStatus::HeaderShort:
     case StudyReadStatus::BadRunCount:
     case StudyReadStatus::RunsShort:
-        return DamagedText(path);
+        return QStringLiteral("The study file \"%1\" is damaged or incomplete and cannot be "
+                              "opened. The file was left as it is.")
+            .arg(path);
     }
     return QString();
 }
