@@ -169,7 +169,7 @@ void frmPrint::SavePdf() {
         FilePaths::BuildPath(FilePaths::WithSlash(folder), name, QStringLiteral(".pdf"));
     if (!check.ok() || !path) {
         Prompts::MsgBox(QStringLiteral("The report cannot be saved as a PDF file: %1")
-                            .arg(check.message),
+                            .arg(FilePaths::NameCheckText(check, name)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
                         this);
         return;

@@ -220,7 +220,7 @@ QString NoTableText(const QString& path, const QString& table) {
 template <typename Load, typename Fn>
 Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
     const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) return Refused<Load>(FilePaths::CheckName(name).message);
+    if (!path) return Refused<Load>(FilePaths::NameCheckText(FilePaths::CheckName(name), name));
     const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb"));
     HandheldDb::MdbDatabase db;
     if (!db.Open(file))
@@ -238,7 +238,7 @@ Load FromPdb(const QString& folder, const QString& name, const QString& table,
     const auto path = FilePaths::BuildPath(folder, name, QString());
     if (!path) {
         if (status) *status = HandheldDb::PdbStatus::NotFound;
-        return Refused<Load>(FilePaths::CheckName(name).message);
+        return Refused<Load>(FilePaths::NameCheckText(FilePaths::CheckName(name), name));
     }
     HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
     auto db = HandheldDb::PdbFile::Open(*path, &opened);

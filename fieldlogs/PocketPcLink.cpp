@@ -293,7 +293,7 @@ std::int32_t CopyFileToDevice(const QString& desktopPath, const QString& deviceP
 
 bool WriteFileBytes(const QString& desktopPath, const QByteArray& bytes) {
     if (desktopPath.isEmpty() || QFileInfo(desktopPath).isDir()) return false;
-    return FilePaths::WriteFileAtomically(desktopPath, bytes);
+    return FilePaths::WriteFileAtomically(desktopPath, bytes).ok();
 }
 
 }  // namespace modWinCEFileManagement

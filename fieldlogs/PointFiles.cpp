@@ -463,7 +463,7 @@ QByteArray BuildGpsObdFile(const PointFilePrefix& prefix, const PointFileHeader&
 }
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes) {
-    return FilePaths::WriteFileAtomically(path, bytes);
+    return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,

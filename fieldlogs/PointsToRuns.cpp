@@ -498,7 +498,7 @@ void RewriteAndTell(const GridModel& grid, const QString& folder, const QString&
     const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
     QString error;
     if (!base) {
-        problems << FilePaths::CheckName(name).message;
+        problems << FilePaths::NameCheckText(FilePaths::CheckName(name), name);
     } else {
         // A point file copied from Windows may be spelt "TRIP.GD2": that file
         // is the one rewritten, as it was there.

@@ -135,8 +135,8 @@ void frmCalveroGPSSelect::BtnSelect_Click() {
     const QString name = file.left(file.size() - 4);
     const auto gdfPath = FilePaths::BuildPath(BrowsePath, name, QStringLiteral(".gdf"));
     if (!gdfPath) {
-        Prompts::MsgBox(FilePaths::CheckName(name).message, Prompts::Buttons::OK,
-                        Prompts::Icon::Exclamation);
+        Prompts::MsgBox(FilePaths::NameCheckText(FilePaths::CheckName(name), name),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return;
     }
     const QFileInfo existing(*gdfPath);

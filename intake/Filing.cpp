@@ -216,10 +216,11 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
     // The base name and direction are the same for every run: a name they
     // spoil is refused before anything is renamed.
     Template t = start;
-    const FilePaths::NameCheck first = FilePaths::CheckName(NewRunName(t), 32);
+    const QString firstName = NewRunName(t);
+    const FilePaths::NameCheck first = FilePaths::CheckName(firstName, 32);
     if (!first.ok()) {
         res.outcome = Outcome::BadName;
-        res.message = first.message;
+        res.message = FilePaths::NameCheckText(first, firstName);
         return res;
     }
 
@@ -233,7 +234,7 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         QString why;
         const FilePaths::NameCheck check = FilePaths::CheckName(fresh, 32);
         if (!check.ok())
-            why = check.message;
+            why = FilePaths::NameCheckText(check, fresh);
         else if (fresh != current)
             why = RenameRunFile(folder, current, fresh);
         if (!why.isEmpty()) {

@@ -31,30 +31,50 @@ bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
 }  // namespace
 
 NameCheck CheckName(const QString& name, int capacity) {
-    auto fail = [&](NameProblem p, const QString& why) {
-        return NameCheck{p, QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, why)};
-    };
-    if (name.isEmpty()) return {NameProblem::Empty, QStringLiteral("A name is needed.")};
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return fail(NameProblem::DotName, QStringLiteral("it names a folder, not a file"));
+    auto fail = [](NameProblem p) { return NameCheck{p, 0}; };
+    if (name.isEmpty()) return fail(NameProblem::Empty);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) return fail(NameProblem::DotName);
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return fail(NameProblem::Separator, QStringLiteral("it may not contain / or \\"));
-        if (IsControl(c))
-            return fail(NameProblem::Control, QStringLiteral("it contains a control character"));
-        if (IsReserved(c))
-            return fail(NameProblem::Reserved,
-                        QStringLiteral("it may not contain any of : * ? \" < > |"));
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) return fail(NameProblem::Separator);
+        if (IsControl(c)) return fail(NameProblem::Control);
+        if (IsReserved(c)) return fail(NameProblem::Reserved);
     }
-    if (name.startsWith(QLatin1Char('.')))
-        return fail(NameProblem::LeadingDot, QStringLiteral("it may not start with a dot"));
-    if (!RecordCodec::IsCp1252(name))
-        return fail(NameProblem::NotCp1252,
-                    QStringLiteral("it contains characters that cannot be stored"));
-    if (capacity > 0 && name.size() > capacity)
-        return fail(NameProblem::TooLong,
-                    QStringLiteral("it is longer than %1 characters").arg(capacity));
+    if (name.startsWith(QLatin1Char('.'))) return fail(NameProblem::LeadingDot);
+    if (!RecordCodec::IsCp1252(name)) return fail(NameProblem::NotCp1252);
+    if (capacity > 0 && name.size() > capacity) return {NameProblem::TooLong, capacity};
     return {};
+}
+
+QString NameCheckText(const NameCheck& check, const QString& name) {
+    QString why;
+    switch (check.problem) {
+    case NameProblem::None:
+        return QString();
+    case NameProblem::Empty:
+        return QStringLiteral("A name is needed.");
+    case NameProblem::DotName:
+        why = QStringLiteral("it names a folder, not a file");
+        break;
+    case NameProblem::LeadingDot:
+        why = QStringLiteral("it may not start with a dot");
+        break;
+    case NameProblem::Separator:
+        why = QStringLiteral("it may not contain / or \\");
+        break;
+    case NameProblem::Control:
+        why = QStringLiteral("it contains a control character");
+        break;
+    case NameProblem::Reserved:
+        why = QStringLiteral("it may not contain any of : * ? \" < > |");
+        break;
+    case NameProblem::TooLong:
+        why = QStringLiteral("it is longer than %1 characters").arg(check.capacity);
+        break;
+    case NameProblem::NotCp1252:
+        why = QStringLiteral("it contains characters that cannot be stored");
+        break;
+    }
+    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, why);
 }
 
 QString SanitizeName(const QString& name, int capacity) {
@@ -95,9 +115,9 @@ std::optional<QString> SubFolder(const QString& root, const QString& relative,
     }
     const QStringList parts = rel.split(QLatin1Char('/'));
     for (const QString& p : parts) {
-        NameCheck c = CheckName(p);
+        const NameCheck c = CheckName(p);
         if (!c.ok()) {
-            if (message) *message = c.message;
+            if (message) *message = NameCheckText(c, p);
             return std::nullopt;
         }
     }
@@ -110,16 +130,24 @@ std::optional<QString> SubFolder(const QString& root, const QString& relative,
 }
 
 NameCheck CheckFolderField(const QString& folder, int capacity) {
-    if (!RecordCodec::IsCp1252(folder))
-        return {NameProblem::NotCp1252,
-                QStringLiteral("The folder \"%1\" contains characters that the settings cannot store.")
-                    .arg(folder)};
-    if (folder.size() > capacity)
-        return {NameProblem::TooLong,
-                QStringLiteral("The folder \"%1\" is longer than %2 characters, which the settings cannot store.")
-                    .arg(folder)
-                    .arg(capacity)};
+    if (!RecordCodec::IsCp1252(folder)) return {NameProblem::NotCp1252, 0};
+    if (folder.size() > capacity) return {NameProblem::TooLong, capacity};
     return {};
+}
+
+QString FolderFieldText(const NameCheck& check, const QString& folder) {
+    switch (check.problem) {
+    case NameProblem::None:
+        return QString();
+    case NameProblem::TooLong:
+        return QStringLiteral("The folder \"%1\" is longer than %2 characters, which the settings cannot store.")
+            .arg(folder)
+            .arg(check.capacity);
+    case NameProblem::NotCp1252:
+    default:
+        return QStringLiteral("The folder \"%1\" contains characters that the settings cannot store.")
+            .arg(folder);
+    }
 }
 
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext) {
@@ -193,14 +221,11 @@ int CreateTemp(const QByteArray& folder, const QByteArray& prefix, QByteArray* t
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
+WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    auto fail = [](int err) { return WriteResult{WriteStatus::SystemError, err, 0, 0}; };
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
-    if (fileName.isEmpty()) return fail(QStringLiteral("no file name is given"));
+    if (fileName.isEmpty()) return {WriteStatus::NoFileName, 0, 0, 0};
     const QByteArray folder = QFile::encodeName(WithSlash(info.path()));
     const QByteArray target = folder + fileName;
     const QByteArray prefix = TempPrefix(fileName);
@@ -209,11 +234,11 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 
     QByteArray temp;
     const int fd = CreateTemp(folder, prefix, &temp);
-    if (fd < 0) return fail(SystemError(errno));
+    if (fd < 0) return fail(errno);
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(temp.constData());
-        return fail(SystemError(err));
+        return fail(err);
     };
 
     // The new file keeps the permissions of the one it replaces. A symbolic
@@ -243,21 +268,35 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (written.st_size != static_cast<off_t>(bytes.size())) {
         ::close(fd);
         ::unlink(temp.constData());
-        return fail(QStringLiteral("only %1 of %2 bytes were written")
-                        .arg(static_cast<qint64>(written.st_size))
-                        .arg(bytes.size()));
+        return {WriteStatus::ShortWrite, 0, static_cast<qint64>(written.st_size), bytes.size()};
     }
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.constData());
-        return fail(SystemError(err));
+        return fail(err);
     }
     if (::rename(temp.constData(), target.constData()) != 0) {
         const int err = errno;
         ::unlink(temp.constData());
-        return fail(SystemError(err));
+        return fail(err);
     }
-    return true;
+    return {};
+}
+
+QString WriteResultText(const WriteResult& result) {
+    switch (result.status) {
+    case WriteStatus::Ok:
+        return QString();
+    case WriteStatus::NoFileName:
+        return QStringLiteral("no file name is given");
+    case WriteStatus::SystemError:
+        return SystemError(result.systemError);
+    case WriteStatus::ShortWrite:
+        return QStringLiteral("only %1 of %2 bytes were written")
+            .arg(result.written)
+            .arg(result.expected);
+    }
+    return QString();
 }
 
 bool IsUnder(const QString& root, const QString& path) {

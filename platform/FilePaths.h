@@ -22,13 +22,15 @@ enum class NameProblem {
 
 struct NameCheck {
     NameProblem problem = NameProblem::None;
-    QString message;  // plain words for the user, naming the name
+    int capacity = 0;  // the limit a TooLong name passed
     bool ok() const { return problem == NameProblem::None; }
 };
 
 // Checks a single file or folder name. capacity > 0 also checks that the
 // name fits a record text field of that many characters.
 NameCheck CheckName(const QString& name, int capacity = 0);
+// Plain words for CheckName's answer about `name` (empty when it passed).
+QString NameCheckText(const NameCheck& check, const QString& name);
 
 // Replaces every character CheckName refuses with '_' (a leading '.' too;
 // an empty name becomes "_"). Characters outside Windows-1252 become '_'.
@@ -49,6 +51,9 @@ std::optional<QString> SubFolder(const QString& root, const QString& relative,
 
 // A folder that a settings field of `capacity` bytes can hold.
 NameCheck CheckFolderField(const QString& folder, int capacity = 80);
+// Plain words for CheckFolderField's answer about `folder` (empty when it
+// passed).
+QString FolderFieldText(const NameCheck& check, const QString& folder);
 
 // pathWithoutExtension + ext as found on disk: the exact name when it
 // exists, else a file whose extension differs only in letter case ("TRIP.PDB"
@@ -60,10 +65,26 @@ QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& 
 // the disk and its size compared, then renamed over the old file. A failed
 // write leaves the old file whole and no temporary file; temporary files of
 // earlier saves of the same file that never finished are removed. A symbolic
-// link at `path` is replaced by the new file, never written through. On
-// failure *error (when given) says why, in the system's words.
-[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
-                                       QString* error = nullptr);
+// link at `path` is replaced by the new file, never written through.
+enum class WriteStatus {
+    Ok,
+    NoFileName,    // the path names a folder, not a file
+    SystemError,   // the system refused a step; systemError holds its errno
+    ShortWrite,    // the file on disk is not as long as the bytes given
+};
+
+struct WriteResult {
+    WriteStatus status = WriteStatus::Ok;
+    int systemError = 0;  // errno, for SystemError
+    qint64 written = 0;   // bytes on disk, for ShortWrite
+    qint64 expected = 0;  // bytes given, for ShortWrite
+    bool ok() const { return status == WriteStatus::Ok; }
+    explicit operator bool() const { return ok(); }
+};
+
+[[nodiscard]] WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Why a write failed, in the system's words (empty for Ok).
+QString WriteResultText(const WriteResult& result);
 
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).

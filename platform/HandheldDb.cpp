@@ -551,7 +551,7 @@ bool WritePdb(const QString& path, const QString& tableName, const std::vector<F
               const std::vector<std::vector<FieldValue>>& records) {
     QByteArray bytes;
     if (!BuildPdb(tableName, types, records, bytes)) return false;
-    return FilePaths::WriteFileAtomically(path, bytes);
+    return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
 }  // namespace HandheldDb

@@ -383,7 +383,9 @@ bool Document::WritePdf(const QString& path, QString* error) const {
         return false;
     }
     file.close();
-    return FilePaths::WriteFileAtomically(path, file.data(), error);
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(path, file.data());
+    if (!written && error) *error = FilePaths::WriteResultText(written);
+    return written.ok();
 }
 
 }  // namespace PrintDoc

@@ -491,9 +491,10 @@ bool WriteXls(const QString& path, int rowCount, int colCount, const CellAt& cel
     if (stream.isEmpty()) return false;
     const QByteArray file = WorkbookFile(stream, error);
     if (file.isEmpty()) return false;
-    QString why;
-    if (!FilePaths::WriteFileAtomically(path, file, &why)) {
-        SetError(error, QStringLiteral("Could not write \"%1\": %2").arg(path, why));
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(path, file);
+    if (!written) {
+        SetError(error, QStringLiteral("Could not write \"%1\": %2")
+                            .arg(path, FilePaths::WriteResultText(written)));
         return false;
     }
     return true;

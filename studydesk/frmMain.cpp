@@ -98,7 +98,8 @@ bool MayWriteStudyFile(const QString& path, const QString& name, const QString& 
 
 // A study file that could not be written: the user is told, nothing in
 // memory claims the save.
-void ReportSaveFailure(const QString& studyName, const QString& folder) {
+void ReportSaveFailure(const QString& studyName, const QString& folder,
+                       const StudySaveResult& failure) {
     const QString name = RecordCodec::TrimBlanks(studyName);
     Prompts::MsgBox(
         name.isEmpty()
@@ -107,7 +108,7 @@ void ReportSaveFailure(const QString& studyName, const QString& folder) {
             : QStringLiteral("The study \"%1\" could not be saved in \"%2\" (%3). The file "
                              "was not saved and any earlier copy is unchanged; please save it "
                              "again or under another name.")
-                  .arg(name, folder, SaveStudyError()),
+                  .arg(name, folder, StudySaveText(failure)),
         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
@@ -469,10 +470,10 @@ void frmMain::ExitSequence(bool fromStartUp) {
         LastStudyGroupPath = CurrentStudyGroupPath;
         LastStudyName = CurrentStudyName;
     }
-    if (!SavePreferences())
+    if (const SettingsSaveResult saved = SavePreferences(); !saved)
         Prompts::MsgBox(QStringLiteral("The settings were not saved to \"%1\" (%2); the changes "
                                        "made in this session are not kept.")
-                            .arg(SettingsFileToWrite(), SavePreferencesError()),
+                            .arg(SettingsFileToWrite(), SettingsSaveText(saved)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     SkipSaveCheck = true;
     ExitProgram();
@@ -509,8 +510,8 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
         return SaveAnswer::Declined;
     if (!MayWriteStudyFile(path, CurrentStudyName, CurrentStudyGroupPath))
         return SaveAnswer::Failed;  // the other study's file is kept, and so is this study
-    if (!SaveStudy(CurrentStudyGroupPath, CurrentStudyName)) {
-        ReportSaveFailure(CurrentStudyName, CurrentStudyGroupPath);
+    if (const StudySaveResult saved = SaveStudy(CurrentStudyGroupPath, CurrentStudyName); !saved) {
+        ReportSaveFailure(CurrentStudyName, CurrentStudyGroupPath, saved);
         return SaveAnswer::Failed;
     }
     StudyChanged = false;
@@ -698,7 +699,7 @@ bool frmMain::TakeStudyName() {
         if (!check.ok()) {
             const QString kept = CurrentStudyName;
             txtStudyName->setText(kept);  // first, so that the message's focus change finds it
-            Prompts::MsgBox(check.message + QLatin1Char('\n') +
+            Prompts::MsgBox(FilePaths::NameCheckText(check, name) + QLatin1Char('\n') +
                                 (RecordCodec::TrimBlanks(kept).isEmpty()
                                      ? QStringLiteral("The study has no name yet.")
                                      : QStringLiteral("The study keeps the name \"%1\".").arg(kept)),
@@ -853,8 +854,8 @@ void frmMain::mnuSaveStudyNow_Click() {
         return;
     if (!MayWriteStudyFile(StudyFilePath(CurrentStudyGroupPath, name), name, CurrentStudyGroupPath))
         return;
-    if (!SaveStudy(CurrentStudyGroupPath, name)) {
-        ReportSaveFailure(name, CurrentStudyGroupPath);
+    if (const StudySaveResult saved = SaveStudy(CurrentStudyGroupPath, name); !saved) {
+        ReportSaveFailure(name, CurrentStudyGroupPath, saved);
         return;
     }
     // The exit's save check compares with the file from now on, so it asks

@@ -388,10 +388,10 @@ void frmPrefs::BtnOk_Click() {
                           Prefs.ReportHeading[static_cast<std::size_t>(i)]);
     Prefs.ShowRunNames = RecordCodec::ToBool16(chkRepOpt0->isChecked());
     Prefs.ShowPageNumbers = RecordCodec::ToBool16(chkRepOpt6->isChecked());
-    if (!SavePreferences())
+    if (const SettingsSaveResult saved = SavePreferences(); !saved)
         Prompts::MsgBox(QStringLiteral("The settings were not saved to \"%1\" (%2). They are in "
                                        "effect until the program ends.")
-                            .arg(SettingsFileToWrite(), modMain::SavePreferencesError()),
+                            .arg(SettingsFileToWrite(), modMain::SettingsSaveText(saved)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     accept();
 }

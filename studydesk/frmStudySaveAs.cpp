@@ -141,7 +141,7 @@ GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder) {
     }
     const FilePaths::NameCheck fits = FilePaths::CheckFolderField(target);
     if (!fits.ok()) {
-        Tell(fits.message);
+        Tell(FilePaths::FolderFieldText(fits, target));
         return GroupResult::Refused;
     }
     if (QString::compare(browsedFolder, target, Qt::CaseInsensitive) == 0)
@@ -170,7 +170,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
     }
     const FilePaths::NameCheck check = FilePaths::CheckName(name, kStudyNameCapacity);
     if (!check.ok()) {
-        Tell(QStringLiteral("The study was not saved. ") + check.message);
+        Tell(QStringLiteral("The study was not saved. ") + FilePaths::NameCheckText(check, name));
         return false;
     }
     if (!modMain::DirExists(folder)) {
@@ -180,7 +180,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
     }
     const FilePaths::NameCheck fits = FilePaths::CheckFolderField(folder);
     if (!fits.ok()) {
-        Tell(QStringLiteral("The study was not saved. ") + fits.message);
+        Tell(QStringLiteral("The study was not saved. ") + FilePaths::FolderFieldText(fits, folder));
         return false;
     }
 
@@ -237,11 +237,11 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
 
     const auto oldName = modMain::Study.StudyName;
     modMain::Study.StudyName.Assign(name);
-    if (!modMain::SaveStudy(folder, name)) {
+    if (const modMain::StudySaveResult saved = modMain::SaveStudy(folder, name); !saved) {
         modMain::Study.StudyName = oldName;
         undo();
         Tell(QStringLiteral("The study could not be saved as \"%1\" (%2); it was not saved.")
-                 .arg(folder + name + kStudyExt, modMain::SaveStudyError()));
+                 .arg(folder + name + kStudyExt, modMain::StudySaveText(saved)));
         return false;
     }
     modMain::CurrentStudyName = name;

@@ -7,6 +7,8 @@
 // real entries start at 1 (StudyRuns(0) holds the study's LOS grade).
 
 #include "workspace/Records.h"
+#include "workspace/Settings.h"
+#include "workspace/StudyFile.h"
 
 #include <QString>
 #include <cstdint>
@@ -98,20 +100,22 @@ void SetLOSGrade(std::int32_t delay, int index);
 QString LOSGradeLetter(std::int32_t delay);  // the letter SetLOSGrade stores
 QString DefaultDelayKeyName(int key);
 
-// ---- study file (workspace/StudyFile.cpp) ----------------------------------
+// ---- study file (workspace/StudyFile.cpp; silent readers in StudyFile.h) ---
 void NewStudy();
+// Each reads through ReadStudyFile and tells the user of a file it could not
+// read: a beep when there is none, the damaged-study message otherwise.
 [[nodiscard]] bool LoadStudy(const QString& folder, const QString& name);
 [[nodiscard]] bool ReadStudySummary(const QString& folder, const QString& name,
                                     StudyHeader& header, std::vector<QString>& names);
-[[nodiscard]] bool SaveStudy(const QString& folder, const QString& name);
-// Why the last SaveStudy failed, in plain words ("" after a success).
-QString SaveStudyError();
+// Silent: StudySaveText words a failure.
+[[nodiscard]] StudySaveResult SaveStudy(const QString& folder, const QString& name);
 
-// ---- settings file (workspace/Settings.cpp) --------------------------------
+// ---- settings file (workspace/Settings.cpp; silent readers in Settings.h) --
+// Tells the user of a settings file it could not read, and of a default
+// folder the settings cannot hold; false when the file could not be read.
 bool LoadPreferences();
-[[nodiscard]] bool SavePreferences();
-// Why the last SavePreferences failed, in plain words ("" after a success).
-QString SavePreferencesError();
+// Silent: SettingsSaveText words a failure.
+[[nodiscard]] SettingsSaveResult SavePreferences();
 
 // ---- common procedures (workspace/CommonProcs.cpp) -------------------------
 bool FileExists(const QString& path);

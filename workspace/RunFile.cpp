@@ -48,8 +48,8 @@ bool RunFileOpener::Open(const QString& folder, const QString& name, const QStri
     // The name usually comes from a study file: it must not lead out of its folder.
     const FilePaths::NameCheck check = FilePaths::CheckName(name);
     if (!check.ok()) {
-        Prompts::MsgBox(check.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        error = check.message;
+        error = FilePaths::NameCheckText(check, name);
+        Prompts::MsgBox(error, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return false;
     }
     path = folder + name + ext;
@@ -139,7 +139,7 @@ bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, boo
 
 bool WriteRunFile(const QString& folder, const QString& name) {
     const FilePaths::NameCheck check = FilePaths::CheckName(name, kRunNameCapacity);
-    if (!check.ok()) return Fail(check.message);
+    if (!check.ok()) return Fail(FilePaths::NameCheckText(check, name));
     const QString path = folder + name + kRunFileExt;
 
     const std::int32_t seconds = CurRun.SampleCount;
@@ -171,13 +171,10 @@ bool WriteRunFile(const QString& folder, const QString& name) {
     auto failed = [&](const QString& why) {
         return Fail(QStringLiteral("The run file \"%1\" was not saved: %2.").arg(path, why));
     };
-    QString why;
-    if (!FilePaths::WriteFileAtomically(
-            path,
-            QByteArray::fromRawData(reinterpret_cast<const char*>(buf.data()),
-                                    static_cast<qsizetype>(buf.size())),
-            &why))
-        return failed(why);
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(
+        path, QByteArray::fromRawData(reinterpret_cast<const char*>(buf.data()),
+                                      static_cast<qsizetype>(buf.size())));
+    if (!written) return failed(FilePaths::WriteResultText(written));
 
     CurRun.Version = header.Version;
     CurRun.RunName = header.RunName;
@@ -186,7 +183,7 @@ bool WriteRunFile(const QString& folder, const QString& name) {
 
 bool DeleteRunFile(const QString& folder, const QString& name) {
     const FilePaths::NameCheck check = FilePaths::CheckName(name);
-    if (!check.ok()) return Fail(check.message);
+    if (!check.ok()) return Fail(FilePaths::NameCheckText(check, name));
     const QString path = folder + name + kRunFileExt;
     // Nothing to delete counts as done.
     if (!FileExists(path)) return Succeed();

@@ -52,7 +52,7 @@ void AssignDefaultFolder(FixedText<80>& field, const QString& base, const QStrin
         return;
     }
     field.Assign(QString());
-    Prompts::MsgBox(check.message +
+    Prompts::MsgBox(FilePaths::FolderFieldText(check, folder) +
                         QStringLiteral(" The setting is left empty; please choose a folder in the "
                                        "Preferences screen."),
                     Prompts::Buttons::OK, Prompts::Icon::Exclamation);
@@ -108,11 +108,53 @@ QString SettingsFileToRead() {
 }
 
 bool CheckSettingsFolder(const QString& folder) {
-    const FilePaths::NameCheck check =
-        FilePaths::CheckFolderField(FilePaths::WithSlash(folder), kFolderField);
+    const QString stored = FilePaths::WithSlash(folder);
+    const FilePaths::NameCheck check = FilePaths::CheckFolderField(stored, kFolderField);
     if (!check.ok())
-        Prompts::MsgBox(check.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+        Prompts::MsgBox(FilePaths::FolderFieldText(check, stored), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
     return check.ok();
+}
+
+SettingsReadStatus ParsePreferences(const QByteArray& bytes, PrefsRecord& out) {
+    if (bytes.size() < static_cast<qsizetype>(PrefsRecord::kSize)) return SettingsReadStatus::TooShort;
+    out.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
+    return SettingsReadStatus::Ok;
+}
+
+SettingsReadStatus ReadPreferencesFile(const QString& path, PrefsRecord& out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return SettingsReadStatus::Unreadable;
+    const QByteArray bytes = f.read(PrefsRecord::kSize);
+    if (f.error() != QFileDevice::NoError) return SettingsReadStatus::Unreadable;
+    return ParsePreferences(bytes, out);
+}
+
+QString SettingsReadStatusText(SettingsReadStatus status, const QString& path) {
+    if (status == SettingsReadStatus::Ok) return QString();
+    return QStringLiteral("The settings file \"%1\" could not be read, so the default settings "
+                          "are used.")
+        .arg(path);
+}
+
+QByteArray BuildSettingsFile(const PrefsRecord& record, const QByteArray& tail) {
+    QByteArray bytes(static_cast<int>(PrefsRecord::kSize), '\0');
+    record.Write(reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes + tail;
+}
+
+QString SettingsSaveText(const SettingsSaveResult& result) {
+    switch (result.status) {
+    case SettingsSaveStatus::Ok:
+        return QString();
+    case SettingsSaveStatus::TailUnreadable:
+        return result.systemReason;
+    case SettingsSaveStatus::FolderNotMade:
+        return QStringLiteral("its folder could not be made");
+    case SettingsSaveStatus::WriteFailed:
+        return FilePaths::WriteResultText(result.write);
+    }
+    return QString();
 }
 
 bool LoadPreferences() {
@@ -121,20 +163,13 @@ bool LoadPreferences() {
     PrefsRecord rec = Prefs;  // fields the defaults do not name keep their value
     const QString path = SettingsFileToRead();
     if (!path.isEmpty()) {
-        QByteArray bytes;
-        {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly)) bytes = f.read(PrefsRecord::kSize);
-        }
-        if (bytes.size() == static_cast<int>(PrefsRecord::kSize)) {
-            rec.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
+        const SettingsReadStatus status = ReadPreferencesFile(path, rec);
+        if (status == SettingsReadStatus::Ok) {
             haveFile = true;
         } else {
             fileGood = false;
             const QString kept = KeepBadFile(path);
-            QString text = QStringLiteral("The settings file \"%1\" could not be read, so the "
-                                          "default settings are used.")
-                               .arg(path);
+            QString text = SettingsReadStatusText(status, path);
             if (!kept.isEmpty())
                 text += QStringLiteral(" The damaged file was kept as \"%1\".").arg(kept);
             Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
@@ -161,14 +196,7 @@ bool LoadPreferences() {
     return fileGood;
 }
 
-namespace {
-QString g_savePreferencesError;
-}  // namespace
-
-QString SavePreferencesError() { return g_savePreferencesError; }
-
-bool SavePreferences() {
-    g_savePreferencesError.clear();
+SettingsSaveResult SavePreferences() {
     StoreWorkingCopy(Prefs.TempRunsPath, TempRunsPath);
     StoreWorkingCopy(Prefs.FieldDataPath, FieldDataPath);
     StoreWorkingCopy(Prefs.ZKDFileName, ZKDFileName);
@@ -193,20 +221,16 @@ bool SavePreferences() {
                 tail = f.readAll();
         } else if (targetExists) {
             // Its tail cannot be kept: leave the file as it is.
-            g_savePreferencesError = f.errorString();
-            return false;
+            return {SettingsSaveStatus::TailUnreadable, f.errorString(), {}};
         }
     }
 
-    QByteArray bytes(static_cast<int>(PrefsRecord::kSize), '\0');
-    Prefs.Write(reinterpret_cast<unsigned char*>(bytes.data()));
-    bytes += tail;
-
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        g_savePreferencesError = QStringLiteral("its folder could not be made");
-        return false;
-    }
-    return FilePaths::WriteFileAtomically(target, bytes, &g_savePreferencesError);
+    const QByteArray bytes = BuildSettingsFile(Prefs, tail);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return {SettingsSaveStatus::FolderNotMade, QString(), {}};
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(target, bytes);
+    if (!written) return {SettingsSaveStatus::WriteFailed, QString(), written};
+    return {};
 }
 
 }  // namespace modMain

@@ -1,8 +1,12 @@
 #pragma once
-// Where the settings file lives, and the check a window makes before it
-// accepts a folder for the settings. LoadPreferences and SavePreferences
-// are declared in ModMain.h.
+// The settings file: where it lives, its silent reader and writer's
+// statuses, and the check a window makes before it accepts a folder for the
+// settings. LoadPreferences and SavePreferences are declared in ModMain.h.
 
+#include "platform/FilePaths.h"
+#include "workspace/Records.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace modMain {
@@ -15,6 +19,41 @@ QString SettingsFileToRead();
 // The settings file SavePreferences writes: in the program's folder, or in
 // the user's configuration folder when the program's folder is not writable.
 QString SettingsFileToWrite();
+
+enum class SettingsReadStatus {
+    Ok,
+    Unreadable,  // the file could not be opened or read
+    TooShort,    // shorter than the 878-byte record
+};
+
+// The record at the start of a settings file's bytes; whatever follows it
+// is not looked at. On anything but Ok, `out` is left as it was.
+[[nodiscard]] SettingsReadStatus ParsePreferences(const QByteArray& bytes, PrefsRecord& out);
+// The same from the file at `path`, which is only read.
+[[nodiscard]] SettingsReadStatus ReadPreferencesFile(const QString& path, PrefsRecord& out);
+// Plain words for a status, naming the file (empty for Ok).
+QString SettingsReadStatusText(SettingsReadStatus status, const QString& path);
+
+// The bytes of a settings file: the record, then `tail` as it is.
+QByteArray BuildSettingsFile(const PrefsRecord& record, const QByteArray& tail);
+
+enum class SettingsSaveStatus {
+    Ok,
+    TailUnreadable,  // the file to replace could not be read, so its tail cannot be kept
+    FolderNotMade,   // the folder of the file could not be made
+    WriteFailed,     // the file could not be written; `write` says why
+};
+
+struct SettingsSaveResult {
+    SettingsSaveStatus status = SettingsSaveStatus::Ok;
+    QString systemReason;          // for TailUnreadable: the system's words
+    FilePaths::WriteResult write;  // for WriteFailed
+    bool ok() const { return status == SettingsSaveStatus::Ok; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Why a save failed, in plain words (empty for Ok).
+QString SettingsSaveText(const SettingsSaveResult& result);
 
 // Whether a settings folder field (80 bytes, Windows-1252) can hold the
 // folder as it will be stored (with its trailing '/'). When it cannot, the

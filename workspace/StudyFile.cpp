@@ -1,6 +1,7 @@
 // The study file: a 320-byte StudyHeader followed by NumRuns entries of
 // 128 bytes. Starting, loading, summarising and saving the open study.
 
+#include "workspace/StudyFile.h"
 #include "workspace/ModMain.h"
 
 #include "platform/Environment.h"
@@ -10,62 +11,124 @@
 
 #include <QFile>
 
+#include <limits>
+
 namespace modMain {
 
 namespace {
 
-const QString kStudyExt = QStringLiteral(".ld2");
-
 // folder & name & ".ld2" when the name can name a file in that folder.
 std::optional<QString> StudyPath(const QString& folder, const QString& name) {
-    return FilePaths::BuildPath(folder, name, kStudyExt);
+    return FilePaths::BuildPath(folder, name, kStudyFileExt);
 }
 
-// What a study file holds, read in full before anything in memory changes.
-struct StudyImage {
-    StudyHeader header;
-    std::vector<StudyRunEntry> entries;  // 0..NumRuns; entry 0 all zero
-};
+// The longest study file that is read: a header and the most entries a
+// count can announce. Anything after them is never looked at.
+constexpr qint64 kMostStudyBytes =
+    static_cast<qint64>(StudyHeader::kSize) +
+    static_cast<qint64>(StudyRunEntry::kSize) * std::numeric_limits<std::int16_t>::max();
 
-enum class ReadResult { Ok, Missing, Refused };
-
-// Reads header and entries. A file longer than announced is read as
-// announced; one too short for its count, or with a negative count, is
-// refused. The file is only read, never changed.
-ReadResult ReadStudyImage(const QString& folder, const QString& name, StudyImage& out) {
-    const auto path = StudyPath(folder, name);
-    if (!path || !FileExists(*path)) return ReadResult::Missing;
-    QFile f(*path);
-    if (!f.open(QIODevice::ReadOnly)) return ReadResult::Refused;
-    const qint64 size = f.size();
-    if (size < static_cast<qint64>(StudyHeader::kSize)) return ReadResult::Refused;
-    QByteArray head = f.read(StudyHeader::kSize);
-    if (head.size() != static_cast<int>(StudyHeader::kSize)) return ReadResult::Refused;
-    StudyImage img;
-    img.header.Read(reinterpret_cast<const unsigned char*>(head.constData()));
-    const int count = img.header.NumRuns;
-    if (count < 0) return ReadResult::Refused;
-    const qint64 need = static_cast<qint64>(StudyHeader::kSize) +
-                        static_cast<qint64>(StudyRunEntry::kSize) * count;
-    if (size < need) return ReadResult::Refused;
-    const QByteArray body = f.read(static_cast<qint64>(StudyRunEntry::kSize) * count);
-    if (body.size() != static_cast<int>(StudyRunEntry::kSize) * count) return ReadResult::Refused;
-    img.entries.resize(static_cast<std::size_t>(count) + 1);
-    const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
-    for (int i = 1; i <= count; ++i)
-        img.entries[static_cast<std::size_t>(i)].Read(p + StudyRunEntry::kSize * (i - 1));
-    out = std::move(img);
-    return ReadResult::Ok;
+// What LoadStudy and ReadStudySummary tell the user of a file they could
+// not read: a beep when there is none, the damaged-study message otherwise.
+void TellNotRead(StudyReadStatus status, const QString& folder, const QString& name) {
+    if (status == StudyReadStatus::NotFound)
+        Prompts::Beep();
+    else
+        Prompts::MsgBox(StudyReadStatusText(status, folder + name + kStudyFileExt),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
-void TellRefused(const QString& folder, const QString& name) {
-    Prompts::MsgBox(QStringLiteral("The study file \"%1\" is damaged or incomplete and cannot be "
-                                   "opened. The file was left as it is.")
-                        .arg(folder + name + kStudyExt),
-                    Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+// The header, and each run's file name as the study chooser lists it: its
+// first 32 characters, blanks removed at both ends.
+void TakeSummary(const StudyImage& img, StudyHeader& header, std::vector<QString>& names) {
+    header = img.header;
+    names.assign(img.entries.size(), QString());
+    for (std::size_t i = 1; i < img.entries.size(); ++i)
+        names[i] = RecordCodec::TrimBlanks(img.entries[i].RunFileName.Value().left(32));
 }
 
 }  // namespace
+
+StudyReadStatus ParseStudyFile(const QByteArray& bytes, StudyImage& out) {
+    const qint64 size = bytes.size();
+    if (size < static_cast<qint64>(StudyHeader::kSize)) return StudyReadStatus::HeaderShort;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    StudyImage img;
+    img.header.Read(p);
+    const int count = img.header.NumRuns;
+    if (count < 0) return StudyReadStatus::BadRunCount;
+    const qint64 need = static_cast<qint64>(StudyHeader::kSize) +
+                        static_cast<qint64>(StudyRunEntry::kSize) * count;
+    if (size < need) return StudyReadStatus::RunsShort;
+    img.entries.resize(static_cast<std::size_t>(count) + 1);
+    p += StudyHeader::kSize;
+    for (int i = 1; i <= count; ++i)
+        img.entries[static_cast<std::size_t>(i)].Read(p + StudyRunEntry::kSize * (i - 1));
+    out = std::move(img);
+    return StudyReadStatus::Ok;
+}
+
+StudyReadStatus ReadStudyFile(const QString& folder, const QString& name, StudyImage& out) {
+    const auto path = StudyPath(folder, name);
+    if (!path || !FileExists(*path)) return StudyReadStatus::NotFound;
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly)) return StudyReadStatus::Unreadable;
+    const QByteArray bytes = f.read(kMostStudyBytes);
+    if (f.error() != QFileDevice::NoError) return StudyReadStatus::Unreadable;
+    return ParseStudyFile(bytes, out);
+}
+
+StudyReadStatus ParseStudySummary(const QByteArray& bytes, StudyHeader& header,
+                                  std::vector<QString>& names) {
+    StudyImage img;
+    const StudyReadStatus status = ParseStudyFile(bytes, img);
+    if (status != StudyReadStatus::Ok) return status;
+    TakeSummary(img, header, names);
+    return StudyReadStatus::Ok;
+}
+
+QString StudyReadStatusText(StudyReadStatus status, const QString& path) {
+    switch (status) {
+    case StudyReadStatus::Ok:
+        return QString();
+    case StudyReadStatus::NotFound:
+        return QStringLiteral("The study file \"%1\" does not exist.").arg(path);
+    case StudyReadStatus::Unreadable:
+    case StudyReadStatus::HeaderShort:
+    case StudyReadStatus::BadRunCount:
+    case StudyReadStatus::RunsShort:
+        return QStringLiteral("The study file \"%1\" is damaged or incomplete and cannot be "
+                              "opened. The file was left as it is.")
+            .arg(path);
+    }
+    return QString();
+}
+
+QByteArray BuildStudyFile(const StudyHeader& header, const std::vector<StudyRunEntry>& runs) {
+    const int count = header.NumRuns;
+    if (count < 0 || runs.size() < static_cast<std::size_t>(count) + 1) return QByteArray();
+    QByteArray bytes(static_cast<int>(StudyHeader::kSize + StudyRunEntry::kSize * count), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    header.Write(p);
+    for (int i = 1; i <= count; ++i)
+        runs[static_cast<std::size_t>(i)].Write(p + StudyHeader::kSize +
+                                                StudyRunEntry::kSize * (i - 1));
+    return bytes;
+}
+
+QString StudySaveText(const StudySaveResult& result) {
+    switch (result.status) {
+    case StudySaveStatus::Ok:
+        return QString();
+    case StudySaveStatus::BadName:
+        return QStringLiteral("the name cannot be used");
+    case StudySaveStatus::RunsDamaged:
+        return QStringLiteral("its list of runs is damaged");
+    case StudySaveStatus::WriteFailed:
+        return FilePaths::WriteResultText(result.write);
+    }
+    return QString();
+}
 
 void NewStudy() {
     Study.StudyName.Assign(QString());
@@ -86,21 +149,15 @@ void NewStudy() {
 
 bool LoadStudy(const QString& folder, const QString& name) {
     StudyImage img;
-    switch (ReadStudyImage(folder, name, img)) {
-    case ReadResult::Missing:
-        Prompts::Beep();
+    const StudyReadStatus status = ReadStudyFile(folder, name, img);
+    if (status != StudyReadStatus::Ok) {
+        TellNotRead(status, folder, name);
         NewStudy();
-        return false;
-    case ReadResult::Refused:
         // The caller has already set the study's name and folder to the
         // refused file; a new study under that name could later be saved
         // over it, so the new study is the unnamed one.
-        TellRefused(folder, name);
-        NewStudy();
-        CurrentStudyName = QStringLiteral("blank");
+        if (status != StudyReadStatus::NotFound) CurrentStudyName = QStringLiteral("blank");
         return false;
-    case ReadResult::Ok:
-        break;
     }
     Study = img.header;
     const std::size_t n = img.entries.size();
@@ -117,54 +174,26 @@ bool LoadStudy(const QString& folder, const QString& name) {
 bool ReadStudySummary(const QString& folder, const QString& name, StudyHeader& header,
                       std::vector<QString>& names) {
     StudyImage img;
-    switch (ReadStudyImage(folder, name, img)) {
-    case ReadResult::Missing:
-        Prompts::Beep();
+    const StudyReadStatus status = ReadStudyFile(folder, name, img);
+    if (status != StudyReadStatus::Ok) {
+        TellNotRead(status, folder, name);
         return false;
-    case ReadResult::Refused:
-        TellRefused(folder, name);
-        return false;
-    case ReadResult::Ok:
-        break;
     }
-    header = img.header;
-    names.assign(img.entries.size(), QString());
-    for (std::size_t i = 1; i < img.entries.size(); ++i)
-        names[i] = RecordCodec::TrimBlanks(img.entries[i].RunFileName.Value().left(32));
+    TakeSummary(img, header, names);
     return true;
 }
 
-namespace {
-QString g_saveStudyError;
-}  // namespace
-
-QString SaveStudyError() { return g_saveStudyError; }
-
-bool SaveStudy(const QString& folder, const QString& name) {
-    g_saveStudyError.clear();
+StudySaveResult SaveStudy(const QString& folder, const QString& name) {
     Study.Version = 1;
     const auto path = StudyPath(folder, name);
-    if (!path) {
-        g_saveStudyError = QStringLiteral("the name cannot be used");
-        return false;
-    }
-    const int count = Study.NumRuns;
-    if (count < 0 || StudyRuns.size() < static_cast<std::size_t>(count) + 1) {
-        g_saveStudyError = QStringLiteral("its list of runs is damaged");
-        return false;
-    }
-
-    QByteArray bytes(static_cast<int>(StudyHeader::kSize + StudyRunEntry::kSize * count), '\0');
-    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-    Study.Write(p);
-    for (int i = 1; i <= count; ++i)
-        StudyRuns[static_cast<std::size_t>(i)].Write(p + StudyHeader::kSize +
-                                                      StudyRunEntry::kSize * (i - 1));
-
+    if (!path) return {StudySaveStatus::BadName, {}};
+    const QByteArray bytes = BuildStudyFile(Study, StudyRuns);
+    if (bytes.isEmpty()) return {StudySaveStatus::RunsDamaged, {}};
     // The old file stays whole until the new one is completely written.
-    if (!FilePaths::WriteFileAtomically(*path, bytes, &g_saveStudyError)) return false;
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(*path, bytes);
+    if (!written) return {StudySaveStatus::WriteFailed, written};
     OpenStudyFile = *path;
-    return true;
+    return {};
 }
 
 }  // namespace modMain

@@ -43,7 +43,7 @@ TEST(FilePaths, CheckNameTable) {
     for (const auto& c : cases) {
         const NameCheck r = CheckName(c.name, c.capacity);
         EXPECT_EQ(r.problem, c.problem) << c.name.toStdString();
-        EXPECT_EQ(r.ok(), r.message.isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(r.ok(), NameCheckText(r, c.name).isEmpty()) << c.name.toStdString();
     }
 }
 
@@ -111,7 +111,9 @@ TEST(AtomicWrite, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
         {
             TestSupport::FullDisk full(100);
             ASSERT_TRUE(full.ok());
-            ok = WriteFileAtomically(path, QByteArray(size, 'n'), &why);
+            const WriteResult written = WriteFileAtomically(path, QByteArray(size, 'n'));
+            ok = written.ok();
+            why = WriteResultText(written);
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(EFBIG)));

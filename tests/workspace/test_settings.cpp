@@ -11,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 using namespace TestSupport;
 using namespace modMain;
 
@@ -298,4 +303,100 @@ TEST_F(SettingsTest, DisplaySettingsComeFromTheEnvironment) {
     EXPECT_GT(bits, 0);
     modAPICode::GetScreenWidth();
     EXPECT_EQ(ScreenWidthPixels, 1024);
+}
+
+// The bytes entry answers with a status and stays silent; the path reader
+// gives the same answer for the same bytes on disk. Neither touches the
+// settings in use, nor the record it was given, unless the record is whole.
+TEST_F(SettingsTest, DamagedRecordsFedAsBytes) {
+    QByteArray oddNumbers = Fixture();
+    {
+        PrefsRecord r;
+        ASSERT_EQ(ParsePreferences(oddNumbers, r), SettingsReadStatus::Ok);
+        r.SpeedFactor = std::numeric_limits<float>::quiet_NaN();
+        r.BaudRate = std::numeric_limits<std::int32_t>::min();
+        r.CommPortNumber = -1;
+        r.MetricUnits = 12345;  // neither true nor false
+        r.Write(reinterpret_cast<unsigned char*>(oddNumbers.data()));
+    }
+    using S = SettingsReadStatus;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        S status;
+    };
+    const Case cases[] = {
+        {"no bytes", QByteArray(), S::TooShort},
+        {"cut inside the first folder", Fixture().left(40), S::TooShort},
+        {"cut before the numbers", Fixture().left(640), S::TooShort},
+        {"one byte short", Fixture().left(877), S::TooShort},
+        {"the record alone", Fixture(), S::Ok},
+        {"the record and a tail", Fixture() + QByteArray("\0tail\xff", 6), S::Ok},
+        {"NaN speed factor, negative port, odd flags", oddNumbers, S::Ok},
+    };
+    const QString path = tmp.file(QStringLiteral("bytes.bin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs.BaudRate = 4800;
+        const PrefsRecord inUse = Prefs;
+        PrefsRecord record;
+        record.BaudRate = 1200;
+        EXPECT_EQ(ParsePreferences(c.bytes, record), c.status);
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        PrefsRecord fromDisk;
+        EXPECT_EQ(ReadPreferencesFile(path, fromDisk), c.status);
+        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_EQ(Prefs, inUse);
+        EXPECT_EQ(prompts.log.size(), 0u);
+        if (c.status != S::Ok) {
+            EXPECT_EQ(record.BaudRate, 1200);
+            EXPECT_EQ(SettingsReadStatusText(c.status, path),
+                      "The settings file \"" + path +
+                          "\" could not be read, so the default settings are used.");
+            continue;
+        }
+        // Taken as they stand, never mended: the record builds back into
+        // the bytes it came from, and the tail goes after it.
+        const QByteArray tail = c.bytes.mid(878);
+        EXPECT_EQ(BuildSettingsFile(record, tail), c.bytes);
+        EXPECT_EQ(BuildSettingsFile(fromDisk, tail), c.bytes);
+    }
+    PrefsRecord odd;
+    ASSERT_EQ(ParsePreferences(oddNumbers, odd), S::Ok);
+    EXPECT_TRUE(std::isnan(odd.SpeedFactor));
+    EXPECT_EQ(odd.BaudRate, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(odd.MetricUnits, 12345);
+
+    // A file that cannot be opened is unreadable, not short.
+    PrefsRecord record;
+    EXPECT_EQ(ReadPreferencesFile(tmp.file(QStringLiteral("none.bin")), record), S::Unreadable);
+    EXPECT_EQ(ReadPreferencesFile(prog, record), S::Unreadable);
+}
+
+TEST_F(SettingsTest, FailedSavesSayWhy) {
+    EXPECT_TRUE(LoadPreferences());
+    {
+        SCOPED_TRACE("its folder cannot be made");
+        ASSERT_TRUE(WriteAll(tmp.file(QStringLiteral("plain")), "x"));
+        Environment::Override().configFolder = tmp.file(QStringLiteral("plain/conf/"));
+        Environment::Override().programFolderWritable = false;
+        const SettingsSaveResult saved = SavePreferences();
+        EXPECT_EQ(saved.status, SettingsSaveStatus::FolderNotMade);
+        EXPECT_EQ(SettingsSaveText(saved), QStringLiteral("its folder could not be made"));
+        Environment::Override().programFolderWritable = true;
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        ASSERT_TRUE(WriteAll(ProgFile(), Fixture()));
+        SettingsSaveResult saved;
+        {
+            FullDisk full(500);
+            ASSERT_TRUE(full.ok());
+            saved = SavePreferences();
+        }
+        EXPECT_EQ(saved.status, SettingsSaveStatus::WriteFailed);
+        EXPECT_EQ(SettingsSaveText(saved), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(ReadAll(ProgFile()), Fixture());
+    }
+    EXPECT_EQ(prompts.log.size(), 0u);
 }

@@ -4,8 +4,14 @@
 #include "platform/Prompts.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
+#include "workspace/StudyFile.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace TestSupport;
 using namespace modMain;
@@ -254,4 +260,152 @@ TEST_F(StudyFileTest, SummaryListsRunNamesWithoutTouchingTheOpenStudy) {
     EXPECT_EQ(prompts.Beeps(), 1);
     EXPECT_EQ(header.NumRuns, 2);
     EXPECT_EQ(names.size(), 3u);
+}
+
+// The bytes entries answer with a status and stay silent; the path reader
+// gives the same answer for the same bytes on disk. Neither touches the open
+// study, nor what it was given to fill, unless the file is whole.
+TEST_F(StudyFileTest, DamagedHeadersFedAsBytes) {
+    const auto withHeader = [&](auto change, int entriesPresent) {
+        QByteArray b = StudyBytes(0, entriesPresent);
+        StudyHeader h;
+        h.Read(reinterpret_cast<const unsigned char*>(b.constData()));
+        change(h);
+        h.Write(reinterpret_cast<unsigned char*>(b.data()));
+        return b;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QByteArray oddNumbers = withHeader(
+        [&](StudyHeader& h) {
+            h.NumRuns = 1;
+            h.CreatedDate = nan;
+            h.StudyAvgDelay = std::numeric_limits<float>::infinity();
+            h.Direction = -32768;
+            h.CriticalLane = 32767;
+        },
+        1);
+    using S = StudyReadStatus;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        S status;
+        int runs;  // entries read, for Ok
+    };
+    const Case cases[] = {
+        {"no bytes", QByteArray(), S::HeaderShort, 0},
+        {"cut before the run count", StudyBytes(0, 0).left(42), S::HeaderShort, 0},
+        {"cut inside the run count", StudyBytes(0, 0).left(43), S::HeaderShort, 0},
+        {"header one byte short", StudyBytes(0, 0).left(319), S::HeaderShort, 0},
+        {"header alone, no runs", StudyBytes(0, 0), S::Ok, 0},
+        {"header alone, one run announced", StudyBytes(1, 0), S::RunsShort, 0},
+        {"fewer entries than announced", StudyBytes(3, 2), S::RunsShort, 0},
+        {"last entry one byte short", StudyBytes(2, 2).left(320 + 2 * 128 - 1), S::RunsShort, 0},
+        {"largest count, two entries", StudyBytes(32767, 2), S::RunsShort, 0},
+        {"count -1", StudyBytes(-1, 1), S::BadRunCount, 0},
+        {"count with the top bit set", StudyBytes(-32768, 3), S::BadRunCount, 0},
+        {"entries after the announced ones", StudyBytes(1, 3, 5), S::Ok, 1},
+        {"NaN date, infinite delay, extreme codes", oddNumbers, S::Ok, 1},
+    };
+    const QString path = tmp.file(QStringLiteral("Bytes.ld2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTwoRunStudy();
+        const StudyHeader openStudy = Study;
+        const auto openRuns = StudyRuns;
+
+        StudyImage image;
+        image.header.NumRuns = 9;
+        image.entries.resize(2);
+        EXPECT_EQ(ParseStudyFile(c.bytes, image), c.status);
+        StudyHeader header;
+        header.NumRuns = 7;
+        std::vector<QString> names{QStringLiteral("keep")};
+        EXPECT_EQ(ParseStudySummary(c.bytes, header, names), c.status);
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        StudyImage fromDisk;
+        EXPECT_EQ(ReadStudyFile(tmp.path(), QStringLiteral("Bytes"), fromDisk), c.status);
+        EXPECT_EQ(ReadAll(path), c.bytes);
+
+        EXPECT_EQ(Study, openStudy);
+        EXPECT_EQ(StudyRuns, openRuns);
+        EXPECT_EQ(prompts.log.size(), 0u);
+        if (c.status != S::Ok) {
+            EXPECT_EQ(image.header.NumRuns, 9);
+            EXPECT_EQ(image.entries.size(), 2u);
+            EXPECT_EQ(header.NumRuns, 7);
+            EXPECT_EQ(names, std::vector<QString>{QStringLiteral("keep")});
+            EXPECT_EQ(StudyReadStatusText(c.status, path),
+                      "The study file \"" + path +
+                          "\" is damaged or incomplete and cannot be opened. The file was left "
+                          "as it is.");
+            continue;
+        }
+        const auto n = static_cast<std::size_t>(c.runs) + 1;
+        ASSERT_EQ(image.entries.size(), n);
+        EXPECT_EQ(names.size(), n);
+        // Numbers are taken as they stand, never mended: the study builds
+        // back into the bytes it came from.
+        const QByteArray announced = c.bytes.left(320 + 128 * c.runs);
+        EXPECT_EQ(BuildStudyFile(image.header, image.entries), announced);
+        EXPECT_EQ(BuildStudyFile(fromDisk.header, fromDisk.entries), announced);
+    }
+    StudyImage odd;
+    ASSERT_EQ(ParseStudyFile(oddNumbers, odd), S::Ok);
+    EXPECT_TRUE(std::isnan(odd.header.CreatedDate));
+    EXPECT_TRUE(std::isinf(odd.header.StudyAvgDelay));
+    EXPECT_EQ(odd.header.Direction, -32768);
+}
+
+TEST_F(StudyFileTest, ReadersTellMissingFromDamaged) {
+    struct Case {
+        const char* what;
+        QString folder, name;
+        StudyReadStatus status;
+    };
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("Dir.ld2"))));
+    ASSERT_TRUE(WriteAll(tmp.file(QStringLiteral("Short.ld2")), "short"));
+    const Case cases[] = {
+        {"no such file", tmp.path(), QStringLiteral("Gone"), StudyReadStatus::NotFound},
+        {"a folder named like a study", tmp.path(), QStringLiteral("Dir"), StudyReadStatus::NotFound},
+        {"a name that leaves its folder", tmp.path(), QStringLiteral("../x"), StudyReadStatus::NotFound},
+        {"a short file", tmp.path(), QStringLiteral("Short"), StudyReadStatus::HeaderShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StudyImage image;
+        EXPECT_EQ(ReadStudyFile(c.folder, c.name, image), c.status);
+    }
+    EXPECT_EQ(prompts.log.size(), 0u);
+}
+
+TEST_F(StudyFileTest, FailedSavesSayWhy) {
+    using S = StudySaveStatus;
+    struct Case {
+        const char* what;
+        QString folder, name;
+        int runsAnnounced;
+        S status;
+        QString words;
+    };
+    const Case cases[] = {
+        {"a name that leaves its folder", tmp.path(), QStringLiteral("../S"), 2, S::BadName,
+         QStringLiteral("the name cannot be used")},
+        {"more runs announced than held", tmp.path(), QStringLiteral("S"), 3, S::RunsDamaged,
+         QStringLiteral("its list of runs is damaged")},
+        {"a negative run count", tmp.path(), QStringLiteral("S"), -1, S::RunsDamaged,
+         QStringLiteral("its list of runs is damaged")},
+        {"a folder that does not exist", tmp.file(QStringLiteral("none/")), QStringLiteral("S"), 2,
+         S::WriteFailed, QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTwoRunStudy();
+        Study.NumRuns = static_cast<std::int16_t>(c.runsAnnounced);
+        const StudySaveResult saved = SaveStudy(c.folder, c.name);
+        EXPECT_EQ(saved.status, c.status);
+        EXPECT_EQ(StudySaveText(saved), c.words);
+        EXPECT_TRUE(OpenStudyFile.isEmpty());
+    }
+    EXPECT_EQ(AllEntries(tmp.path()), QStringList{});
+    EXPECT_EQ(prompts.log.size(), 0u);
 }
