@@ -227,10 +227,9 @@ QString SaveRun(const FinishedRun& run, QString& problem) {
         return {};
     }
     h.RunName.Assign(name);
-    if (!modMain::WriteRunFile(modMain::TempRunsPath, name)) {
-        problem = modMain::RunFileError();
-        if (problem.isEmpty())
-            problem = QStringLiteral("The run \"%1\" could not be written.").arg(name);
+    const modMain::RunFileResult written = modMain::WriteRunFile(modMain::TempRunsPath, name);
+    if (!written) {
+        problem = modMain::RunFileStatusText(written, modMain::TempRunsPath, name);
         return {};
     }
     return name;

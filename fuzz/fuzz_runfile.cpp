@@ -27,13 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t selector = data[0];
     const bool whole = selector & 1;
     Prompts::ScriptedPrompts prompts;
-    FuzzSupport::Write(QStringLiteral("r.rd2"), reinterpret_cast<const char*>(data + kPrefix),
-                       size - kPrefix);
+    const QByteArray bytes = FuzzSupport::Bytes(data + kPrefix, size - kPrefix);
 
     modMain::ResetState();
     RunHeader rec;
-    if (!modMain::ReadRunFile(rec, FuzzSupport::Folder(), QStringLiteral("r"), whole)) {
-        if (modMain::RunFileError().isEmpty()) __builtin_trap();
+    const modMain::RunFileResult read =
+        modMain::ParseRunFile(bytes, rec, QStringLiteral("r"), whole);
+    if (!read) {
+        if (modMain::RunFileStatusText(read, QStringLiteral("/fuzz/"), QStringLiteral("r"))
+                .isEmpty())
+            __builtin_trap();
+        if (!modMain::RunPulses.empty()) __builtin_trap();  // a refused file changes nothing
         return 0;
     }
     if (rec.SampleCount < 0 || rec.SampleCount > modMain::kMaxRunSeconds) __builtin_trap();

@@ -282,8 +282,10 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     if (rows.empty()) return res;
     for (int row : rows) {
         const QString name = FileNameOf(grid, row);
-        if (!modMain::DeleteRunFile(folder, name)) {
-            res.failures << QStringLiteral("%1: %2").arg(name, modMain::RunFileError());
+        const modMain::RunFileResult deleted = modMain::DeleteRunFile(folder, name);
+        if (!deleted) {
+            res.failures << QStringLiteral("%1: %2").arg(
+                name, modMain::RunFileStatusText(deleted, folder, name));
             grid.SelectRow(row, false);  // the row stays
             continue;
         }

@@ -190,7 +190,7 @@ void BuildZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
     CurRun.BeforeOrAfter = RecordCodec::kTrue;
 }
 
-bool SaveZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
+modMain::RunFileResult SaveZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
     BuildZKDRun(rec, name, adj);
     return modMain::WriteRunFile(modMain::TempRunsPath, name);
 }
@@ -244,11 +244,9 @@ Result ExtractZKDRuns() {
             if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
             return finish(text);
         }
-        if (!SaveZKDRun(rec, name, res.adjusted)) {
-            QString why = modMain::RunFileError();
-            if (why.isEmpty())
-                why = QStringLiteral("The run file \"%1\" could not be written.")
-                          .arg(modMain::TempRunsPath + name + modMain::kRunFileExt);
+        const modMain::RunFileResult saved = SaveZKDRun(rec, name, res.adjusted);
+        if (!saved) {
+            const QString why = modMain::RunFileStatusText(saved, modMain::TempRunsPath, name);
             QString text = QStringLiteral("%1\nThe extraction of \"%2\" stopped after %3.")
                                .arg(why, *path, Plural(int(res.runNames.size()), "run", "runs"));
             if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();

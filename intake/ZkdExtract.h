@@ -8,6 +8,7 @@
 
 #include "intake/ZkdFile.h"
 #include "workspace/Records.h"
+#include "workspace/RunFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,10 +75,10 @@ void FillZKDPulses(const ZkdFile::ZKDRecord& rec, std::vector<std::int16_t>& pul
 // sections) and BeforeOrAfter ("Before").
 void BuildZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name, Adjustments& adj);
 
-// BuildZKDRun, then writes the run into the temporary runs folder.
-// False when the run file could not be written.
-[[nodiscard]] bool SaveZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name,
-                              Adjustments& adj);
+// BuildZKDRun, then writes the run into the temporary runs folder and
+// returns what writing found.
+[[nodiscard]] modMain::RunFileResult SaveZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name,
+                                                Adjustments& adj);
 
 // Reads FieldDataPath & ZKDFileName & ZKDFileExt (".zkd" when empty, then
 // in any case) and writes one run file per

@@ -137,13 +137,13 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
                                     QStringLiteral(" to a Ver 2 run file?"),
                                 Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
                 continue;
-            const modMain::ConvertResult r =
+            const modMain::ConvertOutcome r =
                 modMain::ConvertOldRunFile(modMain::CurRun, folder, name);
-            if (r != modMain::ConvertResult::Converted) {
-                // The reader tells of a missing or damaged file itself.
-                if (r != modMain::ConvertResult::ReadFailed)
-                    Prompts::MsgBox(modMain::OldRunFileError(), Prompts::Buttons::OK,
-                                    Prompts::Icon::Exclamation);
+            if (!r.ok()) {
+                // The conversion tells of a missing or damaged file itself.
+                if (r.status != modMain::ConvertResult::ReadFailed)
+                    Prompts::MsgBox(modMain::ConvertOutcomeText(r, folder, name),
+                                    Prompts::Buttons::OK, Prompts::Icon::Exclamation);
                 continue;
             }
             if (!automatic)

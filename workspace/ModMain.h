@@ -7,6 +7,7 @@
 // real entries start at 1 (StudyRuns(0) holds the study's LOS grade).
 
 #include "workspace/Records.h"
+#include "workspace/RunFile.h"
 #include "workspace/Settings.h"
 #include "workspace/StudyFile.h"
 
@@ -84,11 +85,14 @@ inline std::int32_t ScreenWidthPixels = 0;
 void ResetState();
 
 // ---- run file (workspace/RunFile.cpp) --------------------------------------
-// Each returns whether it succeeded; shared state changes only on success.
+// Shared state changes only on success. ReadRunFile tells the user of a
+// failure itself (ReadRunFileSilently does not) and returns whether it
+// succeeded; WriteRunFile and DeleteRunFile are silent and return what they
+// found, for RunFileStatusText to word.
 [[nodiscard]] bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name,
                                bool loadData);
-[[nodiscard]] bool WriteRunFile(const QString& folder, const QString& name);
-bool DeleteRunFile(const QString& folder, const QString& name);
+[[nodiscard]] RunFileResult WriteRunFile(const QString& folder, const QString& name);
+RunFileResult DeleteRunFile(const QString& folder, const QString& name);
 
 // ---- run event scan, units, LOS (workspace/RunEvents.cpp) ------------------
 void ScanRunEvents();

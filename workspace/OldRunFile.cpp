@@ -4,10 +4,10 @@
 #include "workspace/OldRunFile.h"
 
 #include "platform/FilePaths.h"
-#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
+#include "workspace/RunFileInput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,16 +84,10 @@ namespace modMain {
 
 namespace {
 
-QString g_lastError;
-
-bool Fail(const QString& why) {
-    g_lastError = why;
-    return false;
-}
-
-ConvertResult Fail(ConvertResult result, const QString& why) {
-    g_lastError = why;
-    return result;
+const RunFileLayout& Layout() {
+    static const RunFileLayout layout{QStringLiteral("version 1 run file"), kOldRunFileExt,
+                                      RunHeaderV1::kSize, 2};
+    return layout;
 }
 
 // Any entry of that name, a folder or a dangling link included, blocks it.
@@ -102,58 +96,109 @@ bool Occupied(const QString& path) {
     return fi.exists() || fi.isSymLink();
 }
 
-}  // namespace
+// The pulse words after the header, into a fresh array.
+std::vector<std::int16_t> TakePulses(const unsigned char* p, std::int32_t seconds) {
+    std::vector<std::int16_t> pulses(static_cast<std::size_t>(seconds) + 1, 0);
+    for (std::int32_t i = 1; i <= seconds; ++i)
+        pulses[static_cast<std::size_t>(i)] = GetI16(p + 2 * static_cast<std::size_t>(i - 1));
+    return pulses;
+}
 
-QString OldRunFileError() { return g_lastError; }
-
-bool ReadOldRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
-    RunFileOpener in;
-    if (!in.Open(folder, name, kOldRunFileExt, RunHeaderV1::kSize,
-                 QStringLiteral("version 1 run file")))
-        return Fail(in.error);
-    auto refuse = [&](const QString& why) { in.Refuse(why); return Fail(in.error); };
-    const qint64 size = in.size;
-    std::vector<unsigned char>& buf = in.buf;
-
-    RunHeaderV1 old;
-    old.Read(buf.data());
-    const std::int32_t seconds = old.SampleCount;
-    if (seconds < 0 || seconds > kMaxRunSeconds)
-        return refuse(QStringLiteral("it announces %1 seconds of data; a run holds 0 to %2")
-                          .arg(seconds)
-                          .arg(kMaxRunSeconds));
-    const qint64 dataSize = 2 * static_cast<qint64>(seconds);
-    if (size < static_cast<qint64>(RunHeaderV1::kSize) + dataSize)
-        return refuse(QStringLiteral("it announces %1 seconds of data but ends after %2 of them")
-                          .arg(seconds)
-                          .arg((size - static_cast<qint64>(RunHeaderV1::kSize)) / 2));
-
-    std::vector<std::int16_t> pulses;
-    if (loadData) {
-        if (!in.ReadData(static_cast<std::size_t>(dataSize))) return Fail(in.error);
-        pulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
-        for (std::int32_t i = 1; i <= seconds; ++i)
-            pulses[static_cast<std::size_t>(i)] =
-                GetI16(buf.data() + 2 * static_cast<std::size_t>(i - 1));
-    }
-
-    // Everything was read: fill the record, leaving the fields version 1
-    // does not have as they were.
+// Everything was read: fill the record, leaving the fields version 1 does
+// not have as they were.
+RunHeader Filled(const RunHeader& rec, const RunHeaderV1& old, const QString& name) {
     RunHeader header = rec;
     old.CopyInto(header);
     header.Version = 2;
     header.RunName.Assign(name);
     header.Reserved5 = 0;
-    rec = header;
-    if (loadData) {
-        RunPulses = std::move(pulses);
-        RunSamples.assign(static_cast<std::size_t>(seconds) + 1, RunSampleRecord{});
-    }
-    g_lastError.clear();
-    return true;
+    return header;
 }
 
-ConvertResult ConvertOldRunFile(RunHeader& rec, const QString& folder, const QString& name) {
+// The header of a whole file in memory, checked as a file's is.
+RunFileResult ParseHeader(const QByteArray& bytes, RunHeaderV1& old) {
+    const qint64 size = bytes.size();
+    if (size < static_cast<qint64>(RunHeaderV1::kSize)) {
+        RunFileResult r;
+        r.status = RunFileStatus::ShorterThanHeader;
+        r.size = size;
+        return r;
+    }
+    old.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
+    return CheckRunLength(old.SampleCount, size, Layout());
+}
+
+}  // namespace
+
+QString OldRunFileStatusText(const RunFileResult& result, const QString& folder,
+                             const QString& name) {
+    return RunFileReadText(result, folder, name, Layout());
+}
+
+RunFileResult ReadOldRunFileSilently(RunHeader& rec, const QString& folder, const QString& name,
+                                     bool loadData) {
+    RunFileInput in;
+    RunFileResult r = in.Open(folder, name, Layout());
+    if (!r) return r;
+    RunHeaderV1 old;
+    old.Read(in.buf.data());
+    r = CheckRunLength(old.SampleCount, in.size, Layout());
+    if (!r) return r;
+
+    std::vector<std::int16_t> pulses;
+    if (loadData) {
+        r = in.ReadData(2 * static_cast<std::size_t>(old.SampleCount));
+        if (!r) return r;
+        pulses = TakePulses(in.buf.data(), old.SampleCount);
+    }
+    rec = Filled(rec, old, name);
+    if (loadData) {
+        RunPulses = std::move(pulses);
+        RunSamples.assign(static_cast<std::size_t>(old.SampleCount) + 1, RunSampleRecord{});
+    }
+    return {};
+}
+
+RunFileResult ParseOldRunFile(const QByteArray& bytes, RunHeader& rec, const QString& name,
+                              bool loadData) {
+    RunHeaderV1 old;
+    const RunFileResult r = ParseHeader(bytes, old);
+    if (!r) return r;
+    rec = Filled(rec, old, name);
+    if (loadData) {
+        RunPulses = TakePulses(reinterpret_cast<const unsigned char*>(bytes.constData()) +
+                                   RunHeaderV1::kSize,
+                               old.SampleCount);
+        RunSamples.assign(static_cast<std::size_t>(old.SampleCount) + 1, RunSampleRecord{});
+    }
+    return r;
+}
+
+bool ReadOldRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
+    const RunFileResult r = ReadOldRunFileSilently(rec, folder, name, loadData);
+    if (r) return true;
+    return ShowRunFileProblem(r, OldRunFileStatusText(r, folder, name));
+}
+
+RunFileResult ConvertOldRunBytes(const QByteArray& rdf, const QString& name, QByteArray& rd2) {
+    RunHeaderV1 old;
+    const RunFileResult r = ParseHeader(rdf, old);
+    if (!r) return r;
+    // As the conversion does: an empty header filled from the old one, then
+    // written as every run is.
+    RunHeader header = Filled(EmptyRun, old, name);
+    header.Version = 1;
+    header.RunName.Assign(name);
+    const std::vector<std::int16_t> pulses =
+        TakePulses(reinterpret_cast<const unsigned char*>(rdf.constData()) + RunHeaderV1::kSize,
+                   old.SampleCount);
+    rd2 = BuildRunFile(header, pulses,
+                       std::vector<RunSampleRecord>(pulses.size(), RunSampleRecord{}));
+    return r;
+}
+
+ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
+                                         const QString& name) {
     // Keep the run in memory so that a failure leaves it as it was.
     const RunHeader savedRun = CurRun;
     const RunHeader savedRec = rec;
@@ -165,13 +210,16 @@ ConvertResult ConvertOldRunFile(RunHeader& rec, const QString& folder, const QSt
         RunPulses = std::move(savedPulses);
         RunSamples = std::move(savedSamples);
     };
+    ConvertOutcome out;
 
     // A converted run is a new run: it starts from an empty header, so no
     // bytes of the run read before it reach the new file.
     RunHeader built = EmptyRun;
-    if (!ReadOldRunFile(built, folder, name, true)) {
+    out.file = ReadOldRunFileSilently(built, folder, name, true);
+    if (!out.file) {
         restore();
-        return ConvertResult::ReadFailed;
+        out.status = ConvertResult::ReadFailed;
+        return out;
     }
 
     const QString oldPath = folder + name + kOldRunFileExt;
@@ -180,36 +228,60 @@ ConvertResult ConvertOldRunFile(RunHeader& rec, const QString& folder, const QSt
     for (const QString& target : {newPath, keptPath}) {
         if (Occupied(target)) {
             restore();
-            return Fail(ConvertResult::TargetExists,
-                        QStringLiteral("Ver 1 run file %1 was not converted: the file \"%2\" "
-                                       "already exists. Both files were left as they are.")
-                            .arg(name, target));
+            out.status = ConvertResult::TargetExists;
+            out.target = target;
+            return out;
         }
     }
 
     CurRun = built;
-    if (!WriteRunFile(folder, name)) {
-        const QString why = RunFileError();
+    out.file = WriteRunFile(folder, name);
+    if (!out.file) {
         restore();
-        return Fail(ConvertResult::WriteFailed,
-                    QStringLiteral("Ver 1 run file %1 was not converted. %2").arg(name, why));
+        out.status = ConvertResult::WriteFailed;
+        return out;
     }
 
     QFile old(oldPath);
     if (!old.rename(keptPath)) {
-        const QString why = old.errorString();
+        out.systemReason = old.errorString();
         // Undo the half-done conversion: the run stays a version-1 run.
         QFile::remove(newPath);
         restore();
-        return Fail(ConvertResult::RenameFailed,
-                    QStringLiteral("Ver 1 run file %1 was not converted: \"%2\" could not be "
-                                   "renamed to \"%3\" (%4).")
-                        .arg(name, oldPath, keptPath, why));
+        out.status = ConvertResult::RenameFailed;
+        return out;
     }
 
     if (&rec != &CurRun) rec = CurRun;
-    g_lastError.clear();
-    return ConvertResult::Converted;
+    return out;
+}
+
+ConvertOutcome ConvertOldRunFile(RunHeader& rec, const QString& folder, const QString& name) {
+    const ConvertOutcome out = ConvertOldRunFileSilently(rec, folder, name);
+    if (out.status == ConvertResult::ReadFailed)
+        ShowRunFileProblem(out.file, OldRunFileStatusText(out.file, folder, name));
+    return out;
+}
+
+QString ConvertOutcomeText(const ConvertOutcome& outcome, const QString& folder,
+                           const QString& name) {
+    switch (outcome.status) {
+    case ConvertResult::Converted: return QString();
+    case ConvertResult::ReadFailed: return OldRunFileStatusText(outcome.file, folder, name);
+    case ConvertResult::TargetExists:
+        return QStringLiteral("Ver 1 run file %1 was not converted: the file \"%2\" "
+                              "already exists. Both files were left as they are.")
+            .arg(name, outcome.target);
+    case ConvertResult::WriteFailed:
+        return QStringLiteral("Ver 1 run file %1 was not converted. %2")
+            .arg(name, RunFileStatusText(outcome.file, folder, name));
+    case ConvertResult::RenameFailed:
+        return QStringLiteral("Ver 1 run file %1 was not converted: \"%2\" could not be "
+                              "renamed to \"%3\" (%4).")
+            .arg(name, folder + name + kOldRunFileExt, folder + name + kConvertedRunFileExt,
+                 outcome.systemReason);
+    }
+    return QString();
 }
 
 }  // namespace modMain

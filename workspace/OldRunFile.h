@@ -4,7 +4,9 @@
 // converts them into ordinary run files; it never writes them.
 
 #include "workspace/Records.h"
+#include "workspace/RunFile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -60,16 +62,35 @@ inline const QString kConvertedRunFileExt = QStringLiteral(".rdx");
 // pulse words into RunPulses with all-zero RunSamples. A missing file gives
 // "Missing Run File: " and the name; a file shorter than its header or its
 // announced seconds is refused with a message naming it. On failure nothing
-// in memory changes.
+// in memory changes. ReadOldRunFile shows the message itself and returns
+// whether it succeeded; ReadOldRunFileSilently returns what it found, for
+// OldRunFileStatusText to word.
 [[nodiscard]] bool ReadOldRunFile(RunHeader& rec, const QString& folder, const QString& name,
                                   bool loadData);
+[[nodiscard]] RunFileResult ReadOldRunFileSilently(RunHeader& rec, const QString& folder,
+                                                   const QString& name, bool loadData);
+// The same over the whole ".rdf" file's bytes already in memory, read as the
+// file <name>.rdf.
+[[nodiscard]] RunFileResult ParseOldRunFile(const QByteArray& bytes, RunHeader& rec,
+                                            const QString& name, bool loadData);
+// Plain words for the user on a version-1 run file's status (empty for Ok).
+QString OldRunFileStatusText(const RunFileResult& result, const QString& folder,
+                             const QString& name);
 
 enum class ConvertResult {
     Converted,
-    ReadFailed,      // missing or bad ".rdf": the reader has told the user
+    ReadFailed,      // missing or bad ".rdf"
     TargetExists,    // a ".rd2" or ".rdx" of that name is already there
     WriteFailed,     // the ".rd2" could not be written
     RenameFailed,    // the ".rdf" could not be renamed; the new ".rd2" was removed again
+};
+
+struct ConvertOutcome {
+    ConvertResult status = ConvertResult::Converted;
+    RunFileResult file;    // ReadFailed: what reading found; WriteFailed: what writing found
+    QString target;        // TargetExists: the path already taken
+    QString systemReason;  // RenameFailed: the system's own words
+    bool ok() const { return status == ConvertResult::Converted; }
 };
 
 // Converts <folder><name>.rdf into <folder><name>.rd2 and renames the old
@@ -77,11 +98,22 @@ enum class ConvertResult {
 // every new run is. An existing ".rd2" or ".rdx" of that name is never
 // written over: nothing changes on disk. Either both files end up done or
 // neither does. On success CurRun, RunPulses and RunSamples hold the
-// converted run (rec must be CurRun); on failure they are as they were and
-// OldRunFileError() says why, in plain words for the user.
-[[nodiscard]] ConvertResult ConvertOldRunFile(RunHeader& rec, const QString& folder,
-                                              const QString& name);
+// converted run (rec must be CurRun); on failure they are as they were.
+// ConvertOldRunFile tells the user of a missing or damaged ".rdf" as
+// ReadOldRunFile does and leaves every other failure to the caller, to word
+// with ConvertOutcomeText; ConvertOldRunFileSilently tells nothing.
+[[nodiscard]] ConvertOutcome ConvertOldRunFile(RunHeader& rec, const QString& folder,
+                                               const QString& name);
+[[nodiscard]] ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
+                                                       const QString& name);
+// Plain words for the user on a conversion that failed (empty for Converted).
+QString ConvertOutcomeText(const ConvertOutcome& outcome, const QString& folder,
+                           const QString& name);
 
-QString OldRunFileError();
+// What a conversion takes from the bytes of a ".rdf" and what it writes: the
+// bytes of <name>.rd2, built as ConvertOldRunFile builds them, with nothing
+// in memory or on disk touched. On failure rd2 is left as it was.
+[[nodiscard]] RunFileResult ConvertOldRunBytes(const QByteArray& rdf, const QString& name,
+                                               QByteArray& rd2);
 
 }  // namespace modMain

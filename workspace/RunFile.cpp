@@ -2,7 +2,8 @@
 // second. Reading goes into temporaries and replaces the run in memory only
 // when the whole file was sound; writing is atomic (FilePaths::WriteFileAtomically), so a failed
 // write leaves the old file whole and a rewritten file holds exactly the new
-// run.
+// run. Reading from a file and from bytes make the same checks in the same
+// order.
 
 #include "workspace/RunFile.h"
 
@@ -10,29 +11,53 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
+#include "workspace/RunFileInput.h"
 
 #include <QFile>
 
-#include <optional>
 #include <vector>
 
 namespace modMain {
 
 namespace {
 
-QString g_lastError;
-
-bool Fail(const QString& why) {
-    g_lastError = why;
-    return false;
+const RunFileLayout& Layout() {
+    static const RunFileLayout layout{QStringLiteral("run file"), kRunFileExt, RunHeader::kSize,
+                                      kRunSecondSize};
+    return layout;
 }
 
-bool Succeed() {
-    g_lastError.clear();
-    return true;
+RunFileResult Status(RunFileStatus status) {
+    RunFileResult r;
+    r.status = status;
+    return r;
 }
 
 bool CountFits(std::int32_t seconds) { return seconds >= 0 && seconds <= kMaxRunSeconds; }
+
+// The seconds after the header, into fresh arrays.
+void TakeSeconds(const unsigned char* p, std::int32_t seconds, std::vector<std::int16_t>& pulses,
+                 std::vector<RunSampleRecord>& samples) {
+    pulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
+    samples.assign(static_cast<std::size_t>(seconds) + 1, RunSampleRecord{});
+    for (std::int32_t i = 1; i <= seconds; ++i, p += kRunSecondSize) {
+        pulses[static_cast<std::size_t>(i)] = RecordCodec::GetI16(p);
+        samples[static_cast<std::size_t>(i)].Read(p + 2);
+    }
+}
+
+// Everything was read: replace the run in memory. The stored name gives
+// way to the file's own name.
+RunFileResult Commit(RunHeader& rec, RunHeader header, const QString& name, bool loadData,
+                     std::vector<std::int16_t>& pulses, std::vector<RunSampleRecord>& samples) {
+    header.RunName.Assign(name);
+    rec = header;
+    if (loadData) {
+        RunPulses = std::move(pulses);
+        RunSamples = std::move(samples);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -40,158 +65,242 @@ std::size_t RunFileSize(std::int32_t seconds) {
     return RunHeader::kSize + kRunSecondSize * static_cast<std::size_t>(seconds < 0 ? 0 : seconds);
 }
 
-QString RunFileError() { return g_lastError; }
+// ---- shared by both versions -----------------------------------------------
 
-bool RunFileOpener::Open(const QString& folder, const QString& name, const QString& ext,
-                         std::size_t headerSize, const QString& kind) {
-    kind_ = kind;
+RunFileResult RunFileInput::Open(const QString& folder, const QString& name,
+                                 const RunFileLayout& layout) {
     // The name usually comes from a study file: it must not lead out of its folder.
-    const FilePaths::NameCheck check = FilePaths::CheckName(name);
-    if (!check.ok()) {
-        error = FilePaths::NameCheckText(check, name);
-        Prompts::MsgBox(error, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
-        return false;
-    }
-    path = folder + name + ext;
-
-    if (!FileExists(path)) {
-        error = QStringLiteral("Missing Run File: ") + name;
-        Prompts::MsgBox(error, Prompts::Buttons::OK);
-        return false;
-    }
+    if (!FilePaths::CheckName(name).ok()) return Status(RunFileStatus::BadName);
+    const QString path = folder + name + layout.ext;
+    if (!FileExists(path)) return Status(RunFileStatus::Missing);
 
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) return Refuse(file.errorString());
-
+    if (!file.open(QIODevice::ReadOnly)) {
+        RunFileResult r = Status(RunFileStatus::Unreadable);
+        r.systemReason = file.errorString();
+        return r;
+    }
     size = file.size();
-    if (size < static_cast<qint64>(headerSize))
-        return Refuse(QStringLiteral("it is %1 bytes long, shorter than its header (%2 bytes)")
-                          .arg(size)
-                          .arg(headerSize));
-    buf.resize(headerSize);
-    if (file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(headerSize)) !=
-        static_cast<qint64>(headerSize))
-        return Refuse(QStringLiteral("its header could not be read (%1)").arg(file.errorString()));
-    return true;
+    if (size < static_cast<qint64>(layout.headerSize)) {
+        RunFileResult r = Status(RunFileStatus::ShorterThanHeader);
+        r.size = size;
+        return r;
+    }
+    buf.resize(layout.headerSize);
+    if (file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(layout.headerSize)) !=
+        static_cast<qint64>(layout.headerSize)) {
+        RunFileResult r = Status(RunFileStatus::HeaderUnreadable);
+        r.systemReason = file.errorString();
+        return r;
+    }
+    return {};
 }
 
-bool RunFileOpener::Refuse(const QString& why) {
-    error = QStringLiteral("The %1 \"%2\" cannot be read: %3.").arg(kind_, path, why);
-    Prompts::MsgBox(error, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+RunFileResult RunFileInput::ReadData(std::size_t bytes) {
+    buf.resize(bytes);
+    if (bytes > 0 && file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(bytes)) !=
+                         static_cast<qint64>(bytes)) {
+        RunFileResult r = Status(RunFileStatus::DataUnreadable);
+        r.systemReason = file.errorString();
+        return r;
+    }
+    return {};
+}
+
+RunFileResult CheckRunLength(std::int32_t seconds, qint64 size, const RunFileLayout& layout) {
+    RunFileResult r;
+    r.seconds = seconds;
+    r.size = size;
+    if (!CountFits(seconds)) {
+        r.status = RunFileStatus::CountOutOfRange;
+    } else if (size < static_cast<qint64>(layout.headerSize) +
+                          static_cast<qint64>(layout.secondSize) * seconds) {
+        // A longer file is read as announced: earlier writers never
+        // shortened a file they wrote over.
+        r.status = RunFileStatus::EndsEarly;
+    }
+    return r;
+}
+
+QString RunFileReadText(const RunFileResult& result, const QString& folder, const QString& name,
+                        const RunFileLayout& layout) {
+    const QString path = folder + name + layout.ext;
+    auto cannotRead = [&](const QString& why) {
+        return QStringLiteral("The %1 \"%2\" cannot be read: %3.").arg(layout.kind, path, why);
+    };
+    switch (result.status) {
+    case RunFileStatus::Ok: return QString();
+    case RunFileStatus::BadName:
+        return FilePaths::NameCheckText(FilePaths::CheckName(name, result.nameCapacity), name);
+    case RunFileStatus::Missing: return QStringLiteral("Missing Run File: ") + name;
+    case RunFileStatus::Unreadable: return cannotRead(result.systemReason);
+    case RunFileStatus::ShorterThanHeader:
+        return cannotRead(QStringLiteral("it is %1 bytes long, shorter than its header (%2 bytes)")
+                              .arg(result.size)
+                              .arg(layout.headerSize));
+    case RunFileStatus::HeaderUnreadable:
+        return cannotRead(
+            QStringLiteral("its header could not be read (%1)").arg(result.systemReason));
+    case RunFileStatus::CountOutOfRange:
+        return cannotRead(QStringLiteral("it announces %1 seconds of data; a run holds 0 to %2")
+                              .arg(result.seconds)
+                              .arg(kMaxRunSeconds));
+    case RunFileStatus::EndsEarly:
+        return cannotRead(
+            QStringLiteral("it announces %1 seconds of data but ends after %2 of them")
+                .arg(result.seconds)
+                .arg((result.size - static_cast<qint64>(layout.headerSize)) /
+                     static_cast<qint64>(layout.secondSize)));
+    case RunFileStatus::DataUnreadable:
+        return cannotRead(
+            QStringLiteral("its data could not be read (%1)").arg(result.systemReason));
+    default: return QString();
+    }
+}
+
+bool ShowRunFileProblem(const RunFileResult& result, const QString& text) {
+    if (result.status == RunFileStatus::Missing)
+        Prompts::MsgBox(text, Prompts::Buttons::OK);
+    else
+        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     return false;
 }
 
-bool RunFileOpener::ReadData(std::size_t bytes) {
-    buf.resize(bytes);
-    if (bytes > 0 && file.read(reinterpret_cast<char*>(buf.data()), static_cast<qint64>(bytes)) !=
-                         static_cast<qint64>(bytes))
-        return Refuse(QStringLiteral("its data could not be read (%1)").arg(file.errorString()));
-    return true;
+// ---- the run file ------------------------------------------------------------
+
+QString RunFileStatusText(const RunFileResult& result, const QString& folder, const QString& name) {
+    const QString path = folder + name + kRunFileExt;
+    switch (result.status) {
+    case RunFileStatus::SecondsOutOfRange:
+        return QStringLiteral("The run \"%1\" was not saved: it has %2 seconds of data; a run "
+                              "holds 0 to %3.")
+            .arg(name)
+            .arg(result.seconds)
+            .arg(kMaxRunSeconds);
+    case RunFileStatus::SecondsMissing:
+        return QStringLiteral("The run \"%1\" was not saved: it announces %2 seconds but "
+                              "holds fewer.")
+            .arg(name)
+            .arg(result.seconds);
+    case RunFileStatus::NotSaved:
+        return QStringLiteral("The run file \"%1\" was not saved: %2.")
+            .arg(path, result.systemReason);
+    case RunFileStatus::NotDeleted:
+        return QStringLiteral("The run file \"%1\" could not be deleted: %2.")
+            .arg(path, result.systemReason);
+    default: return RunFileReadText(result, folder, name, Layout());
+    }
 }
 
-bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
-    RunFileOpener in;
-    if (!in.Open(folder, name, kRunFileExt, RunHeader::kSize, QStringLiteral("run file")))
-        return Fail(in.error);
-    auto refuse = [&](const QString& why) { in.Refuse(why); return Fail(in.error); };
-    const qint64 size = in.size;
-    std::vector<unsigned char>& buf = in.buf;
-
+RunFileResult ReadRunFileSilently(RunHeader& rec, const QString& folder, const QString& name,
+                                  bool loadData) {
+    RunFileInput in;
+    RunFileResult r = in.Open(folder, name, Layout());
+    if (!r) return r;
     RunHeader header;
-    header.Read(buf.data());
-    const std::int32_t seconds = header.SampleCount;
-    if (!CountFits(seconds))
-        return refuse(QStringLiteral("it announces %1 seconds of data; a run holds 0 to %2")
-                          .arg(seconds)
-                          .arg(kMaxRunSeconds));
-    // A longer file is read as announced: earlier writers never shortened
-    // a file they wrote over.
-    if (size < static_cast<qint64>(RunFileSize(seconds)))
-        return refuse(QStringLiteral("it announces %1 seconds of data but ends after %2 of them")
-                          .arg(seconds)
-                          .arg((size - static_cast<qint64>(RunHeader::kSize)) /
-                               static_cast<qint64>(kRunSecondSize)));
+    header.Read(in.buf.data());
+    r = CheckRunLength(header.SampleCount, in.size, Layout());
+    if (!r) return r;
 
     std::vector<std::int16_t> pulses;
     std::vector<RunSampleRecord> samples;
     if (loadData) {
-        if (!in.ReadData(kRunSecondSize * static_cast<std::size_t>(seconds)))
-            return Fail(in.error);
-        pulses.assign(static_cast<std::size_t>(seconds) + 1, 0);
-        samples.assign(static_cast<std::size_t>(seconds) + 1, RunSampleRecord{});
-        const unsigned char* p = buf.data();
-        for (std::int32_t i = 1; i <= seconds; ++i, p += kRunSecondSize) {
-            pulses[static_cast<std::size_t>(i)] = RecordCodec::GetI16(p);
-            samples[static_cast<std::size_t>(i)].Read(p + 2);
-        }
+        r = in.ReadData(kRunSecondSize * static_cast<std::size_t>(header.SampleCount));
+        if (!r) return r;
+        TakeSeconds(in.buf.data(), header.SampleCount, pulses, samples);
     }
-
-    // Everything was read: replace the run in memory. The stored name gives
-    // way to the file's own name.
-    header.RunName.Assign(name);
-    rec = header;
-    if (loadData) {
-        RunPulses = std::move(pulses);
-        RunSamples = std::move(samples);
-    }
-    return Succeed();
+    return Commit(rec, header, name, loadData, pulses, samples);
 }
 
-bool WriteRunFile(const QString& folder, const QString& name) {
-    const FilePaths::NameCheck check = FilePaths::CheckName(name, kRunNameCapacity);
-    if (!check.ok()) return Fail(FilePaths::NameCheckText(check, name));
+RunFileResult ParseRunFile(const QByteArray& bytes, RunHeader& rec, const QString& name,
+                           bool loadData) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < static_cast<qint64>(RunHeader::kSize)) {
+        RunFileResult r = Status(RunFileStatus::ShorterThanHeader);
+        r.size = size;
+        return r;
+    }
+    RunHeader header;
+    header.Read(p);
+    const RunFileResult r = CheckRunLength(header.SampleCount, size, Layout());
+    if (!r) return r;
+
+    std::vector<std::int16_t> pulses;
+    std::vector<RunSampleRecord> samples;
+    if (loadData) TakeSeconds(p + RunHeader::kSize, header.SampleCount, pulses, samples);
+    return Commit(rec, header, name, loadData, pulses, samples);
+}
+
+bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name, bool loadData) {
+    const RunFileResult r = ReadRunFileSilently(rec, folder, name, loadData);
+    if (r) return true;
+    return ShowRunFileProblem(r, RunFileStatusText(r, folder, name));
+}
+
+QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>& pulses,
+                        const std::vector<RunSampleRecord>& samples) {
+    const std::int32_t seconds = header.SampleCount;
+    QByteArray bytes(static_cast<qsizetype>(RunFileSize(seconds)), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    header.Write(p);
+    p += RunHeader::kSize;
+    for (std::int32_t i = 1; i <= seconds; ++i, p += kRunSecondSize) {
+        RecordCodec::PutI16(p, pulses[static_cast<std::size_t>(i)]);
+        samples[static_cast<std::size_t>(i)].Write(p + 2);
+    }
+    return bytes;
+}
+
+RunFileResult WriteRunFile(const QString& folder, const QString& name) {
+    if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
+        RunFileResult r = Status(RunFileStatus::BadName);
+        r.nameCapacity = kRunNameCapacity;
+        return r;
+    }
     const QString path = folder + name + kRunFileExt;
 
-    const std::int32_t seconds = CurRun.SampleCount;
-    if (!CountFits(seconds))
-        return Fail(QStringLiteral("The run \"%1\" was not saved: it has %2 seconds of data; a run "
-                                   "holds 0 to %3.")
-                        .arg(name)
-                        .arg(seconds)
-                        .arg(kMaxRunSeconds));
-    const auto need = static_cast<std::size_t>(seconds) + 1;
-    if (seconds > 0 && (RunPulses.size() < need || RunSamples.size() < need))
-        return Fail(QStringLiteral("The run \"%1\" was not saved: it announces %2 seconds but "
-                                   "holds fewer.")
-                        .arg(name)
-                        .arg(seconds));
+    RunFileResult refused;
+    refused.seconds = CurRun.SampleCount;
+    if (!CountFits(CurRun.SampleCount)) {
+        refused.status = RunFileStatus::SecondsOutOfRange;
+        return refused;
+    }
+    const auto need = static_cast<std::size_t>(CurRun.SampleCount) + 1;
+    if (CurRun.SampleCount > 0 && (RunPulses.size() < need || RunSamples.size() < need)) {
+        refused.status = RunFileStatus::SecondsMissing;
+        return refused;
+    }
 
     RunHeader header = CurRun;
     header.Version = 1;
     header.RunName.Assign(name);
 
-    std::vector<unsigned char> buf(RunFileSize(seconds), 0);
-    header.Write(buf.data());
-    unsigned char* p = buf.data() + RunHeader::kSize;
-    for (std::int32_t i = 1; i <= seconds; ++i, p += kRunSecondSize) {
-        RecordCodec::PutI16(p, RunPulses[static_cast<std::size_t>(i)]);
-        RunSamples[static_cast<std::size_t>(i)].Write(p + 2);
+    const FilePaths::WriteResult written =
+        FilePaths::WriteFileAtomically(path, BuildRunFile(header, RunPulses, RunSamples));
+    if (!written) {
+        RunFileResult r = Status(RunFileStatus::NotSaved);
+        r.systemReason = FilePaths::WriteResultText(written);
+        return r;
     }
-
-    auto failed = [&](const QString& why) {
-        return Fail(QStringLiteral("The run file \"%1\" was not saved: %2.").arg(path, why));
-    };
-    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(
-        path, QByteArray::fromRawData(reinterpret_cast<const char*>(buf.data()),
-                                      static_cast<qsizetype>(buf.size())));
-    if (!written) return failed(FilePaths::WriteResultText(written));
 
     CurRun.Version = header.Version;
     CurRun.RunName = header.RunName;
-    return Succeed();
+    return {};
 }
 
-bool DeleteRunFile(const QString& folder, const QString& name) {
-    const FilePaths::NameCheck check = FilePaths::CheckName(name);
-    if (!check.ok()) return Fail(FilePaths::NameCheckText(check, name));
+RunFileResult DeleteRunFile(const QString& folder, const QString& name) {
+    if (!FilePaths::CheckName(name).ok()) return Status(RunFileStatus::BadName);
     const QString path = folder + name + kRunFileExt;
     // Nothing to delete counts as done.
-    if (!FileExists(path)) return Succeed();
+    if (!FileExists(path)) return {};
     QFile file(path);
-    if (!file.remove())
-        return Fail(QStringLiteral("The run file \"%1\" could not be deleted: %2.")
-                        .arg(path, file.errorString()));
-    return Succeed();
+    if (!file.remove()) {
+        RunFileResult r = Status(RunFileStatus::NotDeleted);
+        r.systemReason = file.errorString();
+        return r;
+    }
+    return {};
 }
 
 }  // namespace modMain

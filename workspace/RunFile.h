@@ -1,8 +1,11 @@
 #pragma once
-// Run files beyond what modMain declares: the layout sizes and the reason
-// the last failed run-file procedure gave.
+// Run files beyond what modMain declares: the layout sizes, what a run-file
+// procedure found, the words for it, and the entries that read a run from
+// bytes already in memory.
 
-#include <QFile>
+#include "workspace/Records.h"
+
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -20,32 +23,55 @@ inline const QString kRunFileExt = QStringLiteral(".rd2");
 // Length of a freshly written run file of `seconds` seconds.
 std::size_t RunFileSize(std::int32_t seconds);
 
-// Plain words for the user on why the last ReadRunFile, WriteRunFile or
-// DeleteRunFile failed; empty after one succeeded. Callers that report a
-// failed write show it.
-QString RunFileError();
-
-// The first steps every run reader takes, for both run file versions:
-// check the name, tell the user of a missing file ("Missing Run File: "),
-// open the file and read its fixed-size header. Each failure shows its
-// message and leaves the reason in `error`.
-struct RunFileOpener {
-    QString path;
-    QFile file;
-    qint64 size = 0;
-    std::vector<unsigned char> buf;  // the header after Open
-    QString error;
-
-    // `kind` names the file in messages ("run file", "version 1 run file").
-    bool Open(const QString& folder, const QString& name, const QString& ext,
-              std::size_t headerSize, const QString& kind);
-    // Shows "The <kind> "<path>" cannot be read: <why>." and returns false.
-    bool Refuse(const QString& why);
-    // Reads the next `bytes` bytes into buf.
-    bool ReadData(std::size_t bytes);
-
-private:
-    QString kind_;
+// What a run-file procedure found. The readers and writers of both run file
+// versions say nothing themselves: the caller words a failure with
+// RunFileStatusText (OldRunFileStatusText for version 1) and decides whether
+// to show it.
+enum class RunFileStatus {
+    Ok,
+    BadName,            // the name cannot be used (writing: or is longer than a study entry holds)
+    Missing,            // no such file, or a folder of that name
+    Unreadable,         // the file could not be opened
+    ShorterThanHeader,  // it ends inside its header
+    HeaderUnreadable,   // reading the header failed
+    CountOutOfRange,    // it announces a number of seconds no run holds
+    EndsEarly,          // it ends before its announced seconds
+    DataUnreadable,     // reading the seconds failed
+    SecondsOutOfRange,  // writing: the run in memory has a number of seconds no run holds
+    SecondsMissing,     // writing: the run in memory holds fewer seconds than it announces
+    NotSaved,           // writing failed; a file there before is as it was
+    NotDeleted,         // the file is still there
 };
+
+struct RunFileResult {
+    RunFileStatus status = RunFileStatus::Ok;
+    qint64 size = 0;           // the file's length (ShorterThanHeader, EndsEarly)
+    std::int32_t seconds = 0;  // seconds announced (CountOutOfRange, EndsEarly, Seconds...)
+    int nameCapacity = 0;      // what the name was checked against (BadName)
+    QString systemReason;      // the system's own words for a failed open, read, write or delete
+
+    bool ok() const { return status == RunFileStatus::Ok; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Plain words for the user on a run file's status (empty for Ok).
+QString RunFileStatusText(const RunFileResult& result, const QString& folder, const QString& name);
+
+// ReadRunFile without a word to the user: the same checks, the same
+// effects on success, nothing in memory changed on failure.
+[[nodiscard]] RunFileResult ReadRunFileSilently(RunHeader& rec, const QString& folder,
+                                                const QString& name, bool loadData);
+
+// The same over the whole file's bytes already in memory, read as the file
+// <name>.rd2. Without loadData only the header is taken, but the bytes must
+// still hold every announced second, as a file must.
+[[nodiscard]] RunFileResult ParseRunFile(const QByteArray& bytes, RunHeader& rec,
+                                         const QString& name, bool loadData);
+
+// The bytes of a run file exactly as given: the header as it stands, then
+// seconds 1 to header.SampleCount of pulses and samples (which must hold
+// them). The building block of WriteRunFile, and of tests.
+QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>& pulses,
+                        const std::vector<RunSampleRecord>& samples);
 
 }  // namespace modMain

@@ -34,7 +34,8 @@ void WriteRun(const QString& folder, const QString& name, std::int32_t length = 
     modMain::CurRun.SampleCount = 3;
     modMain::RunPulses.assign(4, 7);
     modMain::RunSamples.assign(4, RunSampleRecord{});
-    ASSERT_TRUE(modMain::WriteRunFile(folder, name)) << modMain::RunFileError().toStdString();
+    const modMain::RunFileResult written = modMain::WriteRunFile(folder, name);
+    ASSERT_TRUE(written) << modMain::RunFileStatusText(written, folder, name).toStdString();
 }
 
 bool RunExists(const QString& folder, const QString& name) {

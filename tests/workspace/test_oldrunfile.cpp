@@ -7,6 +7,7 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
+#include "workspace/RunFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,7 @@ TEST_F(OldRunFile, AllSixtyFourNodesKeepTheirNumbers) {
         PutI32(p + 3456 + 4 * (k - 1), 100 * k + 1);
     }
     Put(b);
-    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName), ConvertResult::Converted);
+    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName).status, ConvertResult::Converted);
 
     const QByteArray out = ReadAll(Path(".rd2"));
     ASSERT_EQ(out.size(), 8448);  // no seconds: the header alone
@@ -146,7 +147,7 @@ TEST_F(OldRunFile, ConvertsByteForByteAndKeepsTheOldFileAsRdx) {
     const QByteArray original = V1File();
     Put(original);
     FillCurRun();  // nothing of this run may reach the new file
-    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName), ConvertResult::Converted);
+    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName).status, ConvertResult::Converted);
     EXPECT_EQ(prompts.log.size(), 0u);
 
     QByteArray expected = HexFixture(DataFolder() + "records/RunHeaderV1Converted.hex", 8448);
@@ -162,6 +163,10 @@ TEST_F(OldRunFile, ConvertsByteForByteAndKeepsTheOldFileAsRdx) {
 
     EXPECT_FALSE(QFile::exists(Path(".rdf")));
     EXPECT_EQ(ReadAll(Path(".rdx")), original);
+    // Converting the bytes alone gives the same file.
+    QByteArray fromBytes;
+    ASSERT_TRUE(ConvertOldRunBytes(original, kName, fromBytes));
+    EXPECT_EQ(fromBytes, written);
 
     // The converted run is the one in memory.
     EXPECT_EQ(CurRun.Version, 1);
@@ -171,6 +176,96 @@ TEST_F(OldRunFile, ConvertsByteForByteAndKeepsTheOldFileAsRdx) {
     RunHeader again;
     ASSERT_TRUE(ReadRunFile(again, dir.path(), kName, true));
     EXPECT_EQ(again, CurRun);
+}
+
+// Damaged files handed over as bytes: the reader and the conversion refuse
+// each with its status and leave the run in memory alone, without a word to
+// the user, and the same bytes read from a file give the same status and the
+// same words.
+TEST_F(OldRunFile, DamagedBytesAreRefusedAsTheSameFileIs) {
+    constexpr std::int64_t kAsWritten = INT64_MIN;
+    struct Case {
+        const char* what;
+        int keep;               // bytes kept of the sound file (-1: all)
+        std::int64_t announce;  // SampleCount put at offset 50
+        RunFileStatus status;
+    };
+    const Case cases[] = {
+        {"empty", 0, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"cut inside the count", 52, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"cut inside the node table", 3000, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"one byte short of a header", 3839, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"header without its pulse words", 3840, kAsWritten, RunFileStatus::EndsEarly},
+        {"last pulse word one byte short", 3845, kAsWritten, RunFileStatus::EndsEarly},
+        {"count one past the data", -1, 4, RunFileStatus::EndsEarly},
+        {"negative count", -1, -1, RunFileStatus::CountOutOfRange},
+        {"count too large for a run", -1, 32768, RunFileStatus::CountOutOfRange},
+        {"smallest Long", -1, INT32_MIN, RunFileStatus::CountOutOfRange},
+        {"header alone of no seconds", 3840, 0, RunFileStatus::Ok},
+        {"fewer seconds than the data", -1, 1, RunFileStatus::Ok},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = V1File();
+        if (c.announce != kAsWritten)
+            PutI32(reinterpret_cast<unsigned char*>(bytes.data()) + 50,
+                   static_cast<std::int32_t>(c.announce));
+        if (c.keep >= 0) bytes.truncate(c.keep);
+        Put(bytes);
+
+        for (bool loadData : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (loadData ? ", whole" : ", header only"));
+            FillCurRun();
+            const RunHeader run = CurRun;
+            const auto pulses = RunPulses;
+            const auto samples = RunSamples;
+            const RunFileResult fromBytes = ParseOldRunFile(bytes, CurRun, kName, loadData);
+            EXPECT_EQ(fromBytes.status, c.status);
+            if (!fromBytes) {
+                EXPECT_EQ(CurRun, run);
+                EXPECT_EQ(RunPulses, pulses);
+                EXPECT_EQ(RunSamples, samples);
+            } else if (loadData) {
+                EXPECT_EQ(RunPulses.size(), std::size_t(CurRun.SampleCount) + 1);
+                EXPECT_EQ(RunSamples, std::vector<RunSampleRecord>(RunPulses.size()));
+            }
+            const RunHeader afterBytes = CurRun;
+            const auto pulsesAfterBytes = RunPulses;
+            const auto samplesAfterBytes = RunSamples;
+
+            FillCurRun();
+            const RunFileResult fromFile =
+                ReadOldRunFileSilently(CurRun, dir.path(), kName, loadData);
+            EXPECT_EQ(fromFile.status, fromBytes.status);
+            const QString said = OldRunFileStatusText(fromFile, dir.path(), kName);
+            EXPECT_EQ(said, OldRunFileStatusText(fromBytes, dir.path(), kName));
+            if (!fromFile)
+                EXPECT_TRUE(said.startsWith("The version 1 run file \"" + Path(".rdf") + "\""))
+                    << said.toStdString();
+            EXPECT_EQ(CurRun, afterBytes);
+            EXPECT_EQ(RunPulses, pulsesAfterBytes);
+            EXPECT_EQ(RunSamples, samplesAfterBytes);
+        }
+
+        // The conversion takes the same bytes and touches nothing in memory.
+        SCOPED_TRACE(std::string(c.what) + ", converted");
+        FillCurRun();
+        const RunHeader run = CurRun;
+        const auto pulses = RunPulses;
+        QByteArray rd2 = "untouched";
+        const RunFileResult converted = ConvertOldRunBytes(bytes, kName, rd2);
+        EXPECT_EQ(converted.status, c.status);
+        EXPECT_EQ(CurRun, run);
+        EXPECT_EQ(RunPulses, pulses);
+        if (!converted) {
+            EXPECT_EQ(rd2, QByteArray("untouched"));
+        } else {
+            RunHeader back;
+            ASSERT_TRUE(ParseRunFile(rd2, back, kName, true));
+            EXPECT_EQ(back.SampleCount, c.announce);
+            EXPECT_EQ(rd2.size(), 8448 + 48 * c.announce);
+        }
+    }
+    EXPECT_TRUE(prompts.log.empty());
 }
 
 // Bad files and refused conversions: the user is told, nothing on disk or in
@@ -241,7 +336,8 @@ TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
         const auto samples = RunSamples;
         prompts.log.clear();
 
-        EXPECT_EQ(ConvertOldRunFile(CurRun, d, c.name), c.result);
+        const ConvertOutcome outcome = ConvertOldRunFile(CurRun, d, c.name);
+        EXPECT_EQ(outcome.status, c.result);
         if (c.result == ConvertResult::ReadFailed) {
             // The reader tells the user itself.
             ASSERT_EQ(prompts.log.size(), 1u);
@@ -249,7 +345,8 @@ TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
         } else {
             // The caller tells the user.
             EXPECT_EQ(prompts.log.size(), 0u);
-            EXPECT_TRUE(OldRunFileError().startsWith(c.said)) << OldRunFileError().toStdString();
+            const QString said = ConvertOutcomeText(outcome, d, c.name);
+            EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
         }
         EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         for (const QString& f : before)

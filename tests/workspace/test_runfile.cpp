@@ -199,7 +199,8 @@ TEST_P(BadRunFile, IsRefusedByNameAndKeepsTheRun) {
         EXPECT_FALSE(ReadRunFile(CurRun, dir.path(), QStringLiteral("bad"), loadData)) << loadData;
         ASSERT_EQ(prompts.log.size(), 1u);
         EXPECT_TRUE(prompts.LastText().contains(path)) << prompts.LastText().toStdString();
-        EXPECT_EQ(RunFileError(), prompts.LastText());
+        const RunFileResult found = ReadRunFileSilently(CurRun, dir.path(), "bad", loadData);
+        EXPECT_EQ(RunFileStatusText(found, dir.path(), "bad"), prompts.LastText());
         before.ExpectUnchanged();
     }
 }
@@ -216,6 +217,89 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"largest Long", -1, 0x7FFFFFFF}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Damaged files handed over as bytes: each is refused with its status and
+// leaves the run in memory alone, without a word to the user, and the same
+// bytes read from a file give the same status and the same words.
+TEST_F(RunFile, DamagedBytesAreRefusedAsTheSameFileIs) {
+    MakeRun(4);
+    CurRun.Version = 1;
+    const QByteArray sound = BuildRunFile(CurRun, RunPulses, RunSamples);
+    ASSERT_EQ(sound.size(), 8448 + 4 * 48);
+    constexpr std::int64_t kAsWritten = INT64_MIN;
+    struct Case {
+        const char* what;
+        int keep;               // bytes kept of the sound file (-1: all)
+        std::int64_t announce;  // SampleCount put at offset 50
+        RunFileStatus status;
+        int extra = 0;          // bytes added after the data
+        std::int16_t version = 1;
+    };
+    const Case cases[] = {
+        {"empty", 0, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"cut inside the name", 20, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"cut inside the count", 52, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"one byte short of a header", 8447, kAsWritten, RunFileStatus::ShorterThanHeader},
+        {"header without its data", 8448, kAsWritten, RunFileStatus::EndsEarly},
+        {"cut inside the first second", 8448 + 10, kAsWritten, RunFileStatus::EndsEarly},
+        {"last second one byte short", 8448 + 4 * 48 - 1, kAsWritten, RunFileStatus::EndsEarly},
+        {"count one past the data", -1, 5, RunFileStatus::EndsEarly},
+        {"largest run without its data", -1, 32767, RunFileStatus::EndsEarly},
+        {"negative count", -1, -1, RunFileStatus::CountOutOfRange},
+        {"count too large for a run", -1, 32768, RunFileStatus::CountOutOfRange},
+        {"smallest Long", -1, INT32_MIN, RunFileStatus::CountOutOfRange},
+        {"largest Long", -1, 0x7FFFFFFF, RunFileStatus::CountOutOfRange},
+        {"header alone of no seconds", 8448, 0, RunFileStatus::Ok},
+        {"fewer seconds than the data", -1, 2, RunFileStatus::Ok},
+        {"bytes after the data", -1, kAsWritten, RunFileStatus::Ok, 100},
+        {"a version of its own", -1, kAsWritten, RunFileStatus::Ok, 0, 99},
+    };
+    const QString name = QStringLiteral("bad");
+    for (const Case& c : cases) {
+        QByteArray bytes = sound + QByteArray(c.extra, '\x55');
+        auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+        RecordCodec::PutI16(p, c.version);
+        if (c.announce != kAsWritten) PutI32(p + 50, static_cast<std::int32_t>(c.announce));
+        if (c.keep >= 0) bytes.truncate(c.keep);
+        ASSERT_TRUE(WriteAll(dir.file(name + ".rd2"), bytes));
+
+        for (bool loadData : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (loadData ? ", whole" : ", header only"));
+            const Sentinel before;
+            const RunFileResult fromBytes = ParseRunFile(bytes, CurRun, name, loadData);
+            EXPECT_EQ(fromBytes.status, c.status);
+            if (!fromBytes) {
+                before.ExpectUnchanged();
+            } else {
+                EXPECT_EQ(CurRun.Version, c.version);
+                EXPECT_EQ(CurRun.RunName.Trimmed(), name);
+                const std::size_t held =
+                    loadData ? std::size_t(CurRun.SampleCount) + 1 : before.pulses.size();
+                EXPECT_EQ(RunPulses.size(), held);
+                EXPECT_EQ(RunSamples.size(), held);
+            }
+            const RunHeader afterBytes = CurRun;
+            const auto pulses = RunPulses;
+            const auto samples = RunSamples;
+
+            const Sentinel again;
+            const RunFileResult fromFile = ReadRunFileSilently(CurRun, dir.path(), name, loadData);
+            EXPECT_EQ(fromFile.status, fromBytes.status);
+            EXPECT_EQ(RunFileStatusText(fromFile, dir.path(), name),
+                      RunFileStatusText(fromBytes, dir.path(), name));
+            if (!fromFile) {
+                again.ExpectUnchanged();
+                EXPECT_TRUE(RunFileStatusText(fromFile, dir.path(), name)
+                                .startsWith("The run file \"" + dir.file(name + ".rd2")));
+            } else {
+                EXPECT_EQ(CurRun, afterBytes);
+                EXPECT_EQ(RunPulses, pulses);
+                EXPECT_EQ(RunSamples, samples);
+            }
+        }
+    }
+    EXPECT_TRUE(prompts.log.empty());
+}
+
 TEST_F(RunFile, UnsafeNamesAreRefused) {
     MakeRun(2);
     ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("target")));
@@ -230,8 +314,9 @@ TEST_F(RunFile, UnsafeNamesAreRefused) {
         EXPECT_EQ(prompts.log.size(), 1u);
         before.ExpectUnchanged();
         EXPECT_FALSE(WriteRunFile(sub, name)) << name.toStdString();
-        EXPECT_FALSE(DeleteRunFile(sub, name)) << name.toStdString();
-        EXPECT_FALSE(RunFileError().isEmpty());
+        const RunFileResult deleted = DeleteRunFile(sub, name);
+        EXPECT_FALSE(deleted) << name.toStdString();
+        EXPECT_FALSE(RunFileStatusText(deleted, sub, name).isEmpty());
     }
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("target.rd2"))));
     EXPECT_EQ(QDir(sub).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
@@ -276,15 +361,16 @@ TEST_F(RunFile, AFailedWriteLeavesTheOldFileWhole) {
         MakeRun(c.seconds, 5);
         CurRun.Version = 0;
         CurRun.RunName.Assign(QStringLiteral("kept"));
-        bool ok = true;
+        RunFileResult written;
         {
             TestSupport::FullDisk full(c.room);
             ASSERT_TRUE(full.ok());
-            ok = WriteRunFile(dir.path(), QStringLiteral("run"));
+            written = WriteRunFile(dir.path(), QStringLiteral("run"));
         }
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(RunFileError().startsWith("The run file \"" + path + "\" was not saved: "))
-            << RunFileError().toStdString();
+        EXPECT_FALSE(written);
+        const QString said = RunFileStatusText(written, dir.path(), QStringLiteral("run"));
+        EXPECT_TRUE(said.startsWith("The run file \"" + path + "\" was not saved: "))
+            << said.toStdString();
         EXPECT_EQ(ReadAll(path), old);
         EXPECT_EQ(TestSupport::AllEntries(dir.path()), QStringList{QStringLiteral("run.rd2")});
         EXPECT_EQ(CurRun.Version, 0);
