@@ -321,21 +321,13 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 
 namespace {
 
-bool NoRows(const GridModel& grid, const QString& path, QString& error) {
+// A grid without data rows writes nothing.
+bool NoRows(const GridModel& grid, const QString& path, RewriteStatus& status) {
     if (grid.MaxRows() > 0) return false;
     const QFileInfo file(path);
-    if (file.exists() || file.isSymLink())
-        error = QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
-                    .arg(path);
-    else
-        error = QStringLiteral("No point file was written and no runs were made: the grid holds "
-                               "no points.");
+    status = file.exists() || file.isSymLink() ? RewriteStatus::NoPointsFileKept
+                                               : RewriteStatus::NoPointsNoFile;
     return true;
-}
-
-QString RewriteFailed(const QString& path) {
-    return QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
-        .arg(path);
 }
 
 // Run, node, date, time and delay number of a GPS or OBD-II row, with the
@@ -358,9 +350,10 @@ double NumberOrMissing(const GridModel& grid, int col, int row) {
 
 }  // namespace
 
-bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
@@ -381,16 +374,14 @@ bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
         p.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) {
-        error = RewriteFailed(path);
-        return false;
-    }
-    return true;
+    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
 }
 
-bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::OBDPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
@@ -405,17 +396,15 @@ bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
         p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) {
-        error = RewriteFailed(path);
-        return false;
-    }
-    return true;
+    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
 }
 
-bool SaveGpsObdFile(const GridModel& grid, const QString& path,
+RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
                     const PointFiles::PointFilePrefix& asRead,
-                    const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+                    const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSOBDPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     PointFiles::GPSOBDPoint p;  // a cell that does not convert keeps the earlier row's value
@@ -445,11 +434,24 @@ bool SaveGpsObdFile(const GridModel& grid, const QString& path,
         CellInt16(grid, GpsObd::kSatsUsed, row, p.SatsUsed);
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) {
-        error = RewriteFailed(path);
-        return false;
+    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
+}
+
+QString RewriteStatusText(RewriteStatus status, const QString& path) {
+    switch (status) {
+    case RewriteStatus::Ok: return QString();
+    case RewriteStatus::NoPointsFileKept:
+        return QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
+            .arg(path);
+    case RewriteStatus::NoPointsNoFile:
+        return QStringLiteral("No point file was written and no runs were made: the grid holds "
+                              "no points.");
+    case RewriteStatus::WriteFailed:
+        return QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+            .arg(path);
     }
-    return true;
+    return QString();
 }
 
 QString ProblemsText(const QStringList& problems) {
@@ -496,14 +498,16 @@ void RewriteAndTell(const GridModel& grid, const QString& folder, const QString&
                     const QString& ext, const QString& loadedFrom, QStringList problems,
                     const Rewrite& rewrite) {
     const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
-    QString error;
     if (!base) {
         problems << FilePaths::CheckName(name).message;
     } else {
         // A point file copied from Windows may be spelt "TRIP.GD2": that file
         // is the one rewritten, as it was there.
         const QString path = FilePaths::WithExtensionOnDisk(*base, ext);
-        if (MayReplace(grid, path, loadedFrom) && !rewrite(path, error)) problems << error;
+        if (MayReplace(grid, path, loadedFrom)) {
+            const RewriteStatus status = rewrite(path);
+            if (status != RewriteStatus::Ok) problems << RewriteStatusText(status, path);
+        }
     }
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
@@ -522,8 +526,8 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
     RewriteAndTell(grid, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveGpsFile(grid, path, out.lastRunDate, header, error);
+                   loadedFrom, out.problems, [&](const QString& path) {
+                       return SaveGpsFile(grid, path, out.lastRunDate, header);
                    });
     return out;
 }
@@ -533,8 +537,8 @@ Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
     RewriteAndTell(grid, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveObdFile(grid, path, out.lastRunDate, header, error);
+                   loadedFrom, out.problems, [&](const QString& path) {
+                       return SaveObdFile(grid, path, out.lastRunDate, header);
                    });
     return out;
 }
@@ -547,8 +551,8 @@ Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asR
     out.written << gps.written;
     out.problems << gps.problems;
     RewriteAndTell(grid, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveGpsObdFile(grid, path, asRead, header, error);
+                   loadedFrom, out.problems, [&](const QString& path) {
+                       return SaveGpsObdFile(grid, path, asRead, header);
                    });
     return out;
 }

@@ -88,20 +88,28 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 // ---- the point file rewritten from the grid --------------------------------
 // Each builds one record per data row in grid order and replaces `path`
 // whole (a failed write leaves the old file). A grid without data rows
-// writes nothing (a point file needs at least one point). False with
-// `error` set when nothing was written.
+// writes nothing (a point file needs at least one point).
+
+enum class RewriteStatus {
+    Ok,
+    NoPointsFileKept,  // the grid holds no points: the file there was left as it was
+    NoPointsNoFile,    // the grid holds no points and there is no file: nothing was made
+    WriteFailed,       // the file could not be rewritten; it is as it was before
+};
+// Plain words for a rewrite's status, naming the file (empty for Ok).
+QString RewriteStatusText(RewriteStatus status, const QString& path);
 
 // ".gd2": version 2.0.0, `dataDate` (the last run's date), the header as
 // loaded.
-[[nodiscard]] bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
-                               const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path,
+                                        double dataDate, const PointFiles::PointFileHeader& header);
 // ".odf": the same for OBD-II records.
-[[nodiscard]] bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
-                               const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveObdFile(const GridModel& grid, const QString& path,
+                                        double dataDate, const PointFiles::PointFileHeader& header);
 // ".ddf": the version numbers and DataDate as loaded.
-[[nodiscard]] bool SaveGpsObdFile(const GridModel& grid, const QString& path,
-                                  const PointFiles::PointFilePrefix& asRead,
-                                  const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
+                                           const PointFiles::PointFilePrefix& asRead,
+                                           const PointFiles::PointFileHeader& header);
 
 // One message for the user about runs that could not be written and a point
 // file that could not be rewritten; empty when there is nothing to say.

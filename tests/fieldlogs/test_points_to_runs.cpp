@@ -342,9 +342,9 @@ TEST_F(PointsToRunsTest, EmptyGridWritesNothing) {
 
     const QString path = tmp.file("E.gd2");
     ASSERT_TRUE(TestSupport::WriteAll(path, "old"));
-    QString error;
-    EXPECT_FALSE(SaveGpsFile(g, path, 0, {}, error));
-    EXPECT_FALSE(error.isEmpty());
+    const RewriteStatus status = SaveGpsFile(g, path, 0, {});
+    EXPECT_NE(status, RewriteStatus::Ok);
+    EXPECT_FALSE(RewriteStatusText(status, path).isEmpty());
     EXPECT_EQ(TestSupport::ReadAll(path), "old");
 }
 
@@ -362,8 +362,8 @@ TEST_F(PointsToRunsTest, GpsFileIsRewrittenFromTheGridRows) {
     header.fill(0x41);
     const QString path = tmp.file("Src.gd2");
     ASSERT_TRUE(TestSupport::WriteAll(path, QByteArray(2000, 'z')));
-    QString error;
-    ASSERT_TRUE(SaveGpsFile(g, path, DateSerial(2024, 6, 16), header, error)) << error.toStdString();
+    RewriteStatus status = SaveGpsFile(g, path, DateSerial(2024, 6, 16), header);
+    ASSERT_EQ(status, RewriteStatus::Ok) << RewriteStatusText(status, path).toStdString();
 
     PointFiles::PointFile f;
     ASSERT_EQ(PointFiles::ReadPointFile(path, PointFiles::PointFileKind::GPS, f),
@@ -394,7 +394,9 @@ TEST_F(PointsToRunsTest, GpsFileIsRewrittenFromTheGridRows) {
 
     // A file that cannot be written is reported and nothing half-written is left.
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("file"), "x"));
-    EXPECT_FALSE(SaveGpsFile(g, tmp.file("file/Src.gd2"), 0, header, error));
+    status = SaveGpsFile(g, tmp.file("file/Src.gd2"), 0, header);
+    EXPECT_NE(status, RewriteStatus::Ok);
+    const QString error = RewriteStatusText(status, tmp.file("file/Src.gd2"));
     EXPECT_TRUE(error.contains("file/Src.gd2")) << error.toStdString();
 }
 
@@ -402,9 +404,8 @@ TEST_F(PointsToRunsTest, ObdAndCombinedFilesAreRewrittenFromTheGridRows) {
     GridModel obd;
     GpsColumns(obd, 7);
     AddGpsRow(obd, {5, "WB", 3, "01/02/2025", "23:59:59", 22.5, "", "7"}, true);
-    QString error;
     const QString obdPath = tmp.file("O.odf");
-    ASSERT_TRUE(SaveObdFile(obd, obdPath, DateSerial(2025, 1, 2), {}, error));
+    ASSERT_EQ(SaveObdFile(obd, obdPath, DateSerial(2025, 1, 2), {}), RewriteStatus::Ok);
     PointFiles::PointFile f;
     ASSERT_EQ(PointFiles::ReadPointFile(obdPath, PointFiles::PointFileKind::OBD, f),
               PointFiles::ReadStatus::Ok);
@@ -428,7 +429,7 @@ TEST_F(PointsToRunsTest, ObdAndCombinedFilesAreRewrittenFromTheGridRows) {
     prefix.MinorVersion = 3;
     prefix.DataDate = DateSerial(2023, 3, 2);
     const QString ddf = tmp.file("C.ddf");
-    ASSERT_TRUE(SaveGpsObdFile(c, ddf, prefix, {}, error));
+    ASSERT_EQ(SaveGpsObdFile(c, ddf, prefix, {}), RewriteStatus::Ok);
     ASSERT_EQ(PointFiles::ReadPointFile(ddf, PointFiles::PointFileKind::GPSOBD, f),
               PointFiles::ReadStatus::Ok);
     EXPECT_EQ(f.prefix.MinorVersion, 3);
