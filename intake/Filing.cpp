@@ -204,9 +204,25 @@ QString NextRunNumber(const QString& n) {
     return QStringLiteral("%1").arg((value + 1) % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString ResultText(const Result& res) {
+    if (res.outcome == Outcome::BadName) return FilePaths::CheckName(res.refusedName, 32).message;
+    switch (res.operation) {
+    case Operation::Rename: return Lines(QStringLiteral("These runs could not be renamed:"), res.failures);
+    case Operation::Undo:
+        return Lines(QStringLiteral("These runs could not be given their old names back:"),
+                     res.failures);
+    case Operation::Delete: return Lines(QStringLiteral("These runs could not be deleted:"), res.failures);
+    case Operation::Move:
+        return Lines(QStringLiteral("These runs could not be moved into the study group:"),
+                     res.failures);
+    }
+    return QString();
+}
+
 Result Rename(GridModel& grid, const QString& folder, const Template& start,
               RenameState& state) {
     Result res;
+    res.operation = Operation::Rename;
     if (start.BaseName.isEmpty()) {  // blanks only pass here, as the box's test lets them
         res.outcome = Outcome::NoBaseName;
         return res;
@@ -219,7 +235,7 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
     const FilePaths::NameCheck first = FilePaths::CheckName(NewRunName(t), 32);
     if (!first.ok()) {
         res.outcome = Outcome::BadName;
-        res.message = first.message;
+        res.refusedName = NewRunName(t);
         return res;
     }
 
@@ -246,12 +262,12 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         grid.SetText(kFileCol, row, fresh);
     }
     if (res.done > 0) state.mode = RenameMode::Undo;
-    res.message = Lines(QStringLiteral("These runs could not be renamed:"), res.failures);
     return res;
 }
 
 Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
+    res.operation = Operation::Undo;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     for (int row : rows) {
@@ -270,13 +286,12 @@ Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
     }
     // Back in the Rename state, the names the last Rename replaced are gone.
     state.Reset();
-    res.message = Lines(QStringLiteral("These runs could not be given their old names back:"),
-                        res.failures);
     return res;
 }
 
 Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
+    res.operation = Operation::Delete;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     for (int row : rows) {
@@ -292,7 +307,6 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     for (int r = grid.MaxRows(); r >= 1; --r)
         if (grid.IsRowSelected(r)) grid.RemoveRow(r);
     grid.Sort(1, 2, 3);
-    res.message = Lines(QStringLiteral("These runs could not be deleted:"), res.failures);
     return res;
 }
 
@@ -323,6 +337,7 @@ MoveResult MoveFile(const QString& source, const QString& destination) {
 Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             RenameState& state) {
     Result res;
+    res.operation = Operation::Move;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     const bool redraw = grid.Redraw();
@@ -357,8 +372,6 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
     state.Reset();
     grid.SetRedraw(redraw);
     grid.ClearSelection();
-    res.message = Lines(QStringLiteral("These runs could not be moved into the study group:"),
-                        res.failures);
     return res;
 }
 

@@ -98,16 +98,23 @@ enum class Outcome {
     Done,         // the operation ran (see failures)
     NoBaseName,   // the base-name box is empty
     NoSelection,  // no row selected
-    BadName,      // the template gives a name no file can have (see message)
+    BadName,      // the template gives a name no file can have (see refusedName)
 };
 
+enum class Operation { Rename, Undo, Delete, Move };
+
 struct Result {
+    Operation operation = Operation::Rename;
     Outcome outcome = Outcome::Done;
     int done = 0;          // runs the operation acted on
     QStringList clashes;   // Move: Name cells of runs that exist in the group
-    QStringList failures;  // one line per run that failed
-    QString message;       // the one message for the user about failures; empty when none
+    QStringList failures;  // one line per run that failed: its name, and why
+    QString refusedName;   // BadName: the name the template gives
 };
+
+// The one message for the user about a result: the refused name, or the
+// runs that failed under a line saying what failed. Empty when none.
+QString ResultText(const Result& res);
 
 // Rename: the selected rows, from the top, get the template's names with the
 // run number stepping. A run whose file is missing or whose new name is
