@@ -55,7 +55,7 @@ void BM_ConvertADayOfGpsRowsIntoRuns(benchmark::State& state) {
         state.ResumeTiming();
         const PointsToRuns::Outcome out =
             PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::Gps, QStringLiteral("Day"));
-        if (out.written.size() != 144 || !out.problems.isEmpty() ||
+        if (out.written.size() != 144 || !out.notSaved.empty() ||
             PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")),
                                       out.lastRunDate, {}) != PointsToRuns::RewriteStatus::Ok) {
             state.SkipWithError("conversion failed");

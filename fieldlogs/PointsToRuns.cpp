@@ -116,12 +116,11 @@ void ClearArrays() {
 void Finish(Walk& w, Outcome& out) {
     if (!w.open) return;
     w.open = false;
-    QString problem;
-    const QString name = SaveRun(w.current, problem);
-    if (name.isEmpty())
-        out.problems << problem;
+    SavedRun saved = SaveRun(w.current);
+    if (saved.status == SaveStatus::Written)
+        out.written << saved.name;
     else
-        out.written << name;
+        out.notSaved.push_back(std::move(saved));
 }
 
 // Adds the row as the next second: its node mark and pulse word, and the
@@ -202,7 +201,27 @@ QString UniqueRunName(const QString& folder, const QString& name) {
     return {};
 }
 
-QString SaveRun(const FinishedRun& run, QString& problem) {
+QString SavedRunText(const SavedRun& run) {
+    switch (run.status) {
+    case SaveStatus::Written: return QString();
+    case SaveStatus::NoFreeName:
+        return QStringLiteral("The run \"%1\" was not saved: the temporary runs folder already "
+                              "holds runs of that name with -2 and -a to -z.")
+            .arg(run.name);
+    case SaveStatus::WriteFailed: return run.why;
+    }
+    return QString();
+}
+
+QStringList NotSavedLines(const Outcome& out) {
+    QStringList lines;
+    for (const SavedRun& run : out.notSaved) lines << SavedRunText(run);
+    return lines;
+}
+
+SavedRun SaveRun(const FinishedRun& run) {
+    SavedRun saved;
+    QString& problem = saved.why;
     RunHeader& h = modMain::CurRun;
     h = modMain::EmptyRun;
     h.RunName.Assign(run.name);
@@ -221,19 +240,20 @@ QString SaveRun(const FinishedRun& run, QString& problem) {
 
     const QString name = UniqueRunName(modMain::TempRunsPath, run.name);
     if (name.isEmpty()) {
-        problem = QStringLiteral("The run \"%1\" was not saved: the temporary runs folder already "
-                                 "holds runs of that name with -2 and -a to -z.")
-                      .arg(run.name);
-        return {};
+        saved.status = SaveStatus::NoFreeName;
+        saved.name = run.name;
+        return saved;
     }
     h.RunName.Assign(name);
+    saved.name = name;
     if (!modMain::WriteRunFile(modMain::TempRunsPath, name)) {
+        saved.status = SaveStatus::WriteFailed;
         problem = modMain::RunFileError();
         if (problem.isEmpty())
             problem = QStringLiteral("The run \"%1\" could not be written.").arg(name);
-        return {};
+        return saved;
     }
-    return name;
+    return saved;
 }
 
 // ---- the walks -------------------------------------------------------------
@@ -526,7 +546,7 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
     RewriteAndTell(grid, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
-                   loadedFrom, out.problems, [&](const QString& path) {
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
                        return SaveGpsFile(grid, path, out.lastRunDate, header);
                    });
     return out;
@@ -537,7 +557,7 @@ Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
     RewriteAndTell(grid, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
-                   loadedFrom, out.problems, [&](const QString& path) {
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
                        return SaveObdFile(grid, path, out.lastRunDate, header);
                    });
     return out;
@@ -549,9 +569,9 @@ Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asR
     Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
     const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
     out.written << gps.written;
-    out.problems << gps.problems;
+    out.notSaved.insert(out.notSaved.end(), gps.notSaved.begin(), gps.notSaved.end());
     RewriteAndTell(grid, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
-                   loadedFrom, out.problems, [&](const QString& path) {
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
                        return SaveGpsObdFile(grid, path, asRead, header);
                    });
     return out;

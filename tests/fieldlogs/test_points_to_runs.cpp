@@ -146,7 +146,7 @@ TEST_F(PointsToRunsTest, GpsGridBecomesOneRunPerStretchOfRunNumbers) {
     AddGpsRow(g, {1, "", 1, "06/17/2024", "10:00:00", -1});
 
     const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "Main St");
-    EXPECT_TRUE(out.problems.isEmpty()) << out.problems.join("\n").toStdString();
+    EXPECT_TRUE(out.notSaved.empty()) << NotSavedLines(out).join("\n").toStdString();
     ASSERT_EQ(out.written, QStringList({"Main St-NB-R001", "Main St-SB-R002", "Main St-R001"}));
     EXPECT_EQ(out.lastRunDate, DateSerial(2024, 6, 17));
 
@@ -287,8 +287,9 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     for (char c = 'a'; c <= 'z'; ++c) Touch(QStringLiteral("A-NB-R001-") + QLatin1Char(c));
     Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_EQ(out.written, QStringList({"A-NB-R002"}));
-    ASSERT_EQ(out.problems.size(), 1);
-    EXPECT_TRUE(out.problems[0].contains("A-NB-R001")) << out.problems[0].toStdString();
+    ASSERT_EQ(out.notSaved.size(), 1u);
+    EXPECT_TRUE(SavedRunText(out.notSaved[0]).contains("A-NB-R001"))
+        << SavedRunText(out.notSaved[0]).toStdString();
     EXPECT_EQ(TestSupport::ReadAll(modMain::TempRunsPath + "A-NB-R001.rd2"), "x");
 
     // A temporary runs "folder" that is a file: every run fails, no crash.
@@ -296,14 +297,14 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     modMain::TempRunsPath = tmp.file("plain/");
     out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_TRUE(out.written.isEmpty());
-    EXPECT_EQ(out.problems.size(), 2);
-    EXPECT_FALSE(ProblemsText(out.problems).isEmpty());
+    EXPECT_EQ(out.notSaved.size(), 2u);
+    EXPECT_FALSE(ProblemsText(NotSavedLines(out)).isEmpty());
 
     // A source name no file name may hold is made into one that stays in
     // the temporary runs folder.
     modMain::TempRunsPath = tmp.file("Temp/");
     out = ConvertGridToRuns(g, PointGrid::Gps, "../up");
-    EXPECT_TRUE(out.problems.isEmpty());
+    EXPECT_TRUE(out.notSaved.empty());
     ASSERT_EQ(out.written.size(), 2);
     for (const QString& n : out.written) {
         EXPECT_FALSE(n.contains('/')) << n.toStdString();
