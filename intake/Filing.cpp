@@ -49,16 +49,17 @@ bool SameBytes(const QString& a, const QString& b) {
     return fb.atEnd();
 }
 
-// Renames a run file without ever replacing another entry. Empty on
-// success, otherwise the reason.
-QString RenameRunFile(const QString& folder, const QString& from, const QString& to) {
+// Renames a run file without ever replacing another entry. Nothing on
+// success, otherwise why not.
+std::optional<FailedRun> RenameRunFile(const QString& folder, const QString& from,
+                                       const QString& to) {
     const QString source = RunPath(folder, from);
     const QString target = RunPath(folder, to);
-    if (!modMain::FileExists(source)) return QStringLiteral("its file is missing");
-    if (Taken(target)) return QStringLiteral("a run named \"%1\" already exists").arg(to);
+    if (!modMain::FileExists(source)) return FailedRun{from, RunFailure::FileMissing, {}};
+    if (Taken(target)) return FailedRun{from, RunFailure::NameTaken, to};
     QFile f(source);
-    if (!f.rename(target)) return f.errorString();
-    return QString();
+    if (!f.rename(target)) return FailedRun{from, RunFailure::RenameFailed, f.errorString()};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -204,17 +205,38 @@ QString NextRunNumber(const QString& n) {
     return QStringLiteral("%1").arg((value + 1) % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString FailedRunText(const FailedRun& run) {
+    const auto why = [&](const QString& text) { return QStringLiteral("%1: %2").arg(run.name, text); };
+    switch (run.failure) {
+    case RunFailure::NameRefused: return why(FilePaths::CheckName(run.detail, 32).message);
+    case RunFailure::FileMissing: return why(QStringLiteral("its file is missing"));
+    case RunFailure::NameTaken:
+        return why(QStringLiteral("a run named \"%1\" already exists").arg(run.detail));
+    case RunFailure::RenameFailed:
+    case RunFailure::DeleteFailed: return why(run.detail);
+    case RunFailure::CopyFailed: return run.name;
+    case RunFailure::SourceKept:
+        return QStringLiteral("%1 (copied, but still in the temporary runs folder)").arg(run.name);
+    }
+    return run.name;
+}
+
+QStringList FailureLines(const Result& res) {
+    QStringList lines;
+    for (const FailedRun& run : res.failures) lines << FailedRunText(run);
+    return lines;
+}
+
 QString ResultText(const Result& res) {
     if (res.outcome == Outcome::BadName) return FilePaths::CheckName(res.refusedName, 32).message;
+    const QStringList lines = FailureLines(res);
     switch (res.operation) {
-    case Operation::Rename: return Lines(QStringLiteral("These runs could not be renamed:"), res.failures);
+    case Operation::Rename: return Lines(QStringLiteral("These runs could not be renamed:"), lines);
     case Operation::Undo:
-        return Lines(QStringLiteral("These runs could not be given their old names back:"),
-                     res.failures);
-    case Operation::Delete: return Lines(QStringLiteral("These runs could not be deleted:"), res.failures);
+        return Lines(QStringLiteral("These runs could not be given their old names back:"), lines);
+    case Operation::Delete: return Lines(QStringLiteral("These runs could not be deleted:"), lines);
     case Operation::Move:
-        return Lines(QStringLiteral("These runs could not be moved into the study group:"),
-                     res.failures);
+        return Lines(QStringLiteral("These runs could not be moved into the study group:"), lines);
     }
     return QString();
 }
@@ -246,14 +268,13 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         const QString fresh = NewRunName(t);
         t.RunNumber = NextRunNumber(t.RunNumber);
 
-        QString why;
-        const FilePaths::NameCheck check = FilePaths::CheckName(fresh, 32);
-        if (!check.ok())
-            why = check.message;
+        std::optional<FailedRun> failed;
+        if (!FilePaths::CheckName(fresh, 32).ok())
+            failed = FailedRun{current, RunFailure::NameRefused, fresh};
         else if (fresh != current)
-            why = RenameRunFile(folder, current, fresh);
-        if (!why.isEmpty()) {
-            res.failures << QStringLiteral("%1: %2").arg(current, why);
+            failed = RenameRunFile(folder, current, fresh);
+        if (failed) {
+            res.failures.push_back(*failed);
             continue;
         }
         ++res.done;
@@ -275,9 +296,8 @@ Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
         const auto it = state.remembered.find(current);
         if (it == state.remembered.end()) continue;
         const RenameState::Remembered old = it->second;
-        const QString why = RenameRunFile(folder, current, old.fileName);
-        if (!why.isEmpty()) {
-            res.failures << QStringLiteral("%1: %2").arg(current, why);
+        if (const auto failed = RenameRunFile(folder, current, old.fileName)) {
+            res.failures.push_back(*failed);
             continue;
         }
         ++res.done;
@@ -297,7 +317,7 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     for (int row : rows) {
         const QString name = FileNameOf(grid, row);
         if (!modMain::DeleteRunFile(folder, name)) {
-            res.failures << QStringLiteral("%1: %2").arg(name, modMain::RunFileError());
+            res.failures.push_back({name, RunFailure::DeleteFailed, modMain::RunFileError()});
             grid.SelectRow(row, false);  // the row stays
             continue;
         }
@@ -357,12 +377,11 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
         case MoveResult::SourceMissing:
             break;  // the row goes: there is no run behind it
         case MoveResult::CopyFailed:
-            res.failures << name;
+            res.failures.push_back({name, RunFailure::CopyFailed, {}});
             grid.SelectRow(row, false);
             break;
         case MoveResult::SourceKept:
-            res.failures << QStringLiteral("%1 (copied, but still in the temporary runs folder)")
-                                .arg(name);
+            res.failures.push_back({name, RunFailure::SourceKept, {}});
             grid.SelectRow(row, false);
             break;
         }

@@ -219,7 +219,7 @@ TEST_F(FilingTest, RenameNeverOverwritesAndKeepsFailedRows) {
     Select({1, 2});
     const Result r = Rename(grid, temp, ReadTemplate("Main", "NB", "001"), state);
     EXPECT_EQ(r.done, 1);
-    ASSERT_EQ(r.failures.size(), 1);
+    ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_TRUE(ResultText(r).contains("B:")) << ResultText(r).toStdString();
     EXPECT_EQ(grid.Text(1, 1), "Main-NB-001");
     EXPECT_EQ(grid.Text(1, 2), " B");
@@ -282,7 +282,7 @@ TEST_F(FilingTest, MoveRefusesClashesAndKeepsFailedRows) {
     const Result r = Move(grid, temp, north, state);
     EXPECT_EQ(r.done, 1);
     EXPECT_EQ(r.clashes, QStringList{" R2"});
-    EXPECT_EQ(r.failures, QStringList{"R3"});
+    EXPECT_EQ(FailureLines(r), QStringList{"R3"});
     EXPECT_TRUE(ResultText(r).contains("R3"));
     // R1 moved; R2 and R3 stay, deselected; R4's row went with its file.
     EXPECT_EQ(NameCells(), (QStringList{" R2", " R3"}));
