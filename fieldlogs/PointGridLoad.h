@@ -5,7 +5,7 @@
 // labels) and keeps for the rewrite of the point file (prefix and header).
 //
 // Laptop files never fail: a missing, short or unreadable file gives no
-// rows (fileStatus says why, for no one to show). Handheld databases without
+// rows (fileStatus says why; nothing is shown). Handheld databases without
 // records (or that cannot be opened) leave the grid as it was and report
 // sourceLoaded = false; one that cannot be opened also says which and why in
 // `handheld` (HandheldPoints::OpenStatusText words it).
