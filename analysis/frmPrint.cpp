@@ -138,9 +138,10 @@ void frmPrint::tbrPrint_ButtonMenuClick(int index) {
 }
 
 void frmPrint::PrintReport() {
-    QString error;
-    if (!doc_.Print(printer_, &error))
-        Prompts::MsgBox(QStringLiteral("The report could not be printed: %1.").arg(error),
+    const PrintDoc::OutputResult printed = doc_.Print(printer_);
+    if (!printed.ok())
+        Prompts::MsgBox(QStringLiteral("The report could not be printed: %1.")
+                            .arg(PrintDoc::OutputStatusText(printed)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
                         this);
 }
@@ -174,10 +175,10 @@ void frmPrint::SavePdf() {
                         this);
         return;
     }
-    QString error;
-    if (!doc_.WritePdf(*path, &error)) {
+    const PrintDoc::OutputResult written = doc_.WritePdf(*path);
+    if (!written.ok()) {
         Prompts::MsgBox(QStringLiteral("The PDF file %1.pdf could not be written in folder %2: %3")
-                            .arg(name, folder, error),
+                            .arg(name, folder, PrintDoc::OutputStatusText(written)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
                         this);
         return;

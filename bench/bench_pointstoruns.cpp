@@ -54,10 +54,9 @@ void BM_ConvertADayOfGpsRowsIntoRuns(benchmark::State& state) {
         state.ResumeTiming();
         const PointsToRuns::Outcome out =
             PointsToRuns::ConvertGridToRuns(grid, PointsToRuns::PointGrid::Gps, QStringLiteral("Day"));
-        QString error;
-        if (out.written.size() != 144 || !out.problems.isEmpty() ||
-            !PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")),
-                                       out.lastRunDate, {}, error)) {
+        if (out.written.size() != 144 || !out.notSaved.empty() ||
+            PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")),
+                                      out.lastRunDate, {}) != PointsToRuns::RewriteStatus::Ok) {
             state.SkipWithError("conversion failed");
             return;
         }
@@ -73,9 +72,8 @@ void BM_RewriteADayOfGpsRows(benchmark::State& state) {
     FillADay(grid);
     QTemporaryDir dir;
     for (auto _ : state) {
-        QString error;
-        if (!PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")), 45458.0, {},
-                                       error)) {
+        if (PointsToRuns::SaveGpsFile(grid, dir.filePath(QStringLiteral("Day.gd2")), 45458.0, {}) !=
+            PointsToRuns::RewriteStatus::Ok) {
             state.SkipWithError("rewrite failed");
             return;
         }

@@ -72,8 +72,8 @@ void BM_Report200ToPdf(benchmark::State& state) {
     for (auto _ : state) {
         PrintDoc::Document doc;
         modReports::PrintStudyReport(doc, modReports::ComputeShownFigures());
-        QString error;
-        if (!doc.WritePdf(pdf, &error)) state.SkipWithError(qPrintable(error));
+        const PrintDoc::OutputResult written = doc.WritePdf(pdf);
+        if (!written.ok()) state.SkipWithError(qPrintable(PrintDoc::OutputStatusText(written)));
         pages = doc.PageCount();
     }
     state.counters["pages"] = pages;

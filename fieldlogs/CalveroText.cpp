@@ -229,6 +229,23 @@ bool IsConvertedFile(const QString& path) {
     return true;
 }
 
+QString ConvertStatusText(ConvertStatus status, const QString& txtPath, const QString& gdfPath) {
+    switch (status) {
+    case ConvertStatus::Ok: return QString();
+    case ConvertStatus::TextUnreadable:
+        return QStringLiteral("The GPS text file %1 could not be read. Nothing was converted.")
+            .arg(txtPath);
+    case ConvertStatus::TooManyRuns:
+        return QStringLiteral("The GPS text file %1 holds more than 32767 runs, or more than "
+                              "32767 node marks in one run. Nothing was converted.")
+            .arg(txtPath);
+    case ConvertStatus::WriteFailed:
+        return QStringLiteral("The point file %1 could not be written. Nothing was converted.")
+            .arg(gdfPath);
+    }
+    return QString();
+}
+
 ConvertStatus ConvertTextToGdf(const QString& txtPath, const QString& gdfPath, double today) {
     QFile file;
     if (!OpenText(txtPath, file)) return ConvertStatus::TextUnreadable;

@@ -112,6 +112,9 @@ enum class ConvertStatus {
     TooManyRuns,     // more runs or node marks than a record can number
     WriteFailed,     // the point file could not be written (the old one stays)
 };
+// Plain words for a conversion's status, naming the file at fault (empty
+// for Ok).
+QString ConvertStatusText(ConvertStatus status, const QString& txtPath, const QString& gdfPath);
 // Converts txtPath into gdfPath (replaced whole, atomically), with `today`
 // as the file date. Nothing is written unless the text was read whole.
 [[nodiscard]] ConvertStatus ConvertTextToGdf(const QString& txtPath, const QString& gdfPath,

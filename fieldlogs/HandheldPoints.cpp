@@ -190,7 +190,13 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
     for (long i = 0; i < load.recordCount; ++i) {
         if (form == HandheldForm::Mdb && t.Eof()) break;
         double d;
-        if (t.GetDate(0, d)) cur.DateTime = form == HandheldForm::Pdb ? PointFiles::TimeOfDayOnly(d) : d;
+        if (t.GetDate(0, d)) {
+            cur.DateTime = form == HandheldForm::Pdb ? PointFiles::TimeOfDayOnly(d) : d;
+            if (i == 0) {
+                load.haveFirstDate = true;
+                load.firstDate = d;
+            }
+        }
         float f;
         if (t.GetSingle(1, f)) cur.Speed = f;
         AssignNodeAndDir(t, 2, cur.Node, cur.DirCode);
@@ -204,66 +210,103 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
     return load;
 }
 
-namespace {
-template <typename Load>
-Load Refused(const QString& problem) {
-    Load load;
-    load.problem = problem;
-    return load;
+QString OpenStatusText(const OpenStatus& open) {
+    switch (open.status) {
+    case LoadStatus::Ok: return QString();
+    case LoadStatus::BadName:
+        return FilePaths::NameCheckText(FilePaths::CheckName(open.file), open.file);
+    case LoadStatus::NotOpened:
+        return QStringLiteral("The database %1 could not be opened.").arg(open.file);
+    case LoadStatus::PdbRefused: return HandheldDb::PdbStatusText(open.pdb, open.file);
+    case LoadStatus::NoTable:
+        return QStringLiteral("The database %1 holds no table %2: it is no database of this logger.")
+            .arg(open.file, open.table);
+    }
+    return QString();
 }
 
-QString NoTableText(const QString& path, const QString& table) {
-    return QStringLiteral("The database %1 holds no table %2: it is no database of this logger.")
-        .arg(path, table);
+namespace {
+template <typename Load>
+Load Refused(LoadStatus status, const QString& file, const QString& table,
+             HandheldDb::PdbStatus pdb = HandheldDb::PdbStatus::Ok) {
+    Load load;
+    load.open.status = status;
+    load.open.pdb = pdb;
+    load.open.file = file;
+    load.open.table = table;
+    return load;
 }
 
 template <typename Load, typename Fn>
 Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
     const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) return Refused<Load>(FilePaths::NameCheckText(FilePaths::CheckName(name), name));
+    if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
     const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb"));
     HandheldDb::MdbDatabase db;
-    if (!db.Open(file))
-        return Refused<Load>(QStringLiteral("The database %1 could not be opened.").arg(file));
+    if (!db.Open(file)) return Refused<Load>(LoadStatus::NotOpened, file, table);
     HandheldTable* t = db.OpenRecordset(table);
-    if (!t) return Refused<Load>(NoTableText(file, table));
+    if (!t) return Refused<Load>(LoadStatus::NoTable, file, table);
     Load load = loadTable(*t, HandheldForm::Mdb);
+    load.open.file = file;
+    load.open.table = table;
     db.Close();
     return load;
 }
 
+// A ".pdb" database already opened (or refused with `opened`).
 template <typename Load, typename Fn>
-Load FromPdb(const QString& folder, const QString& name, const QString& table,
-             HandheldDb::PdbStatus* status, Fn loadTable) {
-    const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) {
-        if (status) *status = HandheldDb::PdbStatus::NotFound;
-        return Refused<Load>(FilePaths::NameCheckText(FilePaths::CheckName(name), name));
-    }
-    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
-    auto db = HandheldDb::PdbFile::Open(*path, &opened);
-    if (status) *status = opened;
-    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".pdb"));
-    if (!db) return Refused<Load>(HandheldDb::PdbStatusText(opened, file));
+Load FromPdbFile(std::unique_ptr<HandheldDb::PdbFile> db, HandheldDb::PdbStatus opened,
+                 const QString& file, const QString& table, Fn loadTable) {
+    if (!db) return Refused<Load>(LoadStatus::PdbRefused, file, table, opened);
     // A database of our format holding another table is refused like a
     // missing table.
     if (db->TableName().compare(table, Qt::CaseInsensitive) != 0)
-        return Refused<Load>(NoTableText(file, table));
-    return loadTable(*db, HandheldForm::Pdb);
+        return Refused<Load>(LoadStatus::NoTable, file, table);
+    Load load = loadTable(*db, HandheldForm::Pdb);
+    load.open.file = file;
+    load.open.table = table;
+    return load;
 }
+
+template <typename Load, typename Fn>
+Load FromPdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
+    const auto path = FilePaths::BuildPath(folder, name, QString());
+    if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
+    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
+    auto db = HandheldDb::PdbFile::Open(*path, &opened);
+    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".pdb"));
+    return FromPdbFile<Load>(std::move(db), opened, file, table, loadTable);
+}
+
+template <typename Load, typename Fn>
+Load FromPdbBytes(const QByteArray& bytes, const QString& file, const QString& table,
+                  Fn loadTable) {
+    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
+    auto db = HandheldDb::PdbFile::FromBytes(bytes, &opened);
+    return FromPdbFile<Load>(std::move(db), opened, file, table, loadTable);
+}
+
+const QString kGpsTable = QStringLiteral("GPSData");
+const QString kObdTable = QStringLiteral("OBDData");
 }  // namespace
 
 GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
-    return FromMdb<GpsLoad>(folder, name, QStringLiteral("GPSData"), LoadGpsTable);
+    return FromMdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
 }
 ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
-    return FromMdb<ObdLoad>(folder, name, QStringLiteral("OBDData"), LoadObdTable);
+    return FromMdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
 }
-GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name, HandheldDb::PdbStatus* status) {
-    return FromPdb<GpsLoad>(folder, name, QStringLiteral("GPSData"), status, LoadGpsTable);
+GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name) {
+    return FromPdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
 }
-ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name, HandheldDb::PdbStatus* status) {
-    return FromPdb<ObdLoad>(folder, name, QStringLiteral("OBDData"), status, LoadObdTable);
+ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name) {
+    return FromPdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
+}
+GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file) {
+    return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, LoadGpsTable);
+}
+ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file) {
+    return FromPdbBytes<ObdLoad>(bytes, file, kObdTable, LoadObdTable);
 }
 
 }  // namespace HandheldPoints

@@ -42,9 +42,29 @@ double AddHours(double dateTime, int hours);
 // Hour of the day of a day-count date-time (to the nearest second).
 int HourOf(double dateTime);
 
+// Why a database gave no points.
+enum class LoadStatus {
+    Ok,          // the table was opened (it may hold no records)
+    BadName,     // a name no file may have
+    NotOpened,   // an ".mdb" database that could not be opened
+    PdbRefused,  // a ".pdb" file the reader refused (OpenStatus::pdb says why)
+    NoTable,     // the database holds no table of this logger
+};
+
+// The outcome of opening a database's table, with what its wording names.
+struct OpenStatus {
+    LoadStatus status = LoadStatus::Ok;
+    HandheldDb::PdbStatus pdb = HandheldDb::PdbStatus::Ok;  // status PdbRefused: why
+    QString file;   // the database as named on disk (the name given, for BadName)
+    QString table;  // the table looked for
+    bool ok() const { return status == LoadStatus::Ok; }
+};
+// Plain words for an open status, naming the database (empty for Ok).
+QString OpenStatusText(const OpenStatus& open);
+
 struct GpsLoad {
     bool loaded = false;     // false: no records, or the database/table could not be opened
-    QString problem;         // why the database could not be opened, naming it; empty otherwise
+    OpenStatus open;         // why the database could not be opened
     long recordCount = 0;    // as the database announced it
     bool packed = false;
     int hourOffset = 0;
@@ -55,22 +75,27 @@ struct GpsLoad {
 
 struct ObdLoad {
     bool loaded = false;
-    QString problem;
+    OpenStatus open;
     long recordCount = 0;
     // Points in record order; the ".pdb" form keeps field 0's time of day
     // alone.
     std::vector<PointFiles::OBDPoint> points;
+    // Field 0 of the first record as stored, date included.
+    bool haveFirstDate = false;
+    double firstDate = 0;
 };
 
 // <folder><name>.mdb, table "GPSData" / "OBDData".
 GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name);
 ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name);
 // <folder><name>.pdb (our format), table "GPSData" / "OBDData". A file in any
-// other format does not load; `status` (when given) says why.
-GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name,
-                      HandheldDb::PdbStatus* status = nullptr);
-ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name,
-                      HandheldDb::PdbStatus* status = nullptr);
+// other format does not load; its status says why.
+GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name);
+ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name);
+// The same over the bytes of a ".pdb" file already in memory; `file` is the
+// name the status is worded with.
+GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file);
+ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file);
 
 // The loaders over an open table: the ".mdb" form stops at the end of the
 // table or after the record count, the ".pdb" form reads exactly the count.

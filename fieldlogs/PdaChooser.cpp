@@ -38,31 +38,6 @@ std::function<void(int)>& DelayHook() {
 // A day count to the whole second.
 double ToWholeSecond(double days) { return std::nearbyint(days * 86400.0) / 86400.0; }
 
-// "unable to open <path>", with why when it is known.
-QString UnableToOpen(const QString& path, const QString& why) {
-    QString text = QStringLiteral("unable to open ") + path;
-    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
-    return text;
-}
-
-QString NoTable(Logger logger) {
-    return QStringLiteral("it holds no table ") + Info(logger).table;
-}
-
-QString PdbReason(HandheldDb::PdbStatus status) {
-    switch (status) {
-    case HandheldDb::PdbStatus::Ok: break;
-    case HandheldDb::PdbStatus::NotFound: return QStringLiteral("it does not exist");
-    case HandheldDb::PdbStatus::Unreadable: return QStringLiteral("it could not be read");
-    case HandheldDb::PdbStatus::NotOurFormat:
-        return QStringLiteral("the loggers' own .pdb files are not read");
-    case HandheldDb::PdbStatus::BadVersion:
-        return QStringLiteral("it was written by a newer version of this program");
-    case HandheldDb::PdbStatus::Corrupt: return QStringLiteral("it is damaged or incomplete");
-    }
-    return QString();
-}
-
 // The wait cursor while the program cannot take input.
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -306,18 +281,30 @@ void DelayXMsec(int ms) {
 
 void SetDelayForTests(std::function<void(int)> delay) { DelayHook() = std::move(delay); }
 
+namespace {
+void Refuse(Summary& s, HandheldPoints::LoadStatus status, const QString& file,
+            const QString& table, HandheldDb::PdbStatus pdb = HandheldDb::PdbStatus::Ok) {
+    s.open.status = status;
+    s.open.pdb = pdb;
+    s.open.file = file;
+    s.open.table = table;
+}
+}  // namespace
+
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file) {
+    using HandheldPoints::LoadStatus;
     Summary s;
     const QString path = folder + file;
+    const QString& table = Info(logger).table;
     HandheldDb::MdbDatabase db;
     HandheldTable* t = nullptr;
     if (!db.Open(path)) {
-        s.problem = UnableToOpen(path, QString());
+        Refuse(s, LoadStatus::NotOpened, path, table);
         return s;
     }
-    t = db.OpenRecordset(Info(logger).table);
+    t = db.OpenRecordset(table);
     if (!t) {
-        s.problem = UnableToOpen(path, NoTable(logger));
+        Refuse(s, LoadStatus::NoTable, path, table);
         return s;
     }
     s.opened = true;
@@ -329,16 +316,18 @@ Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file
 }
 
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file) {
+    using HandheldPoints::LoadStatus;
     Summary s;
+    const QString& table = Info(logger).table;
     HandheldDb::PdbStatus status = HandheldDb::PdbStatus::Ok;
     auto db = OpenPdb(folder, file, status);
     if (!db) {
-        s.problem = UnableToOpen(folder + file, PdbReason(status));
+        Refuse(s, LoadStatus::PdbRefused, folder + file, table, status);
         return s;
     }
     // A database of another table is no database of this logger.
-    if (db->TableName().compare(Info(logger).table, Qt::CaseInsensitive) != 0) {
-        s.problem = UnableToOpen(folder + file, NoTable(logger));
+    if (db->TableName().compare(table, Qt::CaseInsensitive) != 0) {
+        Refuse(s, LoadStatus::NoTable, folder + file, table);
         return s;
     }
     s.opened = true;
@@ -346,6 +335,21 @@ Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file
     s.hasRecords = true;
     ReadTimesAndRuns(logger, *db, HandheldPoints::HandheldForm::Pdb, s);
     return s;
+}
+
+QString UnableToOpenText(const HandheldPoints::OpenStatus& open) {
+    using HandheldPoints::LoadStatus;
+    QString why;
+    switch (open.status) {
+    case LoadStatus::Ok: return QString();
+    case LoadStatus::BadName:
+    case LoadStatus::NotOpened: break;
+    case LoadStatus::PdbRefused: why = HandheldDb::PdbStatusReason(open.pdb); break;
+    case LoadStatus::NoTable: why = QStringLiteral("it holds no table ") + open.table; break;
+    }
+    QString text = QStringLiteral("unable to open ") + open.file;
+    if (!why.isEmpty()) text += QStringLiteral(" (") + why + QLatin1Char(')');
+    return text;
 }
 
 QStringList ListDatabases(const QString& folder, const QString& ext) {
@@ -373,12 +377,12 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
     QStringList problems;  // told in one box once the folder has been read
     for (const QString& f : ListDatabases(folder, QStringLiteral(".mdb"))) {
         Summary s = ReadMdbSummary(logger, folder, f);
-        if (!s.problem.isEmpty()) problems << s.problem;
+        if (!s.open.ok()) problems << UnableToOpenText(s.open);
         if (s.opened && s.hasRecords) rows.push_back({f, s, false});
     }
     for (const QString& f : ListDatabases(folder, QStringLiteral(".pdb"))) {
         Summary s = ReadPdbSummary(logger, folder, f);
-        if (!s.problem.isEmpty()) problems << s.problem;
+        if (!s.open.ok()) problems << UnableToOpenText(s.open);
         rows.push_back({f, s, true});
     }
     if (!problems.isEmpty())

@@ -8,6 +8,8 @@
 // disk ("TRIP.MDB"): the summary is read from that file, never from a name
 // pieced together from the visible text.
 
+#include "fieldlogs/HandheldPoints.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -82,14 +84,16 @@ struct Summary {
     std::int32_t runs = 0;
     bool haveStart = false, haveEnd = false;
     double start = 0, end = 0;  // day counts, to the whole second
-    // A database that could not be opened: "unable to open <path>" with why
-    // in brackets when known. Empty otherwise.
-    QString problem;
+    // Whether the database and its table could be opened (file: the path).
+    HandheldPoints::OpenStatus open;
 };
 // `file` is the name on disk in `folder`. Neither shows a message: the
 // listing tells every database it could not open in one box.
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file);
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file);
+// The listing's line for a database that could not be opened: "unable to
+// open <path>" with why in brackets when known. Empty for Ok.
+QString UnableToOpenText(const HandheldPoints::OpenStatus& open);
 
 // The ordinary, not hidden files of a folder whose names end in `ext`
 // (".mdb") in any case and are usable names, sorted by name.

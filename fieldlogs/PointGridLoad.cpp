@@ -4,7 +4,6 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointText.h"
 #include "platform/FilePaths.h"
-#include "platform/HandheldDb.h"
 #include "platform/RecordCodec.h"
 
 #include <QFileInfo>
@@ -40,21 +39,18 @@ QString FileBaseName(const QString& name) {
     return base.trimmed();
 }
 
-// Reads a laptop file. A file that cannot be read gives no points; the
-// labels still name the source.
-template <typename Points, typename Write>
-LoadResult LoadLaptop(GridModel& grid, const QString& folder, const QString& name,
-                      const QString& ext, PointFiles::PointFileKind kind, bool redrawOff, Points PointFiles::PointFile::*points,
-                      Write write) {
+// Fills the grid from a laptop file read by `read` (a file that cannot be
+// read gives no points; the labels still name the source).
+template <typename Read, typename Points, typename Write>
+LoadResult LoadLaptop(GridModel& grid, const QString& name, const Read& read, bool redrawOff,
+                      Points PointFiles::PointFile::*points, Write write) {
     LoadResult r;
     r.labelsSet = true;
     r.studyName = FileBaseName(name);
     grid.SetRow(0);
     PointFiles::PointFile file;
-    // The name came from a chooser or a device: it names a file in the folder
-    // and nothing else.
-    const auto path = FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
-    if (!path || PointFiles::ReadPointFile(*path, kind, file) != PointFiles::ReadStatus::Ok) return r;
+    r.fileStatus = read(file);
+    if (r.fileStatus != PointFiles::ReadStatus::Ok) return r;
     r.prefix = file.prefix;
     r.header = file.header;
     r.studyDate = FormatLabelDate(file.prefix.DataDate);
@@ -72,6 +68,23 @@ LoadResult LoadLaptop(GridModel& grid, const QString& folder, const QString& nam
     return r;
 }
 
+// Reads <folder><name><ext>. The name came from a chooser or a device: it
+// names a file in the folder and nothing else.
+auto FromPath(const QString& folder, const QString& name, const QString& ext,
+              PointFiles::PointFileKind kind) {
+    return [=](PointFiles::PointFile& file) {
+        const auto path = FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
+        if (!path) return PointFiles::ReadStatus::NotFound;
+        return PointFiles::ReadPointFile(*path, kind, file);
+    };
+}
+
+auto FromBytes(const QByteArray& bytes, PointFiles::PointFileKind kind) {
+    return [&bytes, kind](PointFiles::PointFile& file) {
+        return PointFiles::ParsePointFile(bytes, kind, file);
+    };
+}
+
 template <typename Load, typename Write>
 LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, Write write) {
     LoadResult r;
@@ -80,7 +93,7 @@ LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, 
     if (!load.loaded || load.points.empty()) {
         // No records, or the database could not be opened: the grid stays.
         r.sourceLoaded = false;
-        r.problem = load.problem;
+        r.handheld = load.open;
         return r;
     }
     const bool wasOn = grid.Redraw();
@@ -170,24 +183,59 @@ auto DatedRows(void (*write)(GridModel&, int, const Point&, bool, int), bool han
 
 }  // namespace
 
+namespace {
+
+auto GpsRows() { return DatedRows(&WriteGpsRow, false); }
+auto ObdRows() { return DatedRows(&WriteObdRow, false); }
+auto GpsObdRows() {
+    return [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); };
+}
+
+// The points of this form carry their time of day alone; the date label
+// shows the database's own date of its first record.
+LoadResult FillHandheldObd(GridModel& grid, const QString& name,
+                           const HandheldPoints::ObdLoad& load) {
+    LoadResult r = FillHandheld(grid, name, load, DatedRows(&WriteObdRow, true));
+    if (r.sourceLoaded && load.haveFirstDate) {
+        r.studyDate = FormatLabelDate(load.firstDate);
+        r.prefix.DataDate = LabelDateReadBack(load.firstDate);
+    }
+    return r;
+}
+
+}  // namespace
+
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::GPS, true,
-                      &PointFiles::PointFile::gps,
-                      DatedRows(&WriteGpsRow, false));
+    return LoadLaptop(grid, name, FromPath(folder, name, ext, PointFiles::PointFileKind::GPS),
+                      true, &PointFiles::PointFile::gps, GpsRows());
 }
 
 LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, folder, name, ext, PointFiles::PointFileKind::OBD, true,
-                      &PointFiles::PointFile::obd,
-                      DatedRows(&WriteObdRow, false));
+    return LoadLaptop(grid, name, FromPath(folder, name, ext, PointFiles::PointFileKind::OBD),
+                      true, &PointFiles::PointFile::obd, ObdRows());
 }
 
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
-    return LoadLaptop(grid, folder, name, QStringLiteral(".ddf"),
-                      PointFiles::PointFileKind::GPSOBD, false, &PointFiles::PointFile::gpsobd,
-                      [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); });
+    return LoadLaptop(grid, name,
+                      FromPath(folder, name, QStringLiteral(".ddf"), PointFiles::PointFileKind::GPSOBD),
+                      false, &PointFiles::PointFile::gpsobd, GpsObdRows());
+}
+
+LoadResult ParseGpsFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
+    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::GPS), true,
+                      &PointFiles::PointFile::gps, GpsRows());
+}
+
+LoadResult ParseObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
+    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::OBD), true,
+                      &PointFiles::PointFile::obd, ObdRows());
+}
+
+LoadResult ParseGpsObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
+    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::GPSOBD), false,
+                      &PointFiles::PointFile::gpsobd, GpsObdRows());
 }
 
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {
@@ -200,27 +248,22 @@ LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& 
                         DatedRows(&WriteGpsRow, true));
 }
 
+LoadResult ParsePdaPdbGps(GridModel& grid, const QString& name, const QByteArray& bytes) {
+    return FillHandheld(grid, name, HandheldPoints::ParsePdaPdbGps(bytes, name),
+                        DatedRows(&WriteGpsRow, true));
+}
+
 LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbObd(folder, name),
                         DatedRows(&WriteObdRow, true));
 }
 
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name) {
-    LoadResult r = FillHandheld(grid, name, HandheldPoints::LoadPdaPdbObd(folder, name),
-                                DatedRows(&WriteObdRow, true));
-    if (!r.sourceLoaded) return r;
-    // The points of this form carry their time of day alone; the date label
-    // shows the database's own date of its first record.
-    if (const auto path = FilePaths::BuildPath(folder, name, QString())) {
-        if (auto db = HandheldDb::PdbFile::Open(*path)) {
-            double first = 0;
-            if (db->MoveFirst() && db->GetDate(0, first)) {
-                r.studyDate = FormatLabelDate(first);
-                r.prefix.DataDate = LabelDateReadBack(first);
-            }
-        }
-    }
-    return r;
+    return FillHandheldObd(grid, name, HandheldPoints::LoadPdaPdbObd(folder, name));
+}
+
+LoadResult ParsePdaPdbObd(GridModel& grid, const QString& name, const QByteArray& bytes) {
+    return FillHandheldObd(grid, name, HandheldPoints::ParsePdaPdbObd(bytes, name));
 }
 
 }  // namespace PointGridLoad

@@ -5,10 +5,12 @@
 // labels) and keeps for the rewrite of the point file (prefix and header).
 //
 // Laptop files never fail: a missing, short or unreadable file gives no
-// rows. Handheld databases without records (or that cannot be opened) leave
-// the grid as it was and report sourceLoaded = false; one that cannot be
-// opened also says which and why in `problem`.
+// rows (fileStatus says why; nothing is shown). Handheld databases without
+// records (or that cannot be opened) leave the grid as it was and report
+// sourceLoaded = false; one that cannot be opened also says which and why in
+// `handheld` (HandheldPoints::OpenStatusText words it).
 
+#include "fieldlogs/HandheldPoints.h"
 #include "fieldlogs/PointFiles.h"
 #include "platform/Grid.h"
 
@@ -26,7 +28,10 @@ struct LoadResult {
     PointFiles::PointFilePrefix prefix;  // handheld sources: DataDate only
     PointFiles::PointFileHeader header{};  // zeros for a handheld source
     int rowsLoaded = 0;
-    QString problem;  // a handheld database that could not be opened: which, and why
+    // Laptop files: how the file read (NotFound also for a name no file may have).
+    PointFiles::ReadStatus fileStatus = PointFiles::ReadStatus::Ok;
+    // Handheld databases: whether the database and its table could be opened.
+    HandheldPoints::OpenStatus handheld;
 };
 
 // Laptop point files: <folder><name><ext> (ext with its dot).
@@ -36,12 +41,21 @@ LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& na
                        const QString& ext);
 // <folder><name>.ddf
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name);
+// The same over a file's bytes already in memory; `name` gives the labels.
+LoadResult ParseGpsFile(GridModel& grid, const QString& name, const QByteArray& bytes);
+LoadResult ParseObdFile(GridModel& grid, const QString& name, const QByteArray& bytes);
+LoadResult ParseGpsObdFile(GridModel& grid, const QString& name, const QByteArray& bytes);
 
 // Handheld databases <folder><name>.mdb / .pdb.
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name);
 LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name);
 LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name);
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name);
+// A ".pdb" database's bytes already in memory; `name` gives the labels and
+// names the database in its status. (The ".mdb" form is read through
+// mdbtools, which reads files only.)
+LoadResult ParsePdaPdbGps(GridModel& grid, const QString& name, const QByteArray& bytes);
+LoadResult ParsePdaPdbObd(GridModel& grid, const QString& name, const QByteArray& bytes);
 
 // The row writers the loaders use (row must exist). `handheld` writes the
 // speed as a number instead of its "#0.0" text. A point that carries a time

@@ -217,8 +217,8 @@ void PointGridWindow::TakeLoadResult(const PointGridLoad::LoadResult& r) {
         if (r.sourceLoaded) lblStudyDate->setText(r.studyDate);
     }
     SourceLoaded = r.sourceLoaded;
-    if (!r.problem.isEmpty())
-        Prompts::MsgBox(r.problem, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    const QString problem = HandheldPoints::OpenStatusText(r.handheld);
+    if (!problem.isEmpty()) Prompts::MsgBox(problem, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     if (r.sourceLoaded) {
         Prefix = r.prefix;
         Header = r.header;
@@ -232,8 +232,7 @@ QString PointGridWindow::ExportPath() const {
 
 void PointGridWindow::btnExport2Excel_Click() {
     const QString path = ExportPath();
-    QString error;
-    const bool ok = !path.isEmpty() && SpreadsheetExport::WriteXls(path, Points(), QString(), &error);
+    const bool ok = !path.isEmpty() && SpreadsheetExport::WriteXls(path, Points(), QString()).ok();
     if (ok) {
         Prompts::MsgBox(QStringLiteral("Excel File Successfully Exported."));
     } else {

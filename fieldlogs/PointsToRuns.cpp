@@ -116,12 +116,11 @@ void ClearArrays() {
 void Finish(Walk& w, Outcome& out) {
     if (!w.open) return;
     w.open = false;
-    QString problem;
-    const QString name = SaveRun(w.current, problem);
-    if (name.isEmpty())
-        out.problems << problem;
+    SavedRun saved = SaveRun(w.current);
+    if (saved.status == SaveStatus::Written)
+        out.written << saved.name;
     else
-        out.written << name;
+        out.notSaved.push_back(std::move(saved));
 }
 
 // Adds the row as the next second: its node mark and pulse word, and the
@@ -202,7 +201,27 @@ QString UniqueRunName(const QString& folder, const QString& name) {
     return {};
 }
 
-QString SaveRun(const FinishedRun& run, QString& problem) {
+QString SavedRunText(const SavedRun& run) {
+    switch (run.status) {
+    case SaveStatus::Written: return QString();
+    case SaveStatus::NoFreeName:
+        return QStringLiteral("The run \"%1\" was not saved: the temporary runs folder already "
+                              "holds runs of that name with -2 and -a to -z.")
+            .arg(run.name);
+    case SaveStatus::WriteFailed: return run.why;
+    }
+    return QString();
+}
+
+QStringList NotSavedLines(const Outcome& out) {
+    QStringList lines;
+    for (const SavedRun& run : out.notSaved) lines << SavedRunText(run);
+    return lines;
+}
+
+SavedRun SaveRun(const FinishedRun& run) {
+    SavedRun saved;
+    QString& problem = saved.why;
     RunHeader& h = modMain::CurRun;
     h = modMain::EmptyRun;
     h.RunName.Assign(run.name);
@@ -221,18 +240,19 @@ QString SaveRun(const FinishedRun& run, QString& problem) {
 
     const QString name = UniqueRunName(modMain::TempRunsPath, run.name);
     if (name.isEmpty()) {
-        problem = QStringLiteral("The run \"%1\" was not saved: the temporary runs folder already "
-                                 "holds runs of that name with -2 and -a to -z.")
-                      .arg(run.name);
-        return {};
+        saved.status = SaveStatus::NoFreeName;
+        saved.name = run.name;
+        return saved;
     }
     h.RunName.Assign(name);
+    saved.name = name;
     const modMain::RunFileResult written = modMain::WriteRunFile(modMain::TempRunsPath, name);
     if (!written) {
+        saved.status = SaveStatus::WriteFailed;
         problem = modMain::RunFileStatusText(written, modMain::TempRunsPath, name);
-        return {};
+        return saved;
     }
-    return name;
+    return saved;
 }
 
 // ---- the walks -------------------------------------------------------------
@@ -320,21 +340,13 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 
 namespace {
 
-bool NoRows(const GridModel& grid, const QString& path, QString& error) {
+// A grid without data rows writes nothing.
+bool NoRows(const GridModel& grid, const QString& path, RewriteStatus& status) {
     if (grid.MaxRows() > 0) return false;
     const QFileInfo file(path);
-    if (file.exists() || file.isSymLink())
-        error = QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
-                    .arg(path);
-    else
-        error = QStringLiteral("No point file was written and no runs were made: the grid holds "
-                               "no points.");
+    status = file.exists() || file.isSymLink() ? RewriteStatus::NoPointsFileKept
+                                               : RewriteStatus::NoPointsNoFile;
     return true;
-}
-
-QString RewriteFailed(const QString& path) {
-    return QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
-        .arg(path);
 }
 
 // Run, node, date, time and delay number of a GPS or OBD-II row, with the
@@ -357,9 +369,10 @@ double NumberOrMissing(const GridModel& grid, int col, int row) {
 
 }  // namespace
 
-bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
@@ -380,16 +393,14 @@ bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
         p.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) {
-        error = RewriteFailed(path);
-        return false;
-    }
-    return true;
+    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
 }
 
-bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
+                 const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::OBDPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
@@ -404,17 +415,15 @@ bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
         p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) {
-        error = RewriteFailed(path);
-        return false;
-    }
-    return true;
+    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
 }
 
-bool SaveGpsObdFile(const GridModel& grid, const QString& path,
+RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
                     const PointFiles::PointFilePrefix& asRead,
-                    const PointFiles::PointFileHeader& header, QString& error) {
-    if (NoRows(grid, path, error)) return false;
+                    const PointFiles::PointFileHeader& header) {
+    RewriteStatus status = RewriteStatus::Ok;
+    if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSOBDPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     PointFiles::GPSOBDPoint p;  // a cell that does not convert keeps the earlier row's value
@@ -444,11 +453,24 @@ bool SaveGpsObdFile(const GridModel& grid, const QString& path,
         CellInt16(grid, GpsObd::kSatsUsed, row, p.SatsUsed);
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) {
-        error = RewriteFailed(path);
-        return false;
+    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) return RewriteStatus::WriteFailed;
+    return RewriteStatus::Ok;
+}
+
+QString RewriteStatusText(RewriteStatus status, const QString& path) {
+    switch (status) {
+    case RewriteStatus::Ok: return QString();
+    case RewriteStatus::NoPointsFileKept:
+        return QStringLiteral("The point file \"%1\" was left as it was: the grid holds no points.")
+            .arg(path);
+    case RewriteStatus::NoPointsNoFile:
+        return QStringLiteral("No point file was written and no runs were made: the grid holds "
+                              "no points.");
+    case RewriteStatus::WriteFailed:
+        return QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+            .arg(path);
     }
-    return true;
+    return QString();
 }
 
 QString ProblemsText(const QStringList& problems) {
@@ -495,14 +517,16 @@ void RewriteAndTell(const GridModel& grid, const QString& folder, const QString&
                     const QString& ext, const QString& loadedFrom, QStringList problems,
                     const Rewrite& rewrite) {
     const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
-    QString error;
     if (!base) {
         problems << FilePaths::NameCheckText(FilePaths::CheckName(name), name);
     } else {
         // A point file copied from Windows may be spelt "TRIP.GD2": that file
         // is the one rewritten, as it was there.
         const QString path = FilePaths::WithExtensionOnDisk(*base, ext);
-        if (MayReplace(grid, path, loadedFrom) && !rewrite(path, error)) problems << error;
+        if (MayReplace(grid, path, loadedFrom)) {
+            const RewriteStatus status = rewrite(path);
+            if (status != RewriteStatus::Ok) problems << RewriteStatusText(status, path);
+        }
     }
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
@@ -521,8 +545,8 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
     RewriteAndTell(grid, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveGpsFile(grid, path, out.lastRunDate, header, error);
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
+                       return SaveGpsFile(grid, path, out.lastRunDate, header);
                    });
     return out;
 }
@@ -532,8 +556,8 @@ Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header
     RedrawOff off(grid);
     Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
     RewriteAndTell(grid, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveObdFile(grid, path, out.lastRunDate, header, error);
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
+                       return SaveObdFile(grid, path, out.lastRunDate, header);
                    });
     return out;
 }
@@ -544,10 +568,10 @@ Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asR
     Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
     const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
     out.written << gps.written;
-    out.problems << gps.problems;
+    out.notSaved.insert(out.notSaved.end(), gps.notSaved.begin(), gps.notSaved.end());
     RewriteAndTell(grid, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
-                   loadedFrom, out.problems, [&](const QString& path, QString& error) {
-                       return SaveGpsObdFile(grid, path, asRead, header, error);
+                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
+                       return SaveGpsObdFile(grid, path, asRead, header);
                    });
     return out;
 }

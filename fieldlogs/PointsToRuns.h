@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class GridModel;
 
@@ -32,13 +33,29 @@ using PointGrid = PointGridColumns::PointGrid;
 // in a further run of the same number: a run file holds at most 32767.
 constexpr std::int32_t kMaxSecondsPerRun = 32767;
 
+// What became of one run.
+enum class SaveStatus {
+    Written,
+    NoFreeName,   // every name with -2 and -a to -z is taken in the temporary runs folder
+    WriteFailed,  // the run file could not be written
+};
+struct SavedRun {
+    SaveStatus status = SaveStatus::Written;
+    QString name;  // Written: the name written; NoFreeName: the name as built
+    QString why;   // WriteFailed: why, as the run-file writer tells it
+};
+// One sentence about a run that was not written (empty for Written).
+QString SavedRunText(const SavedRun& run);
+
 // What one conversion did.
 struct Outcome {
-    QStringList written;   // names of the run files written, in order
-    QStringList problems;  // one sentence per run that was not written
-    bool anyRun = false;   // the grid had at least one data row
-    double lastRunDate = 0;  // the date of the last run's first row (day count)
+    QStringList written;             // names of the run files written, in order
+    std::vector<SavedRun> notSaved;  // the runs that were not written, in order
+    bool anyRun = false;             // the grid had at least one data row
+    double lastRunDate = 0;          // the date of the last run's first row (day count)
 };
+// SavedRunText of each run that was not written, in order.
+QStringList NotSavedLines(const Outcome& out);
 
 // The feet moved in one second at `mph`: rounded halves to even; a missing
 // (negative) speed moves 0 feet and a speed of 174.2 mph or more is held at
@@ -62,7 +79,7 @@ QString UniqueRunName(const QString& folder, const QString& name);
 
 // Fills CurRun's header for the run held in RunPulses / RunSamples (seconds
 // 1..seconds), scans its events, finds its unique name in TempRunsPath and
-// writes it. Returns the name written, or an empty text with `problem` set.
+// writes it.
 struct FinishedRun {
     QString name;          // as built from the source name and run number
     std::int32_t runNumber = 0;
@@ -71,10 +88,10 @@ struct FinishedRun {
     std::int32_t seconds = 0;
     int nodeCount = 0;     // node marks in the run: 3 or more = primary
 };
-QString SaveRun(const FinishedRun& run, QString& problem);
+SavedRun SaveRun(const FinishedRun& run);
 // The GPS and OBD-II windows save their runs the same way.
-inline QString SaveGpsRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
-inline QString SaveObdRun(const FinishedRun& run, QString& problem) { return SaveRun(run, problem); }
+inline SavedRun SaveGpsRun(const FinishedRun& run) { return SaveRun(run); }
+inline SavedRun SaveObdRun(const FinishedRun& run) { return SaveRun(run); }
 
 // Every run of a GPS or OBD-II grid (`kind` Gps or Obd), named after
 // `sourceName`.
@@ -88,20 +105,28 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 // ---- the point file rewritten from the grid --------------------------------
 // Each builds one record per data row in grid order and replaces `path`
 // whole (a failed write leaves the old file). A grid without data rows
-// writes nothing (a point file needs at least one point). False with
-// `error` set when nothing was written.
+// writes nothing (a point file needs at least one point).
+
+enum class RewriteStatus {
+    Ok,
+    NoPointsFileKept,  // the grid holds no points: the file there was left as it was
+    NoPointsNoFile,    // the grid holds no points and there is no file: nothing was made
+    WriteFailed,       // the file could not be rewritten; it is as it was before
+};
+// Plain words for a rewrite's status, naming the file (empty for Ok).
+QString RewriteStatusText(RewriteStatus status, const QString& path);
 
 // ".gd2": version 2.0.0, `dataDate` (the last run's date), the header as
 // loaded.
-[[nodiscard]] bool SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
-                               const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path,
+                                        double dataDate, const PointFiles::PointFileHeader& header);
 // ".odf": the same for OBD-II records.
-[[nodiscard]] bool SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
-                               const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveObdFile(const GridModel& grid, const QString& path,
+                                        double dataDate, const PointFiles::PointFileHeader& header);
 // ".ddf": the version numbers and DataDate as loaded.
-[[nodiscard]] bool SaveGpsObdFile(const GridModel& grid, const QString& path,
-                                  const PointFiles::PointFilePrefix& asRead,
-                                  const PointFiles::PointFileHeader& header, QString& error);
+[[nodiscard]] RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
+                                           const PointFiles::PointFilePrefix& asRead,
+                                           const PointFiles::PointFileHeader& header);
 
 // One message for the user about runs that could not be written and a point
 // file that could not be rewritten; empty when there is nothing to say.

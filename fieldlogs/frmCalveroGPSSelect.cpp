@@ -151,23 +151,7 @@ void frmCalveroGPSSelect::BtnSelect_Click() {
     const QDate today = Environment::Today();
     const auto status = CalveroText::ConvertTextToGdf(
         BrowsePath + file, *gdfPath, RecordCodec::DateSerial(today.year(), today.month(), today.day()));
-    QString failure;
-    switch (status) {
-    case CalveroText::ConvertStatus::Ok: break;
-    case CalveroText::ConvertStatus::TextUnreadable:
-        failure = QStringLiteral("The GPS text file %1 could not be read. Nothing was converted.")
-                      .arg(BrowsePath + file);
-        break;
-    case CalveroText::ConvertStatus::TooManyRuns:
-        failure = QStringLiteral("The GPS text file %1 holds more than 32767 runs, or more than "
-                                 "32767 node marks in one run. Nothing was converted.")
-                      .arg(BrowsePath + file);
-        break;
-    case CalveroText::ConvertStatus::WriteFailed:
-        failure = QStringLiteral("The point file %1 could not be written. Nothing was converted.")
-                      .arg(*gdfPath);
-        break;
-    }
+    const QString failure = CalveroText::ConvertStatusText(status, BrowsePath + file, *gdfPath);
     if (!failure.isEmpty()) {
         Prompts::MsgBox(failure, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return;

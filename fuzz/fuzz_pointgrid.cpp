@@ -4,7 +4,9 @@
 //
 // Input: 1 selector byte (its value modulo 7 picks the loader), then the
 // file's bytes. For a .pdb the checksum is made right when bit 3 is set so
-// the fuzzer reaches past it.
+// the fuzzer reaches past it. The laptop files and the .pdb databases are
+// parsed from the bytes; an .mdb goes through mdbtools, which reads files
+// only, so its bytes are written to a file first.
 
 #include "fieldlogs/PointGridLoad.h"
 #include "fuzz/FuzzSupport.h"
@@ -26,21 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Prompts::ScriptedPrompts prompts;
     const QString& folder = FuzzSupport::Folder();
-    const QString names[] = {QStringLiteral("p.gdf"), QStringLiteral("p.odf"),
-                             QStringLiteral("p.ddf"), QStringLiteral("p.pdb"),
-                             QStringLiteral("p.pdb"), QStringLiteral("p.mdb"),
-                             QStringLiteral("p.mdb")};
-    FuzzSupport::Write(names[which], bytes.constData(), std::size_t(bytes.size()));
+    const QString name = QStringLiteral("p");
+    if (which >= 5) FuzzSupport::Write(QStringLiteral("p.mdb"), bytes.constData(), std::size_t(bytes.size()));
     GridModel grid;
     PointGridLoad::LoadResult r;
     switch (which) {
-    case 0: r = PointGridLoad::LoadGpsFile(grid, folder, QStringLiteral("p"), QStringLiteral(".gdf")); break;
-    case 1: r = PointGridLoad::LoadObdFile(grid, folder, QStringLiteral("p"), QStringLiteral(".odf")); break;
-    case 2: r = PointGridLoad::LoadGpsObdFile(grid, folder, QStringLiteral("p")); break;
-    case 3: r = PointGridLoad::LoadPdaPdbGps(grid, folder, QStringLiteral("p.pdb")); break;
-    case 4: r = PointGridLoad::LoadPdaPdbObd(grid, folder, QStringLiteral("p.pdb")); break;
-    case 5: r = PointGridLoad::LoadPdaMdbGps(grid, folder, QStringLiteral("p.mdb")); break;
-    case 6: r = PointGridLoad::LoadPdaMdbObd(grid, folder, QStringLiteral("p.mdb")); break;
+    case 0: r = PointGridLoad::ParseGpsFile(grid, name, bytes); break;
+    case 1: r = PointGridLoad::ParseObdFile(grid, name, bytes); break;
+    case 2: r = PointGridLoad::ParseGpsObdFile(grid, name, bytes); break;
+    case 3: r = PointGridLoad::ParsePdaPdbGps(grid, name, bytes); break;
+    case 4: r = PointGridLoad::ParsePdaPdbObd(grid, name, bytes); break;
+    case 5: r = PointGridLoad::LoadPdaMdbGps(grid, folder, name); break;
+    case 6: r = PointGridLoad::LoadPdaMdbObd(grid, folder, name); break;
     }
     if (r.rowsLoaded < 0 || (r.sourceLoaded && grid.rowCount() < r.rowsLoaded)) __builtin_trap();
     return 0;

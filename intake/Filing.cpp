@@ -49,16 +49,17 @@ bool SameBytes(const QString& a, const QString& b) {
     return fb.atEnd();
 }
 
-// Renames a run file without ever replacing another entry. Empty on
-// success, otherwise the reason.
-QString RenameRunFile(const QString& folder, const QString& from, const QString& to) {
+// Renames a run file without ever replacing another entry. Nothing on
+// success, otherwise why not.
+std::optional<FailedRun> RenameRunFile(const QString& folder, const QString& from,
+                                       const QString& to) {
     const QString source = RunPath(folder, from);
     const QString target = RunPath(folder, to);
-    if (!modMain::FileExists(source)) return QStringLiteral("its file is missing");
-    if (Taken(target)) return QStringLiteral("a run named \"%1\" already exists").arg(to);
+    if (!modMain::FileExists(source)) return FailedRun{from, RunFailure::FileMissing, {}};
+    if (Taken(target)) return FailedRun{from, RunFailure::NameTaken, to};
     QFile f(source);
-    if (!f.rename(target)) return f.errorString();
-    return QString();
+    if (!f.rename(target)) return FailedRun{from, RunFailure::RenameFailed, f.errorString()};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -204,9 +205,48 @@ QString NextRunNumber(const QString& n) {
     return QStringLiteral("%1").arg((value + 1) % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString FailedRunText(const FailedRun& run) {
+    const auto why = [&](const QString& text) { return QStringLiteral("%1: %2").arg(run.name, text); };
+    switch (run.failure) {
+    case RunFailure::NameRefused:
+        return why(FilePaths::NameCheckText(FilePaths::CheckName(run.detail, 32), run.detail));
+    case RunFailure::FileMissing: return why(QStringLiteral("its file is missing"));
+    case RunFailure::NameTaken:
+        return why(QStringLiteral("a run named \"%1\" already exists").arg(run.detail));
+    case RunFailure::RenameFailed:
+    case RunFailure::DeleteFailed: return why(run.detail);
+    case RunFailure::CopyFailed: return run.name;
+    case RunFailure::SourceKept:
+        return QStringLiteral("%1 (copied, but still in the temporary runs folder)").arg(run.name);
+    }
+    return run.name;
+}
+
+QStringList FailureLines(const Result& res) {
+    QStringList lines;
+    for (const FailedRun& run : res.failures) lines << FailedRunText(run);
+    return lines;
+}
+
+QString ResultText(const Result& res) {
+    if (res.outcome == Outcome::BadName)
+        return FilePaths::NameCheckText(FilePaths::CheckName(res.refusedName, 32), res.refusedName);
+    const QStringList lines = FailureLines(res);
+    switch (res.operation) {
+    case Operation::Rename: return Lines(QStringLiteral("These runs could not be renamed:"), lines);
+    case Operation::Undo:
+        return Lines(QStringLiteral("These runs could not be given their old names back:"), lines);
+    case Operation::Delete: return Lines(QStringLiteral("These runs could not be deleted:"), lines);
+    case Operation::Move:
+        return Lines(QStringLiteral("These runs could not be moved into the study group:"), lines);
+    }
+    return QString();
+}
+
 Result Rename(GridModel& grid, const QString& folder, const Template& start,
               RenameState& state) {
     Result res;
+    res.operation = Operation::Rename;
     if (start.BaseName.isEmpty()) {  // blanks only pass here, as the box's test lets them
         res.outcome = Outcome::NoBaseName;
         return res;
@@ -217,10 +257,9 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
     // spoil is refused before anything is renamed.
     Template t = start;
     const QString firstName = NewRunName(t);
-    const FilePaths::NameCheck first = FilePaths::CheckName(firstName, 32);
-    if (!first.ok()) {
+    if (!FilePaths::CheckName(firstName, 32).ok()) {
         res.outcome = Outcome::BadName;
-        res.message = FilePaths::NameCheckText(first, firstName);
+        res.refusedName = firstName;
         return res;
     }
 
@@ -231,14 +270,13 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         const QString fresh = NewRunName(t);
         t.RunNumber = NextRunNumber(t.RunNumber);
 
-        QString why;
-        const FilePaths::NameCheck check = FilePaths::CheckName(fresh, 32);
-        if (!check.ok())
-            why = FilePaths::NameCheckText(check, fresh);
+        std::optional<FailedRun> failed;
+        if (!FilePaths::CheckName(fresh, 32).ok())
+            failed = FailedRun{current, RunFailure::NameRefused, fresh};
         else if (fresh != current)
-            why = RenameRunFile(folder, current, fresh);
-        if (!why.isEmpty()) {
-            res.failures << QStringLiteral("%1: %2").arg(current, why);
+            failed = RenameRunFile(folder, current, fresh);
+        if (failed) {
+            res.failures.push_back(*failed);
             continue;
         }
         ++res.done;
@@ -247,12 +285,12 @@ Result Rename(GridModel& grid, const QString& folder, const Template& start,
         grid.SetText(kFileCol, row, fresh);
     }
     if (res.done > 0) state.mode = RenameMode::Undo;
-    res.message = Lines(QStringLiteral("These runs could not be renamed:"), res.failures);
     return res;
 }
 
 Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
+    res.operation = Operation::Undo;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     for (int row : rows) {
@@ -260,9 +298,8 @@ Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
         const auto it = state.remembered.find(current);
         if (it == state.remembered.end()) continue;
         const RenameState::Remembered old = it->second;
-        const QString why = RenameRunFile(folder, current, old.fileName);
-        if (!why.isEmpty()) {
-            res.failures << QStringLiteral("%1: %2").arg(current, why);
+        if (const auto failed = RenameRunFile(folder, current, old.fileName)) {
+            res.failures.push_back(*failed);
             continue;
         }
         ++res.done;
@@ -271,21 +308,20 @@ Result Undo(GridModel& grid, const QString& folder, RenameState& state) {
     }
     // Back in the Rename state, the names the last Rename replaced are gone.
     state.Reset();
-    res.message = Lines(QStringLiteral("These runs could not be given their old names back:"),
-                        res.failures);
     return res;
 }
 
 Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     Result res;
+    res.operation = Operation::Delete;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     for (int row : rows) {
         const QString name = FileNameOf(grid, row);
         const modMain::RunFileResult deleted = modMain::DeleteRunFile(folder, name);
         if (!deleted) {
-            res.failures << QStringLiteral("%1: %2").arg(
-                name, modMain::RunFileStatusText(deleted, folder, name));
+            res.failures.push_back(
+                {name, RunFailure::DeleteFailed, modMain::RunFileStatusText(deleted, folder, name)});
             grid.SelectRow(row, false);  // the row stays
             continue;
         }
@@ -295,7 +331,6 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
     for (int r = grid.MaxRows(); r >= 1; --r)
         if (grid.IsRowSelected(r)) grid.RemoveRow(r);
     grid.Sort(1, 2, 3);
-    res.message = Lines(QStringLiteral("These runs could not be deleted:"), res.failures);
     return res;
 }
 
@@ -326,6 +361,7 @@ MoveResult MoveFile(const QString& source, const QString& destination) {
 Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             RenameState& state) {
     Result res;
+    res.operation = Operation::Move;
     const std::vector<int> rows = SelectedRowsOrSay(grid, res);
     if (rows.empty()) return res;
     const bool redraw = grid.Redraw();
@@ -345,12 +381,11 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
         case MoveResult::SourceMissing:
             break;  // the row goes: there is no run behind it
         case MoveResult::CopyFailed:
-            res.failures << name;
+            res.failures.push_back({name, RunFailure::CopyFailed, {}});
             grid.SelectRow(row, false);
             break;
         case MoveResult::SourceKept:
-            res.failures << QStringLiteral("%1 (copied, but still in the temporary runs folder)")
-                                .arg(name);
+            res.failures.push_back({name, RunFailure::SourceKept, {}});
             grid.SelectRow(row, false);
             break;
         }
@@ -360,8 +395,6 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
     state.Reset();
     grid.SetRedraw(redraw);
     grid.ClearSelection();
-    res.message = Lines(QStringLiteral("These runs could not be moved into the study group:"),
-                        res.failures);
     return res;
 }
 

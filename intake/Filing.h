@@ -100,16 +100,43 @@ enum class Outcome {
     Done,         // the operation ran (see failures)
     NoBaseName,   // the base-name box is empty
     NoSelection,  // no row selected
-    BadName,      // the template gives a name no file can have (see message)
+    BadName,      // the template gives a name no file can have (see refusedName)
 };
 
+enum class Operation { Rename, Undo, Delete, Move };
+
+// Why one run was left as it was.
+enum class RunFailure {
+    NameRefused,   // Rename: the new name (detail) is no file name
+    FileMissing,   // Rename, Undo: the run's file is missing
+    NameTaken,     // Rename, Undo: a run of the new name (detail) exists
+    RenameFailed,  // Rename, Undo: the system refused (detail: its reason)
+    DeleteFailed,  // Delete: the file could not be deleted (detail: why)
+    CopyFailed,    // Move: the copy failed or differs; the source is kept
+    SourceKept,    // Move: copied, but the source could not be deleted
+};
+struct FailedRun {
+    QString name;  // the run's file name
+    RunFailure failure = RunFailure::FileMissing;
+    QString detail;
+};
+// The line that names a failed run and why.
+QString FailedRunText(const FailedRun& run);
+
 struct Result {
+    Operation operation = Operation::Rename;
     Outcome outcome = Outcome::Done;
     int done = 0;          // runs the operation acted on
     QStringList clashes;   // Move: Name cells of runs that exist in the group
-    QStringList failures;  // one line per run that failed
-    QString message;       // the one message for the user about failures; empty when none
+    std::vector<FailedRun> failures;  // the runs that failed, in row order
+    QString refusedName;   // BadName: the name the template gives
 };
+
+// FailedRunText of each failed run, in order.
+QStringList FailureLines(const Result& res);
+// The one message for the user about a result: the refused name, or the
+// runs that failed under a line saying what failed. Empty when none.
+QString ResultText(const Result& res);
 
 // Rename: the selected rows, from the top, get the template's names with the
 // run number stepping. A run whose file is missing or whose new name is

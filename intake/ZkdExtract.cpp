@@ -195,82 +195,109 @@ modMain::RunFileResult SaveZKDRun(const ZKDRecord& rec, const QString& name, Adj
     return modMain::WriteRunFile(modMain::TempRunsPath, name);
 }
 
-Result ExtractZKDRuns() {
+Result ExtractZKDRunsSilently() {
     Result res;
     // The chooser hands over the extension as found on disk; a name from
     // elsewhere (the settings) has none and takes ".zkd" in any case.
     const QString ext = modMain::ZKDFileExt.isEmpty() ? QStringLiteral(".zkd") : modMain::ZKDFileExt;
     const QString shownPath = modMain::FieldDataPath + modMain::ZKDFileName + ext;
-    auto finish = [&](const QString& text) {
-        res.message = text;
-        if (!text.isEmpty()) Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    auto fail = [&](ExtractStatus status, const QString& path, const QString& detail = QString()) {
+        res.status = status;
+        res.path = path;
+        res.detail = detail;
         return res;
     };
 
     auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, ext);
-    if (!path)
-        return finish(QStringLiteral("The counter data file \"%1\" cannot be opened: its name is not a valid file name. No runs were extracted.")
-                          .arg(shownPath));
-    if (modMain::TempRunsPath.isEmpty())
-        return finish(QStringLiteral("No temporary runs folder is set, so the runs of \"%1\" cannot be extracted.")
-                          .arg(*path));
+    if (!path) return fail(ExtractStatus::BadName, shownPath);
+    if (modMain::TempRunsPath.isEmpty()) return fail(ExtractStatus::NoTempFolder, *path);
     if (modMain::ZKDFileExt.isEmpty() && !QFileInfo(*path).isFile())
         *path = FindWithAnyCaseExtension(*path);
     QFile file(*path);
-    if (!QFileInfo(*path).isFile())
-        return finish(QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(*path));
-    if (file.size() > kLargestCounterFile)
-        return finish(QStringLiteral("The file \"%1\" is too large to be a counter data file. No runs were extracted.")
-                          .arg(*path));
+    if (!QFileInfo(*path).isFile()) return fail(ExtractStatus::NotFound, *path);
+    if (file.size() > kLargestCounterFile) return fail(ExtractStatus::TooLarge, *path);
     if (!file.open(QIODevice::ReadOnly))
-        return finish(QStringLiteral("The counter data file \"%1\" could not be read (%2). No runs were extracted.")
-                          .arg(*path, file.errorString()));
+        return fail(ExtractStatus::Unreadable, *path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return finish(QStringLiteral("The counter data file \"%1\" could not be read (%2). No runs were extracted.")
-                          .arg(*path, file.errorString()));
+        return fail(ExtractStatus::Unreadable, *path, file.errorString());
     file.close();
+    res.path = *path;
 
     ZkdFile::Reader reader(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     ZKDRecord rec;
     ZkdFile::ReadResult r;
     while ((r = reader.ReadRecord(rec)) == ZkdFile::ReadResult::Record) {
         QString name = ZKDRunName(rec);
-        if (!MakeUniqueRunName(name)) {
-            QString text = QStringLiteral("No free name was found for the run \"%1\" in the temporary runs folder \"%2\". "
-                                          "The extraction of \"%3\" stopped after %4.")
-                               .arg(name, modMain::TempRunsPath, *path,
-                                    Plural(int(res.runNames.size()), "run", "runs"));
-            if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
-            return finish(text);
-        }
+        if (!MakeUniqueRunName(name)) return fail(ExtractStatus::NoFreeName, *path, name);
         const modMain::RunFileResult saved = SaveZKDRun(rec, name, res.adjusted);
         if (!saved) {
-            const QString why = modMain::RunFileStatusText(saved, modMain::TempRunsPath, name);
-            QString text = QStringLiteral("%1\nThe extraction of \"%2\" stopped after %3.")
-                               .arg(why, *path, Plural(int(res.runNames.size()), "run", "runs"));
-            if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
-            return finish(text);
+            return fail(ExtractStatus::WriteFailed, *path,
+                        modMain::RunFileStatusText(saved, modMain::TempRunsPath, name));
         }
         res.runNames << name;
     }
 
     res.ok = true;
-    QStringList lines;
     if (r == ZkdFile::ReadResult::EndOfText) {
         res.endedEarly = true;
+        res.cutInside = reader.CutInsideRecord();
+    }
+    return res;
+}
+
+QString ResultText(const Result& res) {
+    const QString& path = res.path;
+    const QString soFar = Plural(int(res.runNames.size()), "run", "runs");
+    // A stopped extraction tells the values adjusted in the runs written.
+    auto stopped = [&](QString text) {
+        if (res.adjusted.Any()) text += QLatin1Char('\n') + res.adjusted.Describe();
+        return text;
+    };
+    switch (res.status) {
+    case ExtractStatus::Ok: break;
+    case ExtractStatus::BadName:
+        return QStringLiteral("The counter data file \"%1\" cannot be opened: its name is not a valid file name. No runs were extracted.")
+            .arg(path);
+    case ExtractStatus::NoTempFolder:
+        return QStringLiteral("No temporary runs folder is set, so the runs of \"%1\" cannot be extracted.")
+            .arg(path);
+    case ExtractStatus::NotFound:
+        return QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(path);
+    case ExtractStatus::TooLarge:
+        return QStringLiteral("The file \"%1\" is too large to be a counter data file. No runs were extracted.")
+            .arg(path);
+    case ExtractStatus::Unreadable:
+        return QStringLiteral("The counter data file \"%1\" could not be read (%2). No runs were extracted.")
+            .arg(path, res.detail);
+    case ExtractStatus::NoFreeName:
+        return stopped(QStringLiteral("No free name was found for the run \"%1\" in the temporary runs folder \"%2\". "
+                                      "The extraction of \"%3\" stopped after %4.")
+                           .arg(res.detail, modMain::TempRunsPath, path, soFar));
+    case ExtractStatus::WriteFailed:
+        return stopped(QStringLiteral("%1\nThe extraction of \"%2\" stopped after %3.").arg(res.detail, path, soFar));
+    }
+    QStringList lines;
+    if (res.endedEarly) {
         QString line = QStringLiteral("The counter data file \"%1\" ended before its end mark. %2 read before that point %3 extracted")
-                           .arg(*path, Plural(int(res.runNames.size()), "whole run", "whole runs"),
+                           .arg(path, Plural(int(res.runNames.size()), "whole run", "whole runs"),
                                 QLatin1String(res.runNames.size() == 1 ? "was" : "were"));
-        line += reader.CutInsideRecord() ? QStringLiteral("; the incomplete run at its end was left out.")
-                                         : QStringLiteral(".");
+        line += res.cutInside ? QStringLiteral("; the incomplete run at its end was left out.")
+                              : QStringLiteral(".");
         lines << line;
     }
     if (res.adjusted.Any()) {
-        lines << QStringLiteral("Some values in \"%1\" could not be stored as read:").arg(*path);
+        lines << QStringLiteral("Some values in \"%1\" could not be stored as read:").arg(path);
         lines << res.adjusted.Describe();
     }
-    return finish(lines.join(QLatin1Char('\n')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+Result ExtractZKDRuns() {
+    const Result res = ExtractZKDRunsSilently();
+    const QString text = ResultText(res);
+    if (!text.isEmpty()) Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    return res;
 }
 
 }  // namespace ZkdExtract

@@ -34,13 +34,33 @@ struct Adjustments {
     QString Describe() const;
 };
 
+// How an extraction went.
+enum class ExtractStatus {
+    Ok,            // every record of the file was read and written
+    BadName,       // the file's name is no valid file name
+    NoTempFolder,  // no temporary runs folder is set
+    NotFound,      // no such file
+    TooLarge,      // too large to be a counter data file
+    Unreadable,    // the file could not be read (detail: the system's reason)
+    NoFreeName,    // no free name for a run (detail: the run's name); extraction stopped
+    WriteFailed,   // a run file could not be written (detail: why); extraction stopped
+};
+
 struct Result {
     bool ok = false;          // every record of the file was read and written
     bool endedEarly = false;  // the file ended before its end mark
+    bool cutInside = false;   // ... inside a record, which was left out
     QStringList runNames;     // the run files written, in file order
     Adjustments adjusted;
-    QString message;          // the one message shown; empty when none
+    ExtractStatus status = ExtractStatus::Ok;
+    QString path;             // the counter data file, as the message names it
+    QString detail;           // see ExtractStatus
 };
+
+// The one message about an extraction: why it failed or stopped, or that
+// the file ended early and/or which values were adjusted. Empty when there
+// is nothing to say.
+QString ResultText(const Result& res);
 
 // The 16-bit pulse word of one second. A pulse count outside 0-255 is held
 // at the nearer end; a negative event code counts as no event; an event
@@ -81,11 +101,11 @@ void BuildZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name, Adjustments
                                                 Adjustments& adj);
 
 // Reads FieldDataPath & ZKDFileName & ZKDFileExt (".zkd" when empty, then
-// in any case) and writes one run file per
-// record into TempRunsPath, in file order. Shows at most one message:
-// the file is missing or unreadable, or a run could not be written (the
-// extraction stops; runs written before stay); or, after a finished
-// extraction, that the file ended early and/or which values were adjusted.
+// in any case) and writes one run file per record into TempRunsPath, in
+// file order. A run that could not be written stops the extraction; runs
+// written before stay. Shows nothing.
+Result ExtractZKDRunsSilently();
+// The same, then shows ResultText when there is something to say.
 Result ExtractZKDRuns();
 
 }  // namespace ZkdExtract

@@ -120,7 +120,9 @@ frmReadZKD::frmReadZKD(QWidget* parent) : QDialog(parent) {
     connect(mscPort, &SerialPorts::Receiver::Received, this,
             [this](const QByteArray& b) { mscPort_OnComm(b); });
     connect(mscPort, &SerialPorts::Receiver::Failed, this,
-            [this](const QString& why) { mscPort_Failed(why); });
+            [this](const SerialPorts::PortResult& why) {
+                mscPort_Failed(SerialPorts::PortStatusText(why));
+            });
 }
 
 frmReadZKD::~frmReadZKD() {
@@ -229,9 +231,9 @@ void frmReadZKD::cmdBegin_Click() {
                         this);
         return;
     }
-    if (!mscPort->Open(DumpPort, DumpBaudRate)) {
-        Prompts::MsgBox(mscPort->ErrorText(), Prompts::Buttons::OK, Prompts::Icon::Exclamation,
-                        Prompts::ProgramTitle(), this);
+    if (const SerialPorts::PortResult opened = mscPort->Open(DumpPort, DumpBaudRate); !opened.ok()) {
+        Prompts::MsgBox(SerialPorts::PortStatusText(opened), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation, Prompts::ProgramTitle(), this);
         UpdateControls();
         return;
     }

@@ -179,7 +179,7 @@ void frmUploadData::btnRename_Click() {
             return;
         }
         if (r.outcome == Filing::Outcome::BadName) {
-            Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            Prompts::MsgBox(Filing::ResultText(r), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
             txtTemplateBaseName->setFocus();
             return;
         }
@@ -191,8 +191,8 @@ void frmUploadData::btnRename_Click() {
         return;
     }
     ShowRenameState();
-    if (!r.message.isEmpty())
-        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    if (const QString text = Filing::ResultText(r); !text.isEmpty())
+        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 void frmUploadData::BtnDelete_Click() {
@@ -201,8 +201,8 @@ void frmUploadData::BtnDelete_Click() {
         Prompts::Beep();
         return;
     }
-    if (!r.message.isEmpty())
-        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    if (const QString text = Filing::ResultText(r); !text.isEmpty())
+        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 void frmUploadData::btnMoveRuns_Click() {
@@ -232,8 +232,8 @@ void frmUploadData::btnMoveRuns_Click() {
         Prompts::MsgBox(QStringLiteral("Run ") + cell +
                             QStringLiteral(" exists in the selected Study Group."),
                         Prompts::Buttons::OK);
-    if (!r.message.isEmpty())
-        Prompts::MsgBox(r.message, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    if (const QString text = Filing::ResultText(r); !text.isEmpty())
+        Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     ShowRenameState();
 }
 

@@ -378,6 +378,19 @@ QString PdbStatusText(PdbStatus status, const QString& path) {
     return QString();
 }
 
+QString PdbStatusReason(PdbStatus status) {
+    switch (status) {
+    case PdbStatus::Ok: break;
+    case PdbStatus::NotFound: return QStringLiteral("it does not exist");
+    case PdbStatus::Unreadable: return QStringLiteral("it could not be read");
+    case PdbStatus::NotOurFormat: return QStringLiteral("the loggers' own .pdb files are not read");
+    case PdbStatus::BadVersion:
+        return QStringLiteral("it was written by a newer version of this program");
+    case PdbStatus::Corrupt: return QStringLiteral("it is damaged or incomplete");
+    }
+    return QString();
+}
+
 std::unique_ptr<PdbFile> PdbFile::Open(const QString& pathWithoutExtension, PdbStatus* status) {
     // Databases copied from elsewhere may carry ".PDB": the name on disk counts.
     const QString path = FilePaths::WithExtensionOnDisk(pathWithoutExtension, QStringLiteral(".pdb"));

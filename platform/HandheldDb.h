@@ -130,6 +130,9 @@ enum class PdbStatus {
 
 // Plain words for a status, naming the file.
 QString PdbStatusText(PdbStatus status, const QString& path);
+// The same as a clause that names no file ("it is damaged or incomplete"),
+// for lists that name the file themselves. Empty for Ok.
+QString PdbStatusReason(PdbStatus status);
 
 constexpr int kPdbMaxFields = 64;
 constexpr long kPdbMaxRecords = 16777215;

@@ -301,28 +301,34 @@ QImage Document::PageImage(int page, int dpi) const {
     return img;
 }
 
-bool Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale,
-                         QString* error) const {
+QString OutputStatusText(const OutputResult& result) {
+    switch (result.status) {
+    case OutputStatus::Ok: return QString();
+    case OutputStatus::NoPages: return QStringLiteral("the document has no pages");
+    case OutputStatus::NothingChosen: return QStringLiteral("no printer or output file is chosen");
+    case OutputStatus::PrinterNotOpened: return QStringLiteral("the printer could not be opened");
+    case OutputStatus::PdfNotStarted: return QStringLiteral("the PDF writer could not start");
+    case OutputStatus::NewPageFailed: return QStringLiteral("a new page could not be started");
+    case OutputStatus::NotFinished: return QStringLiteral("the document could not be finished");
+    case OutputStatus::WriteFailed: return result.why;
+    }
+    return QString();
+}
+
+OutputStatus Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale) const {
     for (int page = 1; page <= PageCount(); ++page) {
         if (page > 1 && !device.newPage()) {
-            if (error) *error = QStringLiteral("a new page could not be started");
             p.end();
-            return false;
+            return OutputStatus::NewPageFailed;
         }
         RenderPage(p, page, scale);
     }
-    if (!p.end()) {
-        if (error) *error = QStringLiteral("the document could not be finished");
-        return false;
-    }
-    return true;
+    if (!p.end()) return OutputStatus::NotFinished;
+    return OutputStatus::Ok;
 }
 
-bool Document::Print(const QPrinter& printer, QString* error) const {
-    if (PageCount() == 0) {
-        if (error) *error = QStringLiteral("the document has no pages");
-        return false;
-    }
+OutputResult Document::Print(const QPrinter& printer) const {
+    if (PageCount() == 0) return {OutputStatus::NoPages, {}};
     // Each print job runs on a printer object of its own with the chosen
     // printer's settings: a printer that failed to start stays "active" for
     // good and refuses every later change, so the chosen one is never started.
@@ -333,10 +339,8 @@ bool Document::Print(const QPrinter& printer, QString* error) const {
         job.setPrinterName(printer.printerName());
     }
     job.setOutputFileName(printer.outputFileName());
-    if (job.outputFormat() == QPrinter::PdfFormat && job.outputFileName().isEmpty()) {
-        if (error) *error = QStringLiteral("no printer or output file is chosen");
-        return false;
-    }
+    if (job.outputFormat() == QPrinter::PdfFormat && job.outputFileName().isEmpty())
+        return {OutputStatus::NothingChosen, {}};
     job.setCopyCount(printer.copyCount());
     job.setCollateCopies(printer.collateCopies());
     job.setDuplex(printer.duplex());
@@ -349,24 +353,17 @@ bool Document::Print(const QPrinter& printer, QString* error) const {
     job.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                   QMarginsF(0, 0, 0, 0)));
     QPainter p;
-    if (!p.begin(&job)) {
-        if (error) *error = QStringLiteral("the printer could not be opened");
-        return false;
-    }
-    return RenderAll(job, p, job.resolution() / double(kTwipsPerInch), error);
+    if (!p.begin(&job)) return {OutputStatus::PrinterNotOpened, {}};
+    return {RenderAll(job, p, job.resolution() / double(kTwipsPerInch)), {}};
 }
 
-bool Document::WritePdf(const QString& path, QString* error) const {
-    if (PageCount() == 0) {
-        if (error) *error = QStringLiteral("the document has no pages");
-        return false;
-    }
+OutputResult Document::WritePdf(const QString& path) const {
+    if (PageCount() == 0) return {OutputStatus::NoPages, {}};
     // Drawn into memory first, then written by the one atomic file write, so
     // a full disk is noticed before an earlier PDF is replaced.
     QBuffer file;
     file.open(QIODevice::WriteOnly);
-    bool drawn = false;
-    QString why;
+    OutputStatus drawn = OutputStatus::PdfNotStarted;
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
@@ -375,17 +372,17 @@ bool Document::WritePdf(const QString& path, QString* error) const {
         writer.setTitle(docName_);
         writer.setCreator(QStringLiteral("Korvane"));
         QPainter p;
-        if (p.begin(&writer)) drawn = RenderAll(writer, p, 1.0, &why);
-        else why = QStringLiteral("the PDF writer could not start");
+        if (p.begin(&writer)) drawn = RenderAll(writer, p, 1.0);
     }
-    if (!drawn) {
-        if (error) *error = why;
-        return false;
-    }
+    if (drawn != OutputStatus::Ok) return {drawn, {}};
     file.close();
+    OutputResult result;
     const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(path, file.data());
-    if (!written && error) *error = FilePaths::WriteResultText(written);
-    return written.ok();
+    if (!written) {
+        result.status = OutputStatus::WriteFailed;
+        result.why = FilePaths::WriteResultText(written);
+    }
+    return result;
 }
 
 }  // namespace PrintDoc

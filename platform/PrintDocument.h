@@ -105,6 +105,26 @@ struct Page {
     std::vector<Item> items;
 };
 
+// Why printing or writing a PDF did not happen.
+enum class OutputStatus {
+    Ok,
+    NoPages,           // the document has no pages
+    NothingChosen,     // no printer or output file is chosen
+    PrinterNotOpened,  // the printer could not be opened
+    PdfNotStarted,     // the PDF writer could not start
+    NewPageFailed,     // a new page could not be started
+    NotFinished,       // the document could not be finished
+    WriteFailed,       // the PDF file could not be written (why: the system's reason)
+};
+struct OutputResult {
+    OutputStatus status = OutputStatus::Ok;
+    QString why;
+    bool ok() const { return status == OutputStatus::Ok; }
+};
+// The reason in plain words, to follow a colon ("the document has no
+// pages"); empty for Ok.
+QString OutputStatusText(const OutputResult& result);
+
 class Document {
 public:
     Document();
@@ -181,13 +201,13 @@ public:
     // Prints every page with the settings of `printer` (the printer or file
     // chosen, copies and the like), on US Letter, portrait, full page. The
     // job runs on a printer object of its own, so `printer` stays usable and
-    // changeable whatever happens. Returns false with a reason when nothing
-    // is chosen or the printer refused.
-    bool Print(const QPrinter& printer, QString* error = nullptr) const;
+    // changeable whatever happens. Not ok when nothing is chosen or the
+    // printer refused.
+    [[nodiscard]] OutputResult Print(const QPrinter& printer) const;
     // Writes the document as a PDF file. The file is written beside its final
     // name and takes that name only when complete, so a failed write leaves an
-    // existing file as it was. Returns false with a reason on failure.
-    bool WritePdf(const QString& path, QString* error = nullptr) const;
+    // existing file as it was.
+    [[nodiscard]] OutputResult WritePdf(const QString& path) const;
 
 private:
     Page& Current() { return pages_.back(); }
@@ -198,7 +218,7 @@ private:
     void PlaceLine(const QString& line);
     int DrawRow(const Table& t, int row, int y, int height);
     int RowHeightNeeded(const Table& t, int row) const;
-    bool RenderAll(QPagedPaintDevice& device, QPainter& p, double scale, QString* error) const;
+    OutputStatus RenderAll(QPagedPaintDevice& device, QPainter& p, double scale) const;
 
     QString docName_;
     std::vector<Page> pages_;

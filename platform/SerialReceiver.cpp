@@ -35,49 +35,73 @@ Receiver::~Receiver() { Close(); }
 
 bool Receiver::IsOpen() const { return serial_->isOpen(); }
 
-bool Receiver::Fail(const QString& step) {
-    error_ = step;
-    const QString reason = serial_->errorString();
-    if (!reason.isEmpty() && serial_->error() != QSerialPort::NoError)
-        error_ += QStringLiteral(" (") + reason + QLatin1Char(')');
-    error_ += QLatin1Char('.');
-    if (serial_->isOpen()) serial_->close();
-    serial_->clearError();
-    return false;
+QString PortStatusText(const PortResult& result) {
+    const QString com = QStringLiteral("COM") + QString::number(result.port);
+    const QString named = com + QStringLiteral(" (") + result.device + QLatin1Char(')');
+    // A step that failed, with the system's reason in brackets.
+    auto step = [&](const QString& text) {
+        QString out = named + text;
+        if (!result.reason.isEmpty()) out += QStringLiteral(" (") + result.reason + QLatin1Char(')');
+        return out + QLatin1Char('.');
+    };
+    switch (result.status) {
+    case PortStatus::Ok: return QString();
+    case PortStatus::NoDevice:
+        return QStringLiteral("There is no serial device for ") + com + QLatin1Char('.');
+    case PortStatus::NoSpeed:
+        return QString::number(result.baud) + QStringLiteral(" is no connection speed.");
+    case PortStatus::NotOpened: return step(QStringLiteral(" could not be opened"));
+    case PortStatus::SpeedRefused:
+        return step(QStringLiteral(" could not be set to ") + QString::number(result.baud) +
+                    QStringLiteral(" bps"));
+    case PortStatus::SettingsRefused:
+        return step(QStringLiteral(" could not be set to ") + SettingsText(result.baud));
+    case PortStatus::Lost: {
+        QString out = QStringLiteral("The connection on ") + named + QStringLiteral(" was lost");
+        if (!result.reason.isEmpty()) out += QStringLiteral(": ") + result.reason;
+        return out + QLatin1Char('.');
+    }
+    }
+    return QString();
 }
 
-bool Receiver::Open(int port, std::int32_t baud) {
+PortResult Receiver::Fail(PortStatus status) {
+    failure_.status = status;
+    const QString reason = serial_->errorString();
+    if (!reason.isEmpty() && serial_->error() != QSerialPort::NoError) failure_.reason = reason;
+    if (serial_->isOpen()) serial_->close();
+    serial_->clearError();
+    return failure_;
+}
+
+PortResult Receiver::Open(int port, std::int32_t baud) {
     Close();
     port_ = port;
     baud_ = baud;
-    error_.clear();
-    const QString com = QStringLiteral("COM") + QString::number(port);
     device_ = DevicePath(port);
+    failure_ = PortResult{PortStatus::Ok, port, baud, device_, QString()};
     if (device_.isEmpty()) {
-        error_ = QStringLiteral("There is no serial device for ") + com + QLatin1Char('.');
-        return false;
+        failure_.status = PortStatus::NoDevice;
+        return failure_;
     }
-    const QString named = com + QStringLiteral(" (") + device_ + QLatin1Char(')');
     if (baud <= 0) {
-        error_ = QString::number(baud) + QStringLiteral(" is no connection speed.");
-        return false;
+        failure_.status = PortStatus::NoSpeed;
+        return failure_;
     }
 
     serial_->setPortName(device_);  // an absolute path is used as it stands
-    if (!serial_->open(QIODevice::ReadOnly)) return Fail(named + QStringLiteral(" could not be opened"));
+    if (!serial_->open(QIODevice::ReadOnly)) return Fail(PortStatus::NotOpened);
     // setBaudRate sets 14400 and 28800 as custom rates; a driver that does
     // not take a custom rate refuses here.
-    if (!serial_->setBaudRate(baud))
-        return Fail(named + QStringLiteral(" could not be set to ") + QString::number(baud) +
-                    QStringLiteral(" bps"));
+    if (!serial_->setBaudRate(baud)) return Fail(PortStatus::SpeedRefused);
     if (!serial_->setDataBits(QSerialPort::Data8) || !serial_->setParity(QSerialPort::NoParity) ||
         !serial_->setStopBits(QSerialPort::OneStop) ||
         !serial_->setFlowControl(QSerialPort::NoFlowControl))
-        return Fail(named + QStringLiteral(" could not be set to ") + SettingsText(baud));
+        return Fail(PortStatus::SettingsRefused);
     // Whatever arrived before the port was ready belongs to no dump.
     serial_->clear(QSerialPort::Input);
     serial_->readAll();
-    return true;
+    return PortResult{PortStatus::Ok, port, baud, device_, QString()};
 }
 
 void Receiver::Close() {
@@ -99,14 +123,10 @@ void Receiver::OnError(int error) {
     const QByteArray rest = serial_->readAll();
     if (!rest.isEmpty()) emit Received(rest);
     if (!serial_->isOpen()) return;  // the owner closed it meanwhile
-    const QString reason = serial_->errorString();
-    error_ = QStringLiteral("The connection on COM") + QString::number(port_) +
-             QStringLiteral(" (") + device_ + QStringLiteral(") was lost");
-    if (!reason.isEmpty()) error_ += QStringLiteral(": ") + reason;
-    error_ += QLatin1Char('.');
+    failure_ = PortResult{PortStatus::Lost, port_, baud_, device_, serial_->errorString()};
     serial_->close();
     serial_->clearError();
-    emit Failed(error_);
+    emit Failed(failure_);
 }
 
 }  // namespace SerialPorts

@@ -34,6 +34,28 @@ bool IsStandardTermiosRate(std::int32_t baud);
 // The line settings as the program writes them: "9600,n,8,1".
 QString SettingsText(std::int32_t baud);
 
+// Why a port could not be opened, or was closed by an error.
+enum class PortStatus {
+    Ok,
+    NoDevice,         // no serial device for the port number
+    NoSpeed,          // the speed is no connection speed
+    NotOpened,        // the device could not be opened
+    SpeedRefused,     // the device would not take the speed
+    SettingsRefused,  // the device would not take 8N1 without flow control
+    Lost,             // a read or resource error closed the port
+};
+struct PortResult {
+    PortStatus status = PortStatus::Ok;
+    int port = 0;
+    std::int32_t baud = 0;
+    QString device;
+    QString reason;  // the system's reason, when it gave one
+    bool ok() const { return status == PortStatus::Ok; }
+};
+// Plain words for a port's status: the port, its device, the step that
+// failed and the system's reason (empty for Ok).
+QString PortStatusText(const PortResult& result);
+
 class Receiver : public QObject {
     Q_OBJECT
 public:
@@ -41,10 +63,9 @@ public:
     ~Receiver() override;
 
     // Opens port n for reading at baud, 8N1, and discards whatever the
-    // device had buffered before. On failure the port is closed again,
-    // ErrorText() says why (the device, the step that failed and the
-    // system's reason) and false is returned.
-    bool Open(int port, std::int32_t baud);
+    // device had buffered before. On failure the port is closed again and
+    // the result says why.
+    [[nodiscard]] PortResult Open(int port, std::int32_t baud);
     // Closes the port; safe to call when it is closed.
     void Close();
     bool IsOpen() const;
@@ -53,24 +74,24 @@ public:
     std::int32_t BaudRate() const { return baud_; }
     QString Device() const { return device_; }
     // Why the last Open failed, or why the port was closed by an error.
-    QString ErrorText() const { return error_; }
+    PortResult LastFailure() const { return failure_; }
 
 signals:
     // Bytes arrived: everything that was buffered, read at once.
     void Received(const QByteArray& bytes);
-    // A read or resource error closed the port; `why` is ErrorText().
-    void Failed(const QString& why);
+    // A read or resource error closed the port; `why` is LastFailure().
+    void Failed(const SerialPorts::PortResult& why);
 
 private:
     void OnReadyRead();
     void OnError(int error);
-    bool Fail(const QString& step);
+    PortResult Fail(PortStatus status);
 
     QSerialPort* serial_;
     int port_ = 0;
     std::int32_t baud_ = 0;
     QString device_;
-    QString error_;
+    PortResult failure_;
 };
 
 }  // namespace SerialPorts

@@ -266,8 +266,13 @@ QString OverflowSheetName(const QString& first, int k) {
     return first.left(31 - tail.size()) + tail;
 }
 
-void SetError(QString* error, const QString& text) {
-    if (error) *error = text;
+void SetStatus(ExportResult* result, ExportStatus status, int count = 0, int row = 0,
+               int col = 0) {
+    if (!result) return;
+    result->status = status;
+    result->count = count;
+    result->row = row;
+    result->col = col;
 }
 
 }  // namespace
@@ -286,15 +291,13 @@ QString SheetName(const QString& name) {
 
 QByteArray WorkbookStream(int rowCount, int colCount, const CellAt& cellAt,
                           const QString& sheetName, const std::vector<Column>& columns,
-                          QString* error) {
+                          ExportResult* result) {
     if (rowCount < 0 || colCount < 0 || (rowCount > 0 && colCount > 0 && !cellAt)) {
-        SetError(error, QStringLiteral("The table to export is not valid."));
+        SetStatus(result, ExportStatus::InvalidTable);
         return {};
     }
     if (colCount > kMaxCols) {
-        SetError(error, QStringLiteral("A spreadsheet sheet holds at most %1 columns; the table has %2.")
-                            .arg(kMaxCols)
-                            .arg(colCount));
+        SetStatus(result, ExportStatus::TooManyColumns, colCount);
         return {};
     }
     auto column = [&](int c) { return c < static_cast<int>(columns.size()) ? columns[static_cast<std::size_t>(c)] : Column{}; };
@@ -381,12 +384,8 @@ QByteArray WorkbookStream(int rowCount, int colCount, const CellAt& cellAt,
                     Record(sh, kNumber, b);
                 } else if (cell.kind == Cell::Kind::Text && !cell.text.isEmpty()) {
                     if (cell.text.size() > kMaxTextLength) {
-                        SetError(error, QStringLiteral("A spreadsheet cell holds at most %1 characters; "
-                                                       "the text in row %2, column %3 has %4.")
-                                            .arg(kMaxTextLength)
-                                            .arg(r)
-                                            .arg(c + 1)
-                                            .arg(cell.text.size()));
+                        SetStatus(result, ExportStatus::TextTooLong,
+                                  static_cast<int>(cell.text.size()), r, c + 1);
                         return {};
                     }
                     b.u16(kGeneralXf);
@@ -455,12 +454,12 @@ QByteArray WorkbookStream(int rowCount, int colCount, const CellAt& cellAt,
     return stream;
 }
 
-QByteArray WorkbookFile(const QByteArray& workbookStream, QString* error) {
+QByteArray WorkbookFile(const QByteArray& workbookStream, ExportResult* result) {
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
     if (!ole) {
         g_object_unref(sink);
-        SetError(error, QStringLiteral("The workbook container could not be made."));
+        SetStatus(result, ExportStatus::ContainerFailed);
         return {};
     }
     bool ok = false;
@@ -481,27 +480,53 @@ QByteArray WorkbookFile(const QByteArray& workbookStream, QString* error) {
     }
     if (!gsf_output_is_closed(sink)) gsf_output_close(sink);
     g_object_unref(sink);
-    if (file.isEmpty()) SetError(error, QStringLiteral("The workbook container could not be made."));
+    if (file.isEmpty()) SetStatus(result, ExportStatus::ContainerFailed);
     return file;
 }
 
-bool WriteXls(const QString& path, int rowCount, int colCount, const CellAt& cellAt,
-              const QString& sheetName, QString* error, const std::vector<Column>& columns) {
-    const QByteArray stream = WorkbookStream(rowCount, colCount, cellAt, sheetName, columns, error);
-    if (stream.isEmpty()) return false;
-    const QByteArray file = WorkbookFile(stream, error);
-    if (file.isEmpty()) return false;
-    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(path, file);
-    if (!written) {
-        SetError(error, QStringLiteral("Could not write \"%1\": %2")
-                            .arg(path, FilePaths::WriteResultText(written)));
-        return false;
+QString ExportStatusText(const ExportResult& result, const QString& path) {
+    switch (result.status) {
+    case ExportStatus::Ok: return QString();
+    case ExportStatus::InvalidTable: return QStringLiteral("The table to export is not valid.");
+    case ExportStatus::TooManyColumns:
+        return QStringLiteral("A spreadsheet sheet holds at most %1 columns; the table has %2.")
+            .arg(kMaxCols)
+            .arg(result.count);
+    case ExportStatus::TextTooLong:
+        return QStringLiteral("A spreadsheet cell holds at most %1 characters; "
+                              "the text in row %2, column %3 has %4.")
+            .arg(kMaxTextLength)
+            .arg(result.row)
+            .arg(result.col)
+            .arg(result.count);
+    case ExportStatus::ContainerFailed:
+        return QStringLiteral("The workbook container could not be made.");
+    case ExportStatus::WriteFailed:
+        return QStringLiteral("Could not write \"%1\": %2").arg(path, result.why);
     }
-    return true;
+    return QString();
 }
 
-bool WriteXls(const QString& path, const std::vector<std::vector<Cell>>& rows, const QString& sheetName,
-              QString* error, const std::vector<Column>& columns) {
+ExportResult WriteXls(const QString& path, int rowCount, int colCount, const CellAt& cellAt,
+                      const QString& sheetName, const std::vector<Column>& columns) {
+    ExportResult result;
+    const QByteArray stream = WorkbookStream(rowCount, colCount, cellAt, sheetName, columns, &result);
+    if (stream.isEmpty()) {
+        if (result.ok()) result.status = ExportStatus::InvalidTable;
+        return result;
+    }
+    const QByteArray file = WorkbookFile(stream, &result);
+    if (file.isEmpty()) return result;
+    const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(path, file);
+    if (!written) {
+        result.status = ExportStatus::WriteFailed;
+        result.why = FilePaths::WriteResultText(written);
+    }
+    return result;
+}
+
+ExportResult WriteXls(const QString& path, const std::vector<std::vector<Cell>>& rows,
+                      const QString& sheetName, const std::vector<Column>& columns) {
     std::size_t cols = 0;
     for (const auto& r : rows) cols = std::max(cols, r.size());
     auto at = [&rows](int r, int c) {
@@ -509,10 +534,10 @@ bool WriteXls(const QString& path, const std::vector<std::vector<Cell>>& rows, c
         return static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : Cell{};
     };
     return WriteXls(path, static_cast<int>(rows.size()), static_cast<int>(std::min<std::size_t>(cols, 1u << 20)),
-                    at, sheetName, error, columns);
+                    at, sheetName, columns);
 }
 
-bool WriteXls(const QString& path, const GridModel& grid, const QString& sheetName, QString* error) {
+ExportResult WriteXls(const QString& path, const GridModel& grid, const QString& sheetName) {
     std::vector<Column> columns;
     for (int c = 1; c <= grid.MaxCols(); ++c) {
         Column col;
@@ -531,7 +556,7 @@ bool WriteXls(const QString& path, const GridModel& grid, const QString& sheetNa
         if (r > 0 && grid.HasNumber(c + 1, r)) return Cell::OfNumber(grid.Value(c + 1, r));
         return Cell::OfText(grid.Text(c + 1, r));
     };
-    return WriteXls(path, grid.MaxRows() + 1, grid.MaxCols(), at, sheetName, error, columns);
+    return WriteXls(path, grid.MaxRows() + 1, grid.MaxCols(), at, sheetName, columns);
 }
 
 }  // namespace SpreadsheetExport

@@ -9,7 +9,7 @@
 // the header row again, so no row is ever dropped.
 //
 // The file is replaced atomically: when writing fails, an existing file of
-// that name stays as it was and the call returns false with a reason.
+// that name stays as it was and the call returns a status that says why.
 
 #include <QByteArray>
 #include <QString>
@@ -52,29 +52,52 @@ constexpr int kMaxTextLength = 32767;    // characters in one cell
 // characters.
 QString SheetName(const QString& name);
 
+enum class ExportStatus {
+    Ok,
+    InvalidTable,     // negative counts, or cells without a way to get them
+    TooManyColumns,   // more than kMaxCols columns (count: the table's columns)
+    TextTooLong,      // a text longer than kMaxTextLength (row, col, count: where and how long)
+    ContainerFailed,  // the compound-file container could not be made
+    WriteFailed,      // the file could not be written (why: the system's reason)
+};
+
+// What an export did, with what its wording needs.
+struct ExportResult {
+    ExportStatus status = ExportStatus::Ok;
+    int count = 0;
+    int row = 0;  // row 0 is the header row
+    int col = 0;  // counted from 1
+    QString why;
+    bool ok() const { return status == ExportStatus::Ok; }
+};
+
+// Plain words for an export's status, naming the file where the file is the
+// trouble (empty for Ok).
+QString ExportStatusText(const ExportResult& result, const QString& path);
+
 // The BIFF8 "Workbook" stream of a table of rowCount rows and colCount
 // columns. Empty on refusal (too many columns, a text too long), with the
-// reason in *error.
+// reason in *result.
 QByteArray WorkbookStream(int rowCount, int colCount, const CellAt& cellAt,
                           const QString& sheetName, const std::vector<Column>& columns,
-                          QString* error = nullptr);
+                          ExportResult* result = nullptr);
 
 // The whole .xls file (compound-file container around the stream).
-QByteArray WorkbookFile(const QByteArray& workbookStream, QString* error = nullptr);
+QByteArray WorkbookFile(const QByteArray& workbookStream, ExportResult* result = nullptr);
 
-// Writes a table of cells to `path`; true only when the file was written.
-[[nodiscard]] bool WriteXls(const QString& path, int rowCount, int colCount, const CellAt& cellAt,
-                            const QString& sheetName, QString* error = nullptr,
-                            const std::vector<Column>& columns = {});
+// Writes a table of cells to `path`; ok() only when the file was written.
+[[nodiscard]] ExportResult WriteXls(const QString& path, int rowCount, int colCount,
+                                    const CellAt& cellAt, const QString& sheetName,
+                                    const std::vector<Column>& columns = {});
 // The same over rows of cells (row 0 the header); rows may differ in length.
-[[nodiscard]] bool WriteXls(const QString& path, const std::vector<std::vector<Cell>>& rows,
-                            const QString& sheetName, QString* error = nullptr,
-                            const std::vector<Column>& columns = {});
+[[nodiscard]] ExportResult WriteXls(const QString& path, const std::vector<std::vector<Cell>>& rows,
+                                    const QString& sheetName,
+                                    const std::vector<Column>& columns = {});
 // A grid's cells: its header row and rows 1..MaxRows() as shown, columns
 // 1..MaxCols() (hidden columns are written and stay hidden). Numeric cells
 // holding a number go as numbers with their column's decimals; every other
 // cell as its text.
-[[nodiscard]] bool WriteXls(const QString& path, const GridModel& grid, const QString& sheetName,
-                            QString* error = nullptr);
+[[nodiscard]] ExportResult WriteXls(const QString& path, const GridModel& grid,
+                                    const QString& sheetName);
 
 }  // namespace SpreadsheetExport

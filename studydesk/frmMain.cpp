@@ -895,10 +895,11 @@ void frmMain::mnuSSExport_Click() {
                                             QStringLiteral("Excel Spreadsheet files (*.xls)"), this);
     if (path.isEmpty()) return;  // cancelled: nothing is written
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
-    QString error;
-    if (!SpreadsheetExport::WriteXls(path, RunGrid(), QStringLiteral("Sheet1"), &error))
+    const SpreadsheetExport::ExportResult exported =
+        SpreadsheetExport::WriteXls(path, RunGrid(), QStringLiteral("Sheet1"));
+    if (!exported.ok())
         Prompts::MsgBox(QStringLiteral("The run list could not be exported to \"%1\": %2")
-                            .arg(path, error),
+                            .arg(path, SpreadsheetExport::ExportStatusText(exported, path)),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 

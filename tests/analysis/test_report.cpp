@@ -33,9 +33,9 @@ protected:
     // Builds the report, writes it as PDF and returns its pages' text.
     QStringList Build(const ShownFigures& figures, const QString& picture = QString()) {
         PrintStudyReport(doc, figures);
-        QString error;
         const QString pdf = dir.file(QStringLiteral("report.pdf"));
-        EXPECT_TRUE(doc.WritePdf(pdf, &error)) << error.toStdString();
+        const PrintDoc::OutputResult written = doc.WritePdf(pdf);
+        EXPECT_TRUE(written.ok()) << PrintDoc::OutputStatusText(written).toStdString();
         if (!picture.isEmpty())
             doc.PageImage(1, 96).save(PictureFolder() + picture + QStringLiteral(".png"));
         return PdfPages(pdf);
@@ -311,15 +311,16 @@ TEST_F(Report, PdfWriteReplacesAtomicallyAndReportsFailure) {
     PrintStudyReport(doc, ComputeShownFigures());
     const QString pdf = dir.file(QStringLiteral("Main.pdf"));
     ASSERT_TRUE(TestSupport::WriteAll(pdf, "old contents"));
-    QString error;
-    ASSERT_TRUE(doc.WritePdf(pdf, &error)) << error.toStdString();
+    PrintDoc::OutputResult written = doc.WritePdf(pdf);
+    ASSERT_TRUE(written.ok()) << PrintDoc::OutputStatusText(written).toStdString();
     EXPECT_TRUE(TestSupport::ReadAll(pdf).startsWith("%PDF"));
     EXPECT_EQ(PdfPages(pdf).size(), 1);
 
     // A folder that is really a file: the write fails with a reason.
     ASSERT_TRUE(TestSupport::WriteAll(dir.file(QStringLiteral("plain")), "x"));
-    EXPECT_FALSE(doc.WritePdf(dir.file(QStringLiteral("plain/Main.pdf")), &error));
-    EXPECT_FALSE(error.isEmpty());
+    written = doc.WritePdf(dir.file(QStringLiteral("plain/Main.pdf")));
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(PrintDoc::OutputStatusText(written).isEmpty());
     // No stray temporary files beside the finished PDF.
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
               QStringList{QStringLiteral("Main.pdf")});

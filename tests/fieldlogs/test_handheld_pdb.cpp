@@ -168,7 +168,9 @@ TEST(PdbFormat, ReaderRefusesEveryOtherFile) {
     EXPECT_FALSE(PdbFile::Open(tmp.file("dir"), &st));
     EXPECT_EQ(st, PdbStatus::Unreadable);
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("GPSData.pdb"), palm));
-    EXPECT_FALSE(LoadPdaPdbGps(tmp.path(), "GPSData", &st).loaded);
+    const GpsLoad foreign = LoadPdaPdbGps(tmp.path(), "GPSData");
+    st = foreign.open.pdb;
+    EXPECT_FALSE(foreign.loaded);
     EXPECT_EQ(st, PdbStatus::NotOurFormat);
     EXPECT_TRUE(PdbStatusText(st, "GPSData.pdb").contains("not read"));
 }

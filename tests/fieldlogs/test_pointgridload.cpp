@@ -249,3 +249,169 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
     EXPECT_EQ(o.Text(C::Obd::kDate, 1), "05/17/2026");
     EXPECT_EQ(o.Text(C::Obd::kDate, 2), "05/18/2026");
 }
+
+// Damaged point files fed as bytes: each says why it gave no rows, and the
+// path entry reads the same bytes from a file the same way.
+TEST(PointGridLoad, DamagedLaptopFilesFedAsBytes) {
+    TestSupport::TempFolder tmp;
+    const double day = DateSerial(2007, 3, 3);
+    GPSOBDPoint d;
+    d.Run = 2;
+    d.Node = 9;
+    d.Time = TimeSerial(21, 5, 3);
+    const OBDPoint o{5, 31.25f, day + TimeSerial(8, 0, 1), 12, 3, 4};
+    const struct {
+        const char* kind;
+        QByteArray good;  // two points
+        LoadResult (*parse)(GridModel&, const QString&, const QByteArray&);
+        LoadResult (*load)(GridModel&, const QString&, const QString&);
+        C::PointGrid grid;
+    } kinds[] = {
+        {"gps", BuildGpsFile(Prefix(2, day), {}, {Gps(1, day, 20), Gps(1, day, 21)}), ParseGpsFile,
+         [](GridModel& g, const QString& f, const QString& n) { return LoadGpsFile(g, f, n, ".gd2"); },
+         C::PointGrid::Gps},
+        {"obd", BuildObdFile(Prefix(2, day), {}, {o, o}), ParseObdFile,
+         [](GridModel& g, const QString& f, const QString& n) { return LoadObdFile(g, f, n, ".od2"); },
+         C::PointGrid::Obd},
+        {"gpsobd", BuildGpsObdFile(Prefix(1, day), {}, {d, d}), ParseGpsObdFile,
+         [](GridModel& g, const QString& f, const QString& n) { return LoadGpsObdFile(g, f, n); },
+         C::PointGrid::GpsObd},
+    };
+    for (const auto& k : kinds) {
+        const QByteArray& good = k.good;
+        QByteArray huge = good;
+        huge[0] = char(0xFF);  // MajorVersion 0x7FFF: not a version-1 file
+        huge[1] = char(0x7F);
+        const struct { const char* what; QByteArray bytes; ReadStatus status; int rows; } cases[] = {
+            {"empty", QByteArray(), ReadStatus::TooShort, 0},
+            {"prefix only", good.left(kPrefixSize), ReadStatus::TooShort, 0},
+            {"header cut", good.left(kDataOffset - 1), ReadStatus::TooShort, 0},
+            {"header, no whole record", good.left(kMinPointFileSize - 1), ReadStatus::TooShort, 0},
+            {"one whole record", good.left(kMinPointFileSize), ReadStatus::Ok, 1},
+            {"a cut record after two", good + QByteArray(kRecordSize - 1, '\x01'), ReadStatus::Ok, 2},
+            {"unknown version", huge, ReadStatus::Ok, 2},
+        };
+        for (const auto& c : cases) {
+            GridModel g;
+            C::SetUpColumns(g, k.grid);
+            const LoadResult r = k.parse(g, "Trip", c.bytes);
+            EXPECT_EQ(r.fileStatus, c.status) << k.kind << ": " << c.what;
+            EXPECT_TRUE(r.sourceLoaded) << k.kind << ": " << c.what;
+            EXPECT_EQ(r.studyName, "Trip") << k.kind << ": " << c.what;
+            EXPECT_EQ(r.rowsLoaded, c.rows) << k.kind << ": " << c.what;
+            EXPECT_EQ(g.MaxRows(), c.rows) << k.kind << ": " << c.what;
+            EXPECT_TRUE(HandheldPoints::OpenStatusText(r.handheld).isEmpty()) << k.kind << ": " << c.what;
+
+            const QString name = QString::fromLatin1(k.kind);
+            const QString ext = k.grid == C::PointGrid::Gps   ? ".gd2"
+                                : k.grid == C::PointGrid::Obd ? ".od2"
+                                                              : ".ddf";
+            ASSERT_TRUE(TestSupport::WriteAll(tmp.file(name + ext), c.bytes));
+            GridModel fromFile;
+            C::SetUpColumns(fromFile, k.grid);
+            const LoadResult f = k.load(fromFile, tmp.path(), name);
+            EXPECT_EQ(f.fileStatus, c.status) << k.kind << ": " << c.what << " (file)";
+            EXPECT_EQ(fromFile.MaxRows(), c.rows) << k.kind << ": " << c.what << " (file)";
+        }
+    }
+}
+
+// Damaged handheld databases fed as bytes: refused with the reason the
+// window words, naming the database, and the grid keeps what it showed.
+TEST(PointGridLoad, DamagedHandheldDatabasesFedAsBytes) {
+    Today today;
+    using HandheldPoints::LoadStatus;
+    using HandheldDb::PdbStatus;
+    const double when = DateSerial(2007, 3, 3) + TimeSerial(14, 5, 9);
+    const std::vector<FieldValue> obdRecord = {FieldValue::Date(when), FieldValue::Single(30.25f),
+                                               FieldValue::Long(3002), FieldValue::Long(4)};
+    const std::vector<FieldValue> gpsRecord = {
+        FieldValue::Date(when),   FieldValue::Long(45301234), FieldValue::Long(122301234),
+        FieldValue::Single(25.5f), FieldValue::Single(0.9f),  FieldValue::Long(8),
+        FieldValue::Long(2),       FieldValue::Long(2600),    FieldValue::Long(1)};
+    auto build = [](const char* table, const std::vector<FieldType>& types,
+                    const std::vector<std::vector<FieldValue>>& records) {
+        QByteArray out;
+        EXPECT_TRUE(HandheldDb::BuildPdb(table, types, records, out));
+        return out;
+    };
+    const QByteArray gpsDb = build("GPSData", kGpsTypes, {gpsRecord});
+    const QByteArray obdDb = build("OBDData", kObdTypes, {obdRecord});
+    // A changed byte with the checksum made right again, so that the header's
+    // own checks are reached.
+    auto patched = [](QByteArray b, int offset, char value) {
+        b[offset] = value;
+        auto* p = reinterpret_cast<unsigned char*>(b.data());
+        RecordCodec::PutI32(p + b.size() - 4,
+                            std::int32_t(HandheldDb::Crc32(p, std::size_t(b.size() - 4))));
+        return b;
+    };
+    auto badCrc = [](QByteArray b) {
+        b[b.size() - 1] = char(b.at(b.size() - 1) ^ 1);
+        return b;
+    };
+    QByteArray palm(200, '\0');  // a logger's own database
+    palm.replace(0, 7, "GPSData");
+    palm.replace(60, 8, "DATAQRVN");
+
+    const struct {
+        const char* kind;
+        QByteArray good, other;  // a database of this logger, and of the other one
+        QByteArray empty;        // this logger's table without records
+        LoadResult (*parse)(GridModel&, const QString&, const QByteArray&);
+        C::PointGrid grid;
+        const char* table;
+    } kinds[] = {
+        {"gps", gpsDb, obdDb, build("GPSData", kGpsTypes, {}), ParsePdaPdbGps, C::PointGrid::Gps,
+         "GPSData"},
+        {"obd", obdDb, gpsDb, build("OBDData", kObdTypes, {}), ParsePdaPdbObd, C::PointGrid::Obd,
+         "OBDData"},
+    };
+    for (const auto& k : kinds) {
+        const struct {
+            const char* what;
+            QByteArray bytes;
+            LoadStatus status;
+            PdbStatus pdb;
+            const char* says;
+        } cases[] = {
+            {"logger's own", palm, LoadStatus::PdbRefused, PdbStatus::NotOurFormat, "own .pdb files are not read"},
+            {"text", QByteArray("GPSData\r\n1,2\r\n"), LoadStatus::PdbRefused, PdbStatus::NotOurFormat, "not read"},
+            {"newer version", patched(k.good, 8, 2), LoadStatus::PdbRefused, PdbStatus::BadVersion, "newer version"},
+            {"no fields", patched(k.good, 10, 0), LoadStatus::PdbRefused, PdbStatus::Corrupt, "damaged or incomplete"},
+            {"count past the end", patched(k.good, 12, 9), LoadStatus::PdbRefused, PdbStatus::Corrupt, "damaged"},
+            {"bad table name", patched(k.good, 18, '/'), LoadStatus::PdbRefused, PdbStatus::Corrupt, "damaged"},
+            {"checksum", badCrc(k.good), LoadStatus::PdbRefused, PdbStatus::Corrupt, "damaged"},
+            {"header cut", k.good.left(HandheldDb::kPdbHeaderSize - 1), LoadStatus::PdbRefused, PdbStatus::Corrupt, "damaged"},
+            {"the other logger's table", k.other, LoadStatus::NoTable, PdbStatus::Ok, "holds no table"},
+        };
+        for (const auto& c : cases) {
+            GridModel g;
+            C::SetUpColumns(g, k.grid);
+            g.SetMaxRows(2);
+            g.SetText(C::Gps::kRun, 1, "7");
+            const LoadResult r = k.parse(g, "Trip", c.bytes);
+            EXPECT_FALSE(r.sourceLoaded) << k.kind << ": " << c.what;
+            EXPECT_EQ(r.handheld.status, c.status) << k.kind << ": " << c.what;
+            EXPECT_EQ(r.handheld.pdb, c.pdb) << k.kind << ": " << c.what;
+            const QString text = HandheldPoints::OpenStatusText(r.handheld);
+            EXPECT_TRUE(text.contains("Trip") && text.contains(c.says))
+                << k.kind << ": " << c.what << ": " << text.toStdString();
+            EXPECT_EQ(g.MaxRows(), 2) << k.kind << ": " << c.what;
+            EXPECT_EQ(g.Text(C::Gps::kRun, 1), "7") << k.kind << ": " << c.what;
+        }
+        // A table without records is no fault: nothing to say, nothing loaded.
+        GridModel g;
+        C::SetUpColumns(g, k.grid);
+        const LoadResult none = k.parse(g, "Trip", k.empty);
+        EXPECT_FALSE(none.sourceLoaded) << k.kind;
+        EXPECT_TRUE(none.handheld.ok()) << k.kind;
+        EXPECT_TRUE(HandheldPoints::OpenStatusText(none.handheld).isEmpty()) << k.kind;
+        // The good database loads its one point.
+        const LoadResult r = k.parse(g, "Trip", k.good);
+        EXPECT_TRUE(r.sourceLoaded) << k.kind;
+        EXPECT_TRUE(r.handheld.ok()) << k.kind;
+        EXPECT_EQ(g.MaxRows(), 1) << k.kind;
+        EXPECT_EQ(r.studyDate, "03/03/07") << k.kind;
+    }
+}

@@ -146,7 +146,7 @@ TEST_F(PointsToRunsTest, GpsGridBecomesOneRunPerStretchOfRunNumbers) {
     AddGpsRow(g, {1, "", 1, "06/17/2024", "10:00:00", -1});
 
     const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "Main St");
-    EXPECT_TRUE(out.problems.isEmpty()) << out.problems.join("\n").toStdString();
+    EXPECT_TRUE(out.notSaved.empty()) << NotSavedLines(out).join("\n").toStdString();
     ASSERT_EQ(out.written, QStringList({"Main St-NB-R001", "Main St-SB-R002", "Main St-R001"}));
     EXPECT_EQ(out.lastRunDate, DateSerial(2024, 6, 17));
 
@@ -287,8 +287,9 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     for (char c = 'a'; c <= 'z'; ++c) Touch(QStringLiteral("A-NB-R001-") + QLatin1Char(c));
     Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_EQ(out.written, QStringList({"A-NB-R002"}));
-    ASSERT_EQ(out.problems.size(), 1);
-    EXPECT_TRUE(out.problems[0].contains("A-NB-R001")) << out.problems[0].toStdString();
+    ASSERT_EQ(out.notSaved.size(), 1u);
+    EXPECT_TRUE(SavedRunText(out.notSaved[0]).contains("A-NB-R001"))
+        << SavedRunText(out.notSaved[0]).toStdString();
     EXPECT_EQ(TestSupport::ReadAll(modMain::TempRunsPath + "A-NB-R001.rd2"), "x");
 
     // A temporary runs "folder" that is a file: every run fails, no crash.
@@ -296,14 +297,14 @@ TEST_F(PointsToRunsTest, RunsThatCannotBeWrittenAreReportedAndTheRestGoOn) {
     modMain::TempRunsPath = tmp.file("plain/");
     out = ConvertGridToRuns(g, PointGrid::Gps, "A");
     EXPECT_TRUE(out.written.isEmpty());
-    EXPECT_EQ(out.problems.size(), 2);
-    EXPECT_FALSE(ProblemsText(out.problems).isEmpty());
+    EXPECT_EQ(out.notSaved.size(), 2u);
+    EXPECT_FALSE(ProblemsText(NotSavedLines(out)).isEmpty());
 
     // A source name no file name may hold is made into one that stays in
     // the temporary runs folder.
     modMain::TempRunsPath = tmp.file("Temp/");
     out = ConvertGridToRuns(g, PointGrid::Gps, "../up");
-    EXPECT_TRUE(out.problems.isEmpty());
+    EXPECT_TRUE(out.notSaved.empty());
     ASSERT_EQ(out.written.size(), 2);
     for (const QString& n : out.written) {
         EXPECT_FALSE(n.contains('/')) << n.toStdString();
@@ -342,9 +343,9 @@ TEST_F(PointsToRunsTest, EmptyGridWritesNothing) {
 
     const QString path = tmp.file("E.gd2");
     ASSERT_TRUE(TestSupport::WriteAll(path, "old"));
-    QString error;
-    EXPECT_FALSE(SaveGpsFile(g, path, 0, {}, error));
-    EXPECT_FALSE(error.isEmpty());
+    const RewriteStatus status = SaveGpsFile(g, path, 0, {});
+    EXPECT_NE(status, RewriteStatus::Ok);
+    EXPECT_FALSE(RewriteStatusText(status, path).isEmpty());
     EXPECT_EQ(TestSupport::ReadAll(path), "old");
 }
 
@@ -362,8 +363,8 @@ TEST_F(PointsToRunsTest, GpsFileIsRewrittenFromTheGridRows) {
     header.fill(0x41);
     const QString path = tmp.file("Src.gd2");
     ASSERT_TRUE(TestSupport::WriteAll(path, QByteArray(2000, 'z')));
-    QString error;
-    ASSERT_TRUE(SaveGpsFile(g, path, DateSerial(2024, 6, 16), header, error)) << error.toStdString();
+    RewriteStatus status = SaveGpsFile(g, path, DateSerial(2024, 6, 16), header);
+    ASSERT_EQ(status, RewriteStatus::Ok) << RewriteStatusText(status, path).toStdString();
 
     PointFiles::PointFile f;
     ASSERT_EQ(PointFiles::ReadPointFile(path, PointFiles::PointFileKind::GPS, f),
@@ -394,7 +395,9 @@ TEST_F(PointsToRunsTest, GpsFileIsRewrittenFromTheGridRows) {
 
     // A file that cannot be written is reported and nothing half-written is left.
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("file"), "x"));
-    EXPECT_FALSE(SaveGpsFile(g, tmp.file("file/Src.gd2"), 0, header, error));
+    status = SaveGpsFile(g, tmp.file("file/Src.gd2"), 0, header);
+    EXPECT_NE(status, RewriteStatus::Ok);
+    const QString error = RewriteStatusText(status, tmp.file("file/Src.gd2"));
     EXPECT_TRUE(error.contains("file/Src.gd2")) << error.toStdString();
 }
 
@@ -402,9 +405,8 @@ TEST_F(PointsToRunsTest, ObdAndCombinedFilesAreRewrittenFromTheGridRows) {
     GridModel obd;
     GpsColumns(obd, 7);
     AddGpsRow(obd, {5, "WB", 3, "01/02/2025", "23:59:59", 22.5, "", "7"}, true);
-    QString error;
     const QString obdPath = tmp.file("O.odf");
-    ASSERT_TRUE(SaveObdFile(obd, obdPath, DateSerial(2025, 1, 2), {}, error));
+    ASSERT_EQ(SaveObdFile(obd, obdPath, DateSerial(2025, 1, 2), {}), RewriteStatus::Ok);
     PointFiles::PointFile f;
     ASSERT_EQ(PointFiles::ReadPointFile(obdPath, PointFiles::PointFileKind::OBD, f),
               PointFiles::ReadStatus::Ok);
@@ -428,7 +430,7 @@ TEST_F(PointsToRunsTest, ObdAndCombinedFilesAreRewrittenFromTheGridRows) {
     prefix.MinorVersion = 3;
     prefix.DataDate = DateSerial(2023, 3, 2);
     const QString ddf = tmp.file("C.ddf");
-    ASSERT_TRUE(SaveGpsObdFile(c, ddf, prefix, {}, error));
+    ASSERT_EQ(SaveGpsObdFile(c, ddf, prefix, {}), RewriteStatus::Ok);
     ASSERT_EQ(PointFiles::ReadPointFile(ddf, PointFiles::PointFileKind::GPSOBD, f),
               PointFiles::ReadStatus::Ok);
     EXPECT_EQ(f.prefix.MinorVersion, 3);

@@ -169,7 +169,7 @@ TEST_F(FilingTest, RenameStepsRunNumbersUndoRestores) {
     Select({1, 2, 3});
     Result r = Rename(grid, temp, ReadTemplate("Main", "NB", "001"), state);
     EXPECT_EQ(r.outcome, Outcome::Done);
-    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_TRUE(ResultText(r).isEmpty());
     EXPECT_EQ(state.mode, RenameMode::Undo);
     EXPECT_EQ(NameCells(), (QStringList{"Main-NB-001", "Main-NB-002", "Main-NB-003"}));
     for (const char* n : {"Main-NB-001", "Main-NB-002", "Main-NB-003"}) EXPECT_TRUE(RunExists(temp, n));
@@ -205,7 +205,7 @@ TEST_F(FilingTest, RenameRefusals) {
     for (const char* bad : {"a/b", "..", ".hidden", "x:y"}) {
         const Result r = Rename(grid, temp, ReadTemplate(bad, "NB", "001"), state);
         EXPECT_EQ(r.outcome, Outcome::BadName) << bad;
-        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_FALSE(ResultText(r).isEmpty());
     }
     EXPECT_EQ(state.mode, RenameMode::Rename);
     EXPECT_TRUE(RunExists(temp, "R1"));
@@ -220,8 +220,8 @@ TEST_F(FilingTest, RenameNeverOverwritesAndKeepsFailedRows) {
     Select({1, 2});
     const Result r = Rename(grid, temp, ReadTemplate("Main", "NB", "001"), state);
     EXPECT_EQ(r.done, 1);
-    ASSERT_EQ(r.failures.size(), 1);
-    EXPECT_TRUE(r.message.contains("B:")) << r.message.toStdString();
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_TRUE(ResultText(r).contains("B:")) << ResultText(r).toStdString();
     EXPECT_EQ(grid.Text(1, 1), "Main-NB-001");
     EXPECT_EQ(grid.Text(1, 2), " B");
     EXPECT_EQ(FileNameOf(grid, 2), "B");
@@ -283,8 +283,8 @@ TEST_F(FilingTest, MoveRefusesClashesAndKeepsFailedRows) {
     const Result r = Move(grid, temp, north, state);
     EXPECT_EQ(r.done, 1);
     EXPECT_EQ(r.clashes, QStringList{" R2"});
-    EXPECT_EQ(r.failures, QStringList{"R3"});
-    EXPECT_TRUE(r.message.contains("R3"));
+    EXPECT_EQ(FailureLines(r), QStringList{"R3"});
+    EXPECT_TRUE(ResultText(r).contains("R3"));
     // R1 moved; R2 and R3 stay, deselected; R4's row went with its file.
     EXPECT_EQ(NameCells(), (QStringList{" R2", " R3"}));
     EXPECT_EQ(grid.SelectedCount(), 0);

@@ -61,7 +61,7 @@ TEST_F(ZkdExtraction, NormalFileBecomesOneRunFilePerRecord) {
     const Result res = ExtractZKDRuns();
     EXPECT_TRUE(res.ok);
     EXPECT_FALSE(res.endedEarly);
-    EXPECT_TRUE(res.message.isEmpty()) << res.message.toStdString();
+    EXPECT_TRUE(ResultText(res).isEmpty()) << ResultText(res).toStdString();
     EXPECT_EQ(prompts.log.size(), 0u);
     const QStringList names = {"S001R001-MAIN    -1", "S001R002-MAIN    -1", "S002R001-ELM     -1"};
     EXPECT_EQ(res.runNames, names);
@@ -194,7 +194,7 @@ TEST_F(ZkdExtraction, LayoutsGiveTheRunsTheirTokensSay) {
         const Result res = extract(c.text, got);
         EXPECT_TRUE(res.ok) << c.what;
         EXPECT_FALSE(res.endedEarly) << c.what;
-        EXPECT_EQ(prompts.log.size(), 0u) << c.what << ": " << res.message.toStdString();
+        EXPECT_EQ(prompts.log.size(), 0u) << c.what << ": " << ResultText(res).toStdString();
         EXPECT_EQ(res.runNames, ref.runNames) << c.what;
         EXPECT_EQ(got, expected) << c.what;
     }
@@ -364,9 +364,9 @@ TEST_F(ZkdExtraction, BadInputTable) {
         EXPECT_EQ(res.runNames.size(), c.runs) << c.what;
         EXPECT_EQ(res.ok, c.ok) << c.what;
         ASSERT_EQ(p.log.size(), 1u) << c.what;
-        EXPECT_EQ(p.LastText(), res.message);
+        EXPECT_EQ(p.LastText(), ResultText(res));
         for (const QString& s : c.said)
-            EXPECT_TRUE(res.message.contains(s)) << c.what << ": " << res.message.toStdString();
+            EXPECT_TRUE(ResultText(res).contains(s)) << c.what << ": " << ResultText(res).toStdString();
         EXPECT_EQ(QDir(t.path()).entryList(QDir::Files).size(), c.runs) << c.what;
     }
 }
@@ -520,7 +520,7 @@ TEST_F(ZkdExtraction, EndMarkFirstWritesNoRun) {
     const Result res = ExtractZKDRuns();
     EXPECT_TRUE(res.ok);
     EXPECT_TRUE(res.runNames.isEmpty());
-    EXPECT_TRUE(res.message.isEmpty());
+    EXPECT_TRUE(ResultText(res).isEmpty());
     EXPECT_TRUE(TempFiles().isEmpty());
 }
 

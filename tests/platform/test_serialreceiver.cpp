@@ -73,7 +73,8 @@ TEST(SerialSettings, SpeedsAndSettingsText) {
 
 TEST_F(SerialReceiverTest, EveryByteArrivesUnchanged) {
     SerialPorts::Receiver rx;
-    ASSERT_TRUE(rx.Open(3, 9600)) << rx.ErrorText().toStdString();
+    const SerialPorts::PortResult opened = rx.Open(3, 9600);
+    ASSERT_TRUE(opened.ok()) << SerialPorts::PortStatusText(opened).toStdString();
     EXPECT_TRUE(rx.IsOpen());
     EXPECT_EQ(rx.Device(), pty.slave);
 
@@ -93,7 +94,8 @@ TEST_F(SerialReceiverTest, EveryListedSpeedOpens) {
     ASSERT_TRUE(line.ok());
     for (std::int32_t baud : SerialPorts::kBaudRates) {
         SerialPorts::Receiver rx;
-        EXPECT_TRUE(rx.Open(3, baud)) << baud << ": " << rx.ErrorText().toStdString();
+        const SerialPorts::PortResult opened = rx.Open(3, baud);
+        EXPECT_TRUE(opened.ok()) << baud << ": " << SerialPorts::PortStatusText(opened).toStdString();
         EXPECT_EQ(rx.BaudRate(), baud);
         EXPECT_EQ(line.Speed(), baud);  // 14400 and 28800 too, as custom rates
         QByteArray got;
@@ -105,32 +107,35 @@ TEST_F(SerialReceiverTest, EveryListedSpeedOpens) {
 
 TEST_F(SerialReceiverTest, OpenFailuresSayWhy) {
     SerialPorts::Receiver rx;
-    EXPECT_FALSE(rx.Open(4, 9600));  // no device for port 4
-    EXPECT_EQ(rx.ErrorText(), "There is no serial device for COM4.");
+    SerialPorts::PortResult opened = rx.Open(4, 9600);  // no device for port 4
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(SerialPorts::PortStatusText(opened), "There is no serial device for COM4.");
     EXPECT_FALSE(rx.IsOpen());
 
     ASSERT_TRUE(TestSupport::WriteAll(devices.file("ttyS4"), "plain file"));
-    EXPECT_FALSE(rx.Open(5, 9600));  // not a terminal
-    EXPECT_TRUE(rx.ErrorText().startsWith("COM5 (" + devices.file("ttyS4") + ")"))
-        << rx.ErrorText().toStdString();
+    opened = rx.Open(5, 9600);  // not a terminal
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(SerialPorts::PortStatusText(opened).startsWith("COM5 (" + devices.file("ttyS4") + ")"))
+        << SerialPorts::PortStatusText(opened).toStdString();
     EXPECT_FALSE(rx.IsOpen());
 
-    EXPECT_FALSE(rx.Open(3, 0));
+    EXPECT_FALSE(rx.Open(3, 0).ok());
     EXPECT_FALSE(rx.IsOpen());
 }
 
 TEST_F(SerialReceiverTest, OtherEndClosingClosesThePort) {
     SerialPorts::Receiver rx;
-    ASSERT_TRUE(rx.Open(3, 19200));
+    ASSERT_TRUE(rx.Open(3, 19200).ok());
     QByteArray got;
     QString why;
     QObject::connect(&rx, &SerialPorts::Receiver::Received, [&](const QByteArray& b) { got += b; });
-    QObject::connect(&rx, &SerialPorts::Receiver::Failed, [&](const QString& w) { why = w; });
+    QObject::connect(&rx, &SerialPorts::Receiver::Failed,
+                     [&](const SerialPorts::PortResult& w) { why = SerialPorts::PortStatusText(w); });
     ASSERT_TRUE(pty.Send("T,001"));
     ASSERT_TRUE(WaitFor(&rx, &SerialPorts::Receiver::Received, [&] { return got == "T,001"; }));
     pty.CloseMaster();
     EXPECT_TRUE(WaitFor(&rx, &SerialPorts::Receiver::Failed, [&] { return !why.isEmpty(); }));
     EXPECT_FALSE(rx.IsOpen());
     EXPECT_TRUE(why.startsWith("The connection on COM3 (" + pty.slave + ") was lost")) << why.toStdString();
-    EXPECT_EQ(rx.ErrorText(), why);
+    EXPECT_EQ(SerialPorts::PortStatusText(rx.LastFailure()), why);
 }

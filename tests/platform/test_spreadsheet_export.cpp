@@ -14,6 +14,12 @@ using TestSupport::TempFolder;
 
 namespace {
 
+// An export's outcome as its caller words it: true, or false with the text.
+bool Wrote(const SpreadsheetExport::ExportResult& result, const QString& path, QString& error) {
+    error = SpreadsheetExport::ExportStatusText(result, path);
+    return result.ok();
+}
+
 // What the reader saw in one cell.
 struct Seen {
     enum Kind { Empty, Text, Number, Other } kind = Empty;
@@ -122,7 +128,7 @@ TEST(SpreadsheetExport, TableRoundTripsCellByCell) {
         {Cell::OfText("Main St AM"), Cell::OfNumber(123456789.125)},  // repeated text, short row
     };
     QString error;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, rows, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, rows, QString()), path, error)) << error.toStdString();
     ExpectTable(path, rows, 4);
 }
 
@@ -150,7 +156,7 @@ TEST(SpreadsheetExport, GridExportsHeaderAndRowsAsShown) {
     g.SetNumber(6, 3, 42.123456);
 
     QString error;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, g, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, g, QString()), path, error)) << error.toStdString();
     const std::vector<std::vector<Cell>> want = {
         {Cell::OfText("Run"), Cell::OfText("Avg Speed"), Cell::OfText("Stops"), Cell::OfText("Hidden"),
          Cell::OfText("Dist"), Cell::OfText("Lat")},
@@ -162,7 +168,7 @@ TEST(SpreadsheetExport, GridExportsHeaderAndRowsAsShown) {
 
     // An empty grid still makes a workbook a spreadsheet program opens.
     GridModel empty;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(tmp.file("empty.xls"), empty, QString(), &error));
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(tmp.file("empty.xls"), empty, QString()), tmp.file("empty.xls"), error));
     XlsReader x(tmp.file("empty.xls"));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(x.SheetName(0), QStringLiteral("Sheet1"));
@@ -184,7 +190,7 @@ TEST(SpreadsheetExport, LargeTableRoundTrips) {
     rows[5000][2] = Cell::OfText(QString(4200, QChar(0x20AC)) + QStringLiteral("end"));
     rows[5001][2] = Cell::OfText(QString(9000, u'x'));
     QString error;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, rows, QStringLiteral(""), &error)) << error.toStdString();
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, rows, QStringLiteral("")), path, error)) << error.toStdString();
     ExpectTable(path, rows, 3);
 }
 
@@ -199,7 +205,7 @@ TEST(SpreadsheetExport, RowsBeyondOneSheetGoOnTheNextSheet) {
         return c == 0 ? Cell::OfNumber(r) : Cell::OfNumber(r % 60);
     };
     QString error;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, dataRows + 1, 2, at, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, dataRows + 1, 2, at, QString()), path, error)) << error.toStdString();
     XlsReader x(path);
     ASSERT_TRUE(x.ok());
     ASSERT_EQ(x.SheetCount(), 2u);
@@ -249,30 +255,30 @@ TEST(SpreadsheetExport, FailedWriteReportsAndKeepsTheOldFile) {
     // A folder that is a regular file: nothing written, a reason given.
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("notafolder"), "x"));
     QString error;
-    EXPECT_FALSE(SpreadsheetExport::WriteXls(tmp.file("notafolder/out.xls"), rows, QString(), &error));
+    EXPECT_FALSE(Wrote(SpreadsheetExport::WriteXls(tmp.file("notafolder/out.xls"), rows, QString()), tmp.file("notafolder/out.xls"), error));
     EXPECT_TRUE(error.contains(QStringLiteral("notafolder/out.xls"))) << error.toStdString();
     EXPECT_EQ(TestSupport::ReadAll(tmp.file("notafolder")), QByteArray("x"));
 
     // A table the format can't hold leaves an existing file whole.
     const QString path = tmp.file("old.xls");
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, rows, QString(), &error));
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, rows, QString()), path, error));
     const QByteArray before = TestSupport::ReadAll(path);
     error.clear();
-    EXPECT_FALSE(SpreadsheetExport::WriteXls(path, 2, 300, [](int, int) { return Cell::OfText("x"); }, QString(), &error));
+    EXPECT_FALSE(Wrote(SpreadsheetExport::WriteXls(path, 2, 300, [](int, int) { return Cell::OfText("x"); }, QString()), path, error));
     EXPECT_FALSE(error.isEmpty());
     error.clear();
-    EXPECT_FALSE(SpreadsheetExport::WriteXls(path, {{Cell::OfText(QString(40000, u'a'))}}, QString(), &error));
+    EXPECT_FALSE(Wrote(SpreadsheetExport::WriteXls(path, {{Cell::OfText(QString(40000, u'a'))}}, QString()), path, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(TestSupport::ReadAll(path), before);
 
     // A target that is a folder stays a folder.
     ASSERT_TRUE(QDir(tmp.path()).mkdir("adir.xls"));
-    EXPECT_FALSE(SpreadsheetExport::WriteXls(tmp.file("adir.xls"), rows, QString(), &error));
+    EXPECT_FALSE(Wrote(SpreadsheetExport::WriteXls(tmp.file("adir.xls"), rows, QString()), tmp.file("adir.xls"), error));
     EXPECT_TRUE(QFileInfo(tmp.file("adir.xls")).isDir());
 
     // A good write replaces the old file.
     const std::vector<std::vector<Cell>> other = {{Cell::OfText("Run")}, {Cell::OfText("B")}};
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(path, other, QString(), &error));
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(path, other, QString()), path, error));
     ExpectTable(path, other, 1);
 }
 
@@ -290,7 +296,7 @@ TEST(SpreadsheetExport, SheetNames) {
 
     TempFolder tmp;
     QString error;
-    ASSERT_TRUE(SpreadsheetExport::WriteXls(tmp.file("n.xls"), {{Cell::OfText("h")}}, QStringLiteral("Läufe"), &error));
+    ASSERT_TRUE(Wrote(SpreadsheetExport::WriteXls(tmp.file("n.xls"), {{Cell::OfText("h")}}, QStringLiteral("Läufe")), tmp.file("n.xls"), error));
     XlsReader x(tmp.file("n.xls"));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(x.SheetName(0), QStringLiteral("Läufe"));
