@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <vector>
+
 namespace Prompts {
 
 namespace {
@@ -157,9 +160,26 @@ QString GetExistingDirectory(const QString& caption, const QString& dir,
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-ScriptedPrompts::ScriptedPrompts() : previous_(g_script) { g_script = this; }
+namespace {
+// Every script alive, oldest first; the newest answers.
+std::vector<ScriptedPrompts*>& LiveScripts() {
+    static std::vector<ScriptedPrompts*> live;
+    return live;
+}
+}  // namespace
+
+ScriptedPrompts::ScriptedPrompts() {
+    LiveScripts().push_back(this);
+    g_script = this;
+}
+
 ScriptedPrompts::~ScriptedPrompts() {
-    if (g_script == this) g_script = previous_;
+    // Scripts may end in any order (a fixture replacing its script makes
+    // the new one before the old one ends): the newest one still alive
+    // takes over, never one already gone.
+    auto& live = LiveScripts();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    g_script = live.empty() ? nullptr : live.back();
 }
 
 QStringList ScriptedPrompts::Texts() const {

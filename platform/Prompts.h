@@ -69,7 +69,7 @@ struct Record {
 class ScriptedPrompts {
 public:
     ScriptedPrompts();   // installs itself
-    ~ScriptedPrompts();  // puts back the script that was active before
+    ~ScriptedPrompts();  // the newest script still alive takes over
     ScriptedPrompts(const ScriptedPrompts&) = delete;
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
@@ -84,9 +84,6 @@ public:
     int Beeps() const { return Count(Kind::Beep); }
     bool Said(const QString& text) const;  // a message box showed exactly this
     QString LastText() const;
-
-private:
-    ScriptedPrompts* previous_ = nullptr;
 };
 
 ScriptedPrompts* ActiveScript();

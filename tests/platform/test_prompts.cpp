@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 using namespace Prompts;
 
 TEST(Prompts, ScriptRecordsAndAnswers) {
@@ -68,6 +70,24 @@ TEST(Prompts, InnerScriptGivesBackTheOuterOne) {
     EXPECT_EQ(ActiveScript(), &outer);
     MsgBox("outer");
     EXPECT_EQ(outer.Texts(), QStringList{"outer"});
+}
+
+// A script replaced in place (the new one made before the old one ends)
+// leaves no ended script answering once the new one ends too.
+TEST(Prompts, AScriptReplacedInPlaceLeavesNoneBehind) {
+    auto script = std::make_unique<ScriptedPrompts>();
+    script = std::make_unique<ScriptedPrompts>();
+    EXPECT_EQ(ActiveScript(), script.get());
+    script.reset();
+    EXPECT_EQ(ActiveScript(), nullptr);
+
+    ScriptedPrompts outer;
+    auto first = std::make_unique<ScriptedPrompts>();
+    auto second = std::make_unique<ScriptedPrompts>();
+    first.reset();  // ends out of order
+    EXPECT_EQ(ActiveScript(), second.get());
+    second.reset();
+    EXPECT_EQ(ActiveScript(), &outer);
 }
 
 // The box the seam shows, driven with real keys: Escape and the window's

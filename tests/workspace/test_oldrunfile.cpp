@@ -238,9 +238,10 @@ TEST_F(OldRunFile, DamagedBytesAreRefusedAsTheSameFileIs) {
             EXPECT_EQ(fromFile.status, fromBytes.status);
             const QString said = OldRunFileStatusText(fromFile, dir.path(), kName);
             EXPECT_EQ(said, OldRunFileStatusText(fromBytes, dir.path(), kName));
-            if (!fromFile)
+            if (!fromFile) {
                 EXPECT_TRUE(said.startsWith("The version 1 run file \"" + Path(".rdf") + "\""))
                     << said.toStdString();
+            }
             EXPECT_EQ(CurRun, afterBytes);
             EXPECT_EQ(RunPulses, pulsesAfterBytes);
             EXPECT_EQ(RunSamples, samplesAfterBytes);
