@@ -336,14 +336,8 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state) {
 
 // ---- moving into a study group ---------------------------------------------
 
-std::optional<QString> StudyGroupFolder(const QString& root, const QString& group,
-                                        QString* message) {
-    const QString g = RecordCodec::TrimBlanks(group);
-    if (g.isEmpty()) {
-        if (message) *message = QStringLiteral("A study group name is needed.");
-        return std::nullopt;
-    }
-    return FilePaths::SubFolder(root, g, message);
+FilePaths::SubFolderResult StudyGroupFolder(const QString& root, const QString& group) {
+    return FilePaths::SubFolder(root, RecordCodec::TrimBlanks(group));
 }
 
 MoveResult MoveFile(const QString& source, const QString& destination) {

@@ -8,6 +8,7 @@
 // in a hidden column, so Delete, Rename and Move act on that file, never on
 // a name rebuilt from a cell text that may be cut or trimmed.
 
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
 
 #include <QString>
@@ -155,11 +156,11 @@ Result Delete(GridModel& grid, const QString& folder, RenameState& state);
 
 // ---- moving into a study group ---------------------------------------------
 
-// The folder of a study group typed by the user: the root and the group's
-// relative path, each component checked as a file name. Nothing for an
-// empty group or a refused name (*message says why).
-std::optional<QString> StudyGroupFolder(const QString& root, const QString& group,
-                                        QString* message = nullptr);
+// The folder of a study group typed by the user (blanks trimmed): the root
+// and the group's relative path, each component checked as a file name.
+// An empty group or a refused name is refused; FilePaths::SubFolderText
+// words why.
+FilePaths::SubFolderResult StudyGroupFolder(const QString& root, const QString& group);
 
 enum class MoveResult {
     Moved,          // copied, the copy verified, the source deleted

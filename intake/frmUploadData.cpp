@@ -217,9 +217,9 @@ void frmUploadData::btnMoveRuns_Click() {
         refused = true;
     }
     // An empty box names no group: runs are never filed into the root itself.
-    const std::optional<QString> target =
+    const FilePaths::SubFolderResult group =
         Filing::StudyGroupFolder(modMain::StudyGroupRootPath, TxtStudyGroup->text());
-    if (!target || !modMain::DirExists(*target)) {
+    if (!group || !modMain::DirExists(group.folder)) {
         Prompts::MsgBox(
             QStringLiteral("Check the Current Study Group selected. There seems to be a problem."),
             Prompts::Buttons::OK);
@@ -227,7 +227,7 @@ void frmUploadData::btnMoveRuns_Click() {
     }
     if (refused) return;
 
-    const Filing::Result r = Filing::Move(Runs(), modMain::TempRunsPath, *target, Renaming);
+    const Filing::Result r = Filing::Move(Runs(), modMain::TempRunsPath, group.folder, Renaming);
     for (const QString& cell : r.clashes)
         Prompts::MsgBox(QStringLiteral("Run ") + cell +
                             QStringLiteral(" exists in the selected Study Group."),
@@ -244,25 +244,27 @@ void frmUploadData::btnStudyGroupDetails_Click() {
 void frmUploadData::TxtStudyGroup_LostFocus() {
     const QString typed = TxtStudyGroup->text();
     if (RecordCodec::TrimBlanks(typed).isEmpty()) return;  // the root itself: nothing to make
-    QString why;
-    const std::optional<QString> path =
-        Filing::StudyGroupFolder(modMain::StudyGroupRootPath, typed, &why);
-    if (!path) {
-        Prompts::MsgBox(why, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    const FilePaths::SubFolderResult group =
+        Filing::StudyGroupFolder(modMain::StudyGroupRootPath, typed);
+    if (!group) {
+        Prompts::MsgBox(FilePaths::SubFolderText(group, modMain::StudyGroupRootPath,
+                                                 RecordCodec::TrimBlanks(typed)),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         return;
     }
+    const QString path = group.folder;
     // Names compare as the file system does: "north" beside "North" is
     // another folder here.
-    if (*path == SelectedGroupPath) return;
-    if (modMain::DirExists(*path)) return;  // an existing group is left as it is
+    if (path == SelectedGroupPath) return;
+    if (modMain::DirExists(path)) return;  // an existing group is left as it is
     // A folder that cannot be made is refused later by Move.
-    if (!QDir().mkpath(*path)) return;
+    if (!QDir().mkpath(path)) return;
     // No pending events are let run here: this runs while focus moves to
     // the button that was pressed, and running the press's own release now
     // would lose that click.
-    SelectedGroupPath = *path;
+    SelectedGroupPath = path;
     treSDFPath->Refresh();
-    treSDFPath->SetSelectedFolder(*path);
+    treSDFPath->SetSelectedFolder(path);
 }
 
 void frmUploadData::treSDFPath_SelectionChange(const QString& folder, bool byUser) {

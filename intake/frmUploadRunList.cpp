@@ -35,7 +35,7 @@ void frmUploadRunList::Form_Load() {
     if (group.isEmpty())
         Folder = modMain::StudyGroupRootPath;
     else
-        Folder = Filing::StudyGroupFolder(modMain::StudyGroupRootPath, group).value_or(QString());
+        Folder = Filing::StudyGroupFolder(modMain::StudyGroupRootPath, group).folder;
     frRunList->setTitle(QStringLiteral("List of runs in Study Group: ") + group);
     Runs().SetMode(Grid::Mode::ReadOnly);
     Filing::SetUpRunGrid(Runs(), {20, 6, 6, 12, 6, 6, 12, 8, 20});

@@ -105,28 +105,42 @@ QString WithSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
-std::optional<QString> SubFolder(const QString& root, const QString& relative,
-                                 QString* message) {
+SubFolderResult SubFolder(const QString& root, const QString& relative) {
+    SubFolderResult r;
     QString rel = relative;
     while (rel.endsWith(QLatin1Char('/'))) rel.chop(1);
     if (rel.isEmpty()) {
-        if (message) *message = QStringLiteral("A study group name is needed.");
-        return std::nullopt;
+        r.problem = SubFolderProblem::Empty;
+        return r;
     }
     const QStringList parts = rel.split(QLatin1Char('/'));
     for (const QString& p : parts) {
         const NameCheck c = CheckName(p);
         if (!c.ok()) {
-            if (message) *message = NameCheckText(c, p);
-            return std::nullopt;
+            r.problem = SubFolderProblem::BadPart;
+            r.part = p;
+            r.check = c;
+            return r;
         }
     }
-    const QString result = WithSlash(root) + parts.join(QLatin1Char('/')) + QLatin1Char('/');
-    if (!IsUnder(root, result)) {
-        if (message) *message = QStringLiteral("The folder \"%1\" is not inside \"%2\".").arg(relative, root);
-        return std::nullopt;
+    const QString folder = WithSlash(root) + parts.join(QLatin1Char('/')) + QLatin1Char('/');
+    if (!IsUnder(root, folder)) {
+        r.problem = SubFolderProblem::Outside;
+        return r;
     }
-    return result;
+    r.folder = folder;
+    return r;
+}
+
+QString SubFolderText(const SubFolderResult& result, const QString& root, const QString& relative) {
+    switch (result.problem) {
+    case SubFolderProblem::None: return QString();
+    case SubFolderProblem::Empty: return QStringLiteral("A study group name is needed.");
+    case SubFolderProblem::BadPart: return NameCheckText(result.check, result.part);
+    case SubFolderProblem::Outside:
+        return QStringLiteral("The folder \"%1\" is not inside \"%2\".").arg(relative, root);
+    }
+    return QString();
 }
 
 NameCheck CheckFolderField(const QString& folder, int capacity) {

@@ -45,9 +45,25 @@ std::optional<QString> BuildPath(const QString& folder, const QString& name,
 QString WithSlash(const QString& folder);
 
 // A relative folder below root such as "North/Sub": each component passes
-// CheckName. Returns the absolute folder (with trailing '/') or nothing.
-std::optional<QString> SubFolder(const QString& root, const QString& relative,
-                                 QString* message = nullptr);
+// CheckName. On success `folder` is the absolute folder (with trailing '/').
+enum class SubFolderProblem {
+    None,
+    Empty,    // no relative folder given
+    BadPart,  // a component CheckName refuses (`part`, `check`)
+    Outside,  // the folder would not lie inside the root
+};
+struct SubFolderResult {
+    SubFolderProblem problem = SubFolderProblem::None;
+    QString folder;   // when problem is None
+    QString part;     // BadPart: the refused component
+    NameCheck check;  // BadPart: why it was refused
+    bool ok() const { return problem == SubFolderProblem::None; }
+    explicit operator bool() const { return ok(); }
+};
+SubFolderResult SubFolder(const QString& root, const QString& relative);
+// Plain words for SubFolder's answer about `relative` below `root` (empty
+// when it passed).
+QString SubFolderText(const SubFolderResult& result, const QString& root, const QString& relative);
 
 // A folder that a settings field of `capacity` bytes can hold.
 NameCheck CheckFolderField(const QString& folder, int capacity = 80);

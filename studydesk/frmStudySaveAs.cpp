@@ -131,13 +131,12 @@ GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder) {
     QString target = root;
     const QString relative = TrimBlanks(text);
     if (!relative.isEmpty()) {
-        QString why;
-        const auto folder = FilePaths::SubFolder(root, relative, &why);
+        const FilePaths::SubFolderResult folder = FilePaths::SubFolder(root, relative);
         if (!folder) {
-            Tell(why);
+            Tell(FilePaths::SubFolderText(folder, root, relative));
             return GroupResult::Refused;
         }
-        target = *folder;
+        target = folder.folder;
     }
     const FilePaths::NameCheck fits = FilePaths::CheckFolderField(target);
     if (!fits.ok()) {

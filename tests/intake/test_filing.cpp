@@ -314,12 +314,12 @@ TEST_F(FilingTest, MoveFileNeverOverwritesAndCopiesExactly) {
 }
 
 TEST_F(FilingTest, StudyGroupNamesStayUnderTheRoot) {
-    EXPECT_EQ(StudyGroupFolder(root, "North"), root + "North/");
-    EXPECT_EQ(StudyGroupFolder(root, "  North/Sub "), root + "North/Sub/");
+    EXPECT_EQ(StudyGroupFolder(root, "North").folder, root + "North/");
+    EXPECT_EQ(StudyGroupFolder(root, "  North/Sub ").folder, root + "North/Sub/");
     for (const char* bad : {"", "   ", "..", "../Outside", "North/../..", "/etc", "a:b", ".hidden",
                             "North//Sub"}) {
-        QString why;
-        EXPECT_FALSE(StudyGroupFolder(root, bad, &why).has_value()) << bad;
-        EXPECT_FALSE(why.isEmpty()) << bad;
+        const FilePaths::SubFolderResult group = StudyGroupFolder(root, bad);
+        EXPECT_FALSE(group.ok()) << bad;
+        EXPECT_FALSE(FilePaths::SubFolderText(group, root, bad).isEmpty()) << bad;
     }
 }

@@ -63,13 +63,12 @@ TEST(FilePaths, BuildPathRefusesUnsafeNames) {
 }
 
 TEST(FilePaths, StudyGroupSubFolders) {
-    EXPECT_EQ(SubFolder("/r/", "North").value_or(""), QStringLiteral("/r/North/"));
-    EXPECT_EQ(SubFolder("/r", "North/Sub/").value_or(""), QStringLiteral("/r/North/Sub/"));
-    QString why;
-    EXPECT_FALSE(SubFolder("/r/", "North/../..", &why).has_value());
-    EXPECT_FALSE(why.isEmpty());
-    EXPECT_FALSE(SubFolder("/r/", "", &why).has_value());
-    EXPECT_FALSE(SubFolder("/r/", "a//b").has_value());  // empty component
+    EXPECT_EQ(SubFolder("/r/", "North").folder, QStringLiteral("/r/North/"));
+    EXPECT_EQ(SubFolder("/r", "North/Sub/").folder, QStringLiteral("/r/North/Sub/"));
+    EXPECT_FALSE(SubFolder("/r/", "North/../..").ok());
+    EXPECT_FALSE(SubFolderText(SubFolder("/r/", "North/../.."), "/r/", "North/../..").isEmpty());
+    EXPECT_FALSE(SubFolder("/r/", "").ok());
+    EXPECT_FALSE(SubFolder("/r/", "a//b").ok());  // empty component
 }
 
 TEST(FilePaths, IsUnderComparesAtFolderBoundaries) {
