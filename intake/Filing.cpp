@@ -17,12 +17,10 @@ namespace Filing {
 
 namespace {
 
-const QString kExt = QStringLiteral(".rd2");
-
 QString Blank() { return QStringLiteral(" "); }
 
 // The run-file path of a name that came from a listing or a template.
-QString RunPath(const QString& folder, const QString& name) { return folder + name + kExt; }
+QString RunPath(const QString& folder, const QString& name) { return folder + name + modMain::kRunFileExt; }
 
 // Any entry of that name: a folder or a dangling link is in the way as much
 // as a file.
@@ -85,11 +83,11 @@ QStringList ListRunFiles(const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return names;
     const QDir dir(folder);
     const QStringList files =
-        dir.entryList(QStringList{QStringLiteral("*") + kExt},
+        dir.entryList(QStringList{QStringLiteral("*") + modMain::kRunFileExt},
                       QDir::Files | QDir::CaseSensitive | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& f : files) {
         if (f.startsWith(QLatin1Char('.'))) continue;  // hidden
-        names << f.chopped(kExt.size());
+        names << f.chopped(modMain::kRunFileExt.size());
     }
     return names;
 }

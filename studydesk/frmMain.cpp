@@ -55,7 +55,7 @@ constexpr auto& Px = Drawing::TwipsToPixels;
 bool g_exitRunning = false;
 
 QString StudyFilePath(const QString& folder, const QString& name) {
-    const auto p = FilePaths::BuildPath(folder, name, QStringLiteral(".ld2"));
+    const auto p = FilePaths::BuildPath(folder, name, modMain::kStudyFileExt);
     return p ? *p : QString();
 }
 

@@ -102,9 +102,9 @@ void frmSelectStudy::FillStudyGrid() {
     if (!BrowsedFolder.isEmpty()) {
         const QDir dir(BrowsedFolder);
         const QStringList files =
-            dir.entryList({QStringLiteral("*.ld2")}, QDir::Files, QDir::Name);
+            dir.entryList({QStringLiteral("*") + modMain::kStudyFileExt}, QDir::Files, QDir::Name);
         for (const QString& f : files) {
-            if (!f.endsWith(QStringLiteral(".ld2")) || f.startsWith(QLatin1Char('.'))) continue;
+            if (!f.endsWith(modMain::kStudyFileExt) || f.startsWith(QLatin1Char('.'))) continue;
             g.InsertRow(g.MaxRows() + 1);
             g.SetText(1, g.MaxRows(), QStringLiteral(" ") + f.left(f.size() - 4));
         }

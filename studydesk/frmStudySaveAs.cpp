@@ -38,8 +38,6 @@ namespace StudySaveAs {
 
 namespace {
 
-const QString kStudyExt = QStringLiteral(".ld2");
-
 void Tell(const QString& text) {
     Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
@@ -84,7 +82,7 @@ std::vector<QString> ListStudyNames(const QString& folder) {
     const QStringList all =
         QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& f : all)
-        if (f.size() > 4 && f.endsWith(kStudyExt) && !f.startsWith(QLatin1Char('.')))
+        if (f.size() > 4 && f.endsWith(modMain::kStudyFileExt) && !f.startsWith(QLatin1Char('.')))
             out.push_back(f.left(f.size() - 4));
     return out;
 }
@@ -240,7 +238,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
         modMain::Study.StudyName = oldName;
         undo();
         Tell(QStringLiteral("The study could not be saved as \"%1\" (%2); it was not saved.")
-                 .arg(folder + name + kStudyExt, modMain::StudySaveText(saved)));
+                 .arg(folder + name + modMain::kStudyFileExt, modMain::StudySaveText(saved)));
         return false;
     }
     modMain::CurrentStudyName = name;

@@ -79,7 +79,7 @@ QPoint CentredOrigin(const QSize& size, const QRect& available) {
 }
 
 bool IsStudyCommandLine(const QString& line) {
-    return !line.isEmpty() && line.right(4) == QStringLiteral(".ld2");
+    return line.endsWith(modMain::kStudyFileExt);
 }
 
 bool SplitStudyPath(QString& path, QString& folder, QString& name) {
