@@ -127,25 +127,24 @@ static void BM_FindAndFixAll(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
 
-// A combined point file of 2,000 bytes (36 points) loaded, sorted and
-// brought to one row per second as its window does. Whatever its times, no
-// run grows past what a run file holds (32,767 seconds): one run spanning
-// twenty days gives no more rows than points (its gaps are all longer), one
-// run of points two hours apart stops at four gaps (28,832 rows), and the
-// worst such file, 18 runs of two points nine hours apart, gives 18 runs of
-// 32,767 rows.
+// Combined point files loaded, sorted and brought to one row per second as
+// their window does. A file of 2,000 bytes (36 points): one run spanning
+// twenty days gives no more rows than points (its gaps are all longer than a
+// run file holds), one run of points two hours apart, and 18 runs of two
+// points nine hours apart. A file of 17,552 bytes (360 points): 180 runs of
+// two points nine hours apart, each gap within what a run file holds.
 namespace {
 enum class Spread { TwentyDays, TwoHours, TwoPointRuns };
 
-void CombinedFile(benchmark::State& state, Spread spread) {
+void CombinedFile(benchmark::State& state, Spread spread, int points) {
     QTemporaryDir dir;
-    std::vector<PointFiles::GPSOBDPoint> pts(36);
-    for (int i = 0; i < 36; ++i) {
+    std::vector<PointFiles::GPSOBDPoint> pts(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
         PointFiles::GPSOBDPoint& p = pts[std::size_t(i)];
         p.Run = static_cast<std::int16_t>(spread == Spread::TwoPointRuns ? 1 + i / 2 : 1);
         p.Node = 1;
         switch (spread) {
-        case Spread::TwentyDays: p.Time = 20.0 * i / 35.0; break;
+        case Spread::TwentyDays: p.Time = 20.0 * i / (points - 1); break;
         case Spread::TwoHours: p.Time = 7200.0 * i / 86400.0; break;
         case Spread::TwoPointRuns: p.Time = (i % 2 ? 32766.0 : 0.0) / 86400.0; break;
         }
@@ -156,7 +155,8 @@ void CombinedFile(benchmark::State& state, Spread spread) {
     prefix.MajorVersion = 2;
     const QByteArray bytes = PointFiles::BuildGpsObdFile(prefix, {}, pts);
     QFile f(dir.filePath("span.ddf"));
-    if (bytes.size() != 2000 || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+    if (bytes.size() != PointFiles::kDataOffset + points * PointFiles::kRecordSize ||
+        !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         state.SkipWithError("could not write the point file");
         return;
     }
@@ -170,20 +170,27 @@ void CombinedFile(benchmark::State& state, Spread spread) {
         FillMissingSeconds(g, PointGrid::GpsObd);
         rows = g.MaxRows();
     }
+    state.counters["file_bytes"] = bytes.size();
     state.counters["rows_after"] = rows;
     ReportPeakMemory(state);
 }
 }  // namespace
 
 static void BM_CombinedFileOfOneRunOverTwentyDays(benchmark::State& state) {
-    CombinedFile(state, Spread::TwentyDays);
+    CombinedFile(state, Spread::TwentyDays, 36);
 }
 BENCHMARK(BM_CombinedFileOfOneRunOverTwentyDays)->Unit(benchmark::kMillisecond);
 static void BM_CombinedFileOfOneRunTwoHoursApart(benchmark::State& state) {
-    CombinedFile(state, Spread::TwoHours);
+    CombinedFile(state, Spread::TwoHours, 36);
 }
 BENCHMARK(BM_CombinedFileOfOneRunTwoHoursApart)->Unit(benchmark::kMillisecond);
 static void BM_CombinedFileOfTwoPointRuns(benchmark::State& state) {
-    CombinedFile(state, Spread::TwoPointRuns);
+    CombinedFile(state, Spread::TwoPointRuns, 36);
 }
 BENCHMARK(BM_CombinedFileOfTwoPointRuns)->Unit(benchmark::kMillisecond);
+// The 17.5 KB file: run it alone, it is the one that tells whether the pass
+// is bounded by what the file cannot push past.
+static void BM_CombinedFileOf180TwoPointRuns(benchmark::State& state) {
+    CombinedFile(state, Spread::TwoPointRuns, 360);
+}
+BENCHMARK(BM_CombinedFileOf180TwoPointRuns)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -122,25 +122,47 @@ namespace {
 static_assert(C::Obd::kRun == C::Gps::kRun && C::Obd::kDir == C::Gps::kDir &&
               C::Obd::kNode == C::Gps::kNode && C::Obd::kDate == C::Gps::kDate &&
               C::Obd::kTime == C::Gps::kTime && C::Obd::kSpeed == C::Gps::kSpeed);
+// A time of day as "hh:mm:ss" (FormatPointTime), kept as the time itself.
+void WriteTimeOfDay(GridModel& grid, int col, int row, double days) {
+    const int seconds = PointSecondsOfDay(days);
+    if (seconds < 0)
+        grid.SetText(col, row, QString());
+    else
+        grid.SetDateTime(col, row, seconds / 86400.0);
+}
+
 template <class Point>
 void WriteRunCells(GridModel& grid, int row, const Point& p, bool handheld, int laterDays) {
     grid.SetNumber(C::Gps::kRun, row, p.Run);
     grid.SetText(C::Gps::kDir, row, CodeToDir(p.DirCode));
     grid.SetNumber(C::Gps::kNode, row, p.Node);
-    grid.SetText(C::Gps::kDate, row, FormatPointDate(p.DateTime, laterDays));
-    grid.SetText(C::Gps::kTime, row, FormatPointTime(p.DateTime));
+    // FormatPointDate and FormatPointTime, kept as the day and the time.
+    const double day = PointDay(p.DateTime, laterDays);
+    if (std::isnan(day))
+        grid.SetText(C::Gps::kDate, row, QString());
+    else
+        grid.SetDateTime(C::Gps::kDate, row, day);
+    WriteTimeOfDay(grid, C::Gps::kTime, row, p.DateTime);
     if (handheld)
         grid.SetSingle(C::Gps::kSpeed, row, p.Speed);
     else
         grid.SetNumber(C::Gps::kSpeed, row, RoundFixed(p.Speed, 1));  // "#0.0" as the cell reads it
 }
 
+// FormatDelayNumber, kept as the number.
+void WriteDelayNumber(GridModel& grid, int col, int row, std::int16_t delayNo) {
+    if (delayNo == 0 || delayNo == -1)
+        grid.SetText(col, row, QString());
+    else
+        grid.SetNumber(col, row, delayNo);
+}
+
 }  // namespace
 
 void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld, int laterDays) {
     WriteRunCells(grid, row, p, handheld, laterDays);
-    grid.SetText(C::Gps::kHeading, row, FormatHeading(p.Heading));
-    grid.SetText(C::Gps::kDelayNo, row, FormatDelayNumber(p.DelayNo));
+    grid.SetFixed(C::Gps::kHeading, row, p.Heading, 1);  // FormatHeading
+    WriteDelayNumber(grid, C::Gps::kDelayNo, row, p.DelayNo);
     grid.SetNumber(C::Gps::kLatitude, row, RoundFixed(p.Latitude, 6));
     grid.SetNumber(C::Gps::kLongitude, row, RoundFixed(p.Longitude, 6));
     grid.SetNumber(C::Gps::kHdop, row, RoundFixed(p.HDOP, 1));
@@ -150,13 +172,13 @@ void WriteGpsRow(GridModel& grid, int row, const GPSPoint& p, bool handheld, int
 
 void WriteObdRow(GridModel& grid, int row, const OBDPoint& p, bool handheld, int laterDays) {
     WriteRunCells(grid, row, p, handheld, laterDays);
-    grid.SetText(C::Obd::kDelayNo, row, FormatDelayNumber(p.DelayNo));
+    WriteDelayNumber(grid, C::Obd::kDelayNo, row, p.DelayNo);
 }
 
 void WriteGpsObdRow(GridModel& grid, int row, const GPSOBDPoint& p) {
     grid.SetNumber(C::GpsObd::kRun, row, p.Run);
     grid.SetNumber(C::GpsObd::kNode, row, p.Node);
-    grid.SetText(C::GpsObd::kTime, row, FormatPointTime(p.Time));
+    WriteTimeOfDay(grid, C::GpsObd::kTime, row, p.Time);
     grid.SetSingle(C::GpsObd::kObdSpeed, row, p.OBDSpeed);
     grid.SetSingle(C::GpsObd::kGpsSpeed, row, p.GPSSpeed);
     // Coordinates as stored (no sign rule in this file), as plain numbers;

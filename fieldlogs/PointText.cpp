@@ -1,15 +1,13 @@
 #include "fieldlogs/PointText.h"
 
 #include "platform/Environment.h"
+#include "platform/Grid.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
 #include <QDate>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace PointText {
@@ -89,14 +87,7 @@ std::optional<std::int16_t> ParseDelayNumber(const QString& text) {
     return modMain::SafeCInt(text);
 }
 
-QString FormatPointDate(double days) {
-    if (!InCalendar(days)) return {};
-    QDate date;
-    int seconds = 0;
-    Split(days, date, seconds);
-    if (date.month() == 12 && date.day() == 30 && date.year() < 2000) date = Environment::Today();
-    return TwoTwoYear(date.month(), date.day(), date.year(), 4);
-}
+QString FormatPointDate(double days) { return FormatPointDate(days, 0); }
 
 bool HasNoDate(double days) {
     if (!InCalendar(days)) return false;
@@ -106,10 +97,22 @@ bool HasNoDate(double days) {
     return date.month() == 12 && date.day() == 30 && date.year() < 2000;
 }
 
+double PointDay(double days, int laterDays) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    if (!InCalendar(days)) return kNone;
+    QDate date;
+    int seconds = 0;
+    Split(days, date, seconds);
+    if (date.month() == 12 && date.day() == 30 && date.year() < 2000)
+        date = Environment::Today().addDays(laterDays);
+    if (!date.isValid()) return kNone;
+    return RecordCodec::DateSerial(date.year(), date.month(), date.day());
+}
+
 QString FormatPointDate(double days, int laterDays) {
-    if (laterDays == 0 || !HasNoDate(days)) return FormatPointDate(days);
-    const QDate date = Environment::Today().addDays(laterDays);
-    if (!date.isValid()) return {};
+    const double day = PointDay(days, laterDays);
+    if (std::isnan(day)) return {};
+    const QDate date = RecordCodec::DaysToDate(day);
     return TwoTwoYear(date.month(), date.day(), date.year(), 4);
 }
 
@@ -154,81 +157,8 @@ QString FormatLabelDate(double days) {
     return TwoTwoYear(date.month(), date.day(), date.year() % 100, 2);
 }
 
-namespace {
+QString FormatFixed(double v, int decimals) { return Grid::FixedText(v, decimals); }
 
-// The text of FormatFixed into `out` (room for 400 characters); its length,
-// 0 for a value that is not finite.
-std::size_t FixedChars(double v, int decimals, char* out) {
-    if (!std::isfinite(v)) return 0;
-    // Rounded as the number formats of the loggers' era rounded: on the
-    // value's 15 significant decimal digits, halves away from zero (0.25 shows
-    // 0.3, 1.005 shows 1.01).
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-    char digits[15];  // d0 d1 ... d14 stand for d0.d1d2... x 10^exponent
-    int n = 0;
-    const char* c = buf;
-    for (; c < res.ptr && *c != 'e'; ++c)
-        if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
-    // The exponent is read from the characters to_chars wrote and no further:
-    // the buffer holds no terminating NUL.
-    int exponent = 0;
-    if (c < res.ptr) {
-        const char* e = c + 1;
-        if (e < res.ptr && *e == '+') ++e;
-        std::from_chars(e, res.ptr, exponent);
-    }
-    decimals = std::clamp(decimals, 0, 20);
-    // The value x 10^decimals as a whole number, in decimal digits.
-    const int keep = exponent + 1 + decimals;
-    char kept[400];
-    int k = 0;
-    if (keep <= 0) {
-        kept[k++] = (keep == 0 && digits[0] >= '5') ? '1' : '0';
-    } else if (keep >= n) {
-        for (int i = 0; i < n; ++i) kept[k++] = digits[i];
-        for (int i = n; i < keep && k < 380; ++i) kept[k++] = '0';
-    } else {
-        for (int i = 0; i < keep; ++i) kept[k++] = digits[i];
-        if (digits[keep] >= '5') {
-            int i = k - 1;
-            while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-            if (i < 0) {
-                std::memmove(kept + 1, kept, static_cast<std::size_t>(k));
-                kept[0] = '1';
-                ++k;
-            } else {
-                ++kept[i];
-            }
-        }
-    }
-    bool zero = true;
-    for (int i = 0; i < k; ++i) zero = zero && kept[i] == '0';
-    // Leading zeros so that one integer digit stays.
-    int lead = decimals + 1 - k;
-    std::size_t o = 0;
-    if (v < 0 && !zero) out[o++] = '-';
-    const int total = k + std::max(lead, 0);
-    for (int i = 0; i < total; ++i) {
-        if (i == total - decimals) out[o++] = '.';
-        out[o++] = i < lead ? '0' : kept[i - std::max(lead, 0)];
-    }
-    return o;
-}
-
-}  // namespace
-
-QString FormatFixed(double v, int decimals) {
-    char out[420];
-    return QString::fromLatin1(out, static_cast<qsizetype>(FixedChars(v, decimals, out)));
-}
-
-double RoundFixed(double v, int decimals) {
-    char out[420];
-    const std::size_t len = FixedChars(v, decimals, out);
-    double r = std::numeric_limits<double>::quiet_NaN();
-    if (len > 0) std::from_chars(out, out + len, r);
-    return r;
-}
+double RoundFixed(double v, int decimals) { return Grid::FixedValue(v, decimals); }
 
 }  // namespace PointText

@@ -39,6 +39,9 @@ bool HasNoDate(double days);
 // of its source: a time of day alone shows today's date plus those days; a
 // dated point shows its own date.
 QString FormatPointDate(double days, int laterDays);
+// The day that FormatPointDate(days, laterDays) shows, as a whole day count;
+// NaN where it shows nothing.
+double PointDay(double days, int laterDays = 0);
 // Seconds of the day (0 to 86399) of a point's value, as FormatPointTime
 // shows it; -1 for a value that is not a date-time.
 int PointSecondsOfDay(double days);

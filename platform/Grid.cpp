@@ -5,17 +5,20 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHash>
-#include <deque>
-#include <unordered_map>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 
 // ============================================================================
 // Free helpers
@@ -30,16 +33,34 @@ std::uint32_t BgrFromColour(const QColor& c) {
            (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
+namespace {
+// "aa<sep>bb<sep>cc" with two digits each, or four for the last when
+// `fourDigitLast`.
+QString Digits(int a, int b, int c, char sep, bool fourDigitLast) {
+    char out[10];
+    out[0] = char('0' + a / 10 % 10);
+    out[1] = char('0' + a % 10);
+    out[2] = sep;
+    out[3] = char('0' + b / 10 % 10);
+    out[4] = char('0' + b % 10);
+    out[5] = sep;
+    const int last = fourDigitLast ? 4 : 2;
+    for (int i = last - 1; i >= 0; --i) {
+        out[6 + i] = char('0' + c % 10);
+        c /= 10;
+    }
+    return QString::fromLatin1(out, 6 + last);
+}
+}  // namespace
+
 QString GeneralDateTimeText(double days) {
     if (!RecordCodec::IsCalendarDays(days)) return {};
     const double datePart = std::trunc(days);
     const int secs = RecordCodec::DaysToSecondsOfDay(days);
-    const QString time = QStringLiteral("%1:%2:%3")
-                             .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-                             .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
-                             .arg(secs % 60, 2, 10, QLatin1Char('0'));
+    const QString time = Digits(secs / 3600, secs / 60 % 60, secs % 60, ':', false);
     if (datePart == 0) return time;
-    const QString date = RecordCodec::DaysToDate(days).toString(QStringLiteral("MM/dd/yyyy"));
+    const QDate d = RecordCodec::DaysToDate(days);
+    const QString date = Digits(d.month(), d.day(), d.year(), '/', true);
     if (secs == 0) return date;
     return date + QLatin1Char(' ') + time;
 }
@@ -50,6 +71,112 @@ QString PlainNumberText(double v, int digits) {
     QString s = QString::number(v, 'g', digits);
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     return s;
+}
+
+namespace {
+
+// The text of FixedText into `out` (room for 400 characters); its length,
+// 0 for a value that is not finite.
+std::size_t FixedChars(double v, int decimals, char* out) {
+    if (!std::isfinite(v)) return 0;
+    // Rounded on the value's 15 significant decimal digits, halves away
+    // from zero.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    char digits[15];  // d0 d1 ... d14 stand for d0.d1d2... x 10^exponent
+    int n = 0;
+    const char* c = buf;
+    for (; c < res.ptr && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
+    // The exponent is read from the characters to_chars wrote and no further:
+    // the buffer holds no terminating NUL.
+    int exponent = 0;
+    if (c < res.ptr) {
+        const char* e = c + 1;
+        if (e < res.ptr && *e == '+') ++e;
+        std::from_chars(e, res.ptr, exponent);
+    }
+    decimals = std::clamp(decimals, 0, 20);
+    // The value x 10^decimals as a whole number, in decimal digits.
+    const int keep = exponent + 1 + decimals;
+    char kept[400];
+    int k = 0;
+    if (keep <= 0) {
+        kept[k++] = (keep == 0 && digits[0] >= '5') ? '1' : '0';
+    } else if (keep >= n) {
+        for (int i = 0; i < n; ++i) kept[k++] = digits[i];
+        for (int i = n; i < keep && k < 380; ++i) kept[k++] = '0';
+    } else {
+        for (int i = 0; i < keep; ++i) kept[k++] = digits[i];
+        if (digits[keep] >= '5') {
+            int i = k - 1;
+            while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+            if (i < 0) {
+                std::memmove(kept + 1, kept, static_cast<std::size_t>(k));
+                kept[0] = '1';
+                ++k;
+            } else {
+                ++kept[i];
+            }
+        }
+    }
+    bool zero = true;
+    for (int i = 0; i < k; ++i) zero = zero && kept[i] == '0';
+    // Leading zeros so that one integer digit stays.
+    int lead = decimals + 1 - k;
+    std::size_t o = 0;
+    if (v < 0 && !zero) out[o++] = '-';
+    const int total = k + std::max(lead, 0);
+    for (int i = 0; i < total; ++i) {
+        if (i == total - decimals) out[o++] = '.';
+        out[o++] = i < lead ? '0' : kept[i - std::max(lead, 0)];
+    }
+    return o;
+}
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// |v| x 10^decimals rounded to a whole number, where the side of the half
+// is plain from the double: the value's own rounding error and (`margin`,
+// relative) any rounding it goes through first cannot carry it across.
+// False where it is too close to a half to tell, or too large.
+bool RoundedScaled(double v, int decimals, double margin, double& whole) {
+    if (decimals < 0 || decimals > 8) return false;
+    const double x = std::fabs(v) * kPowersOfTen[decimals];
+    if (!(x < 1e15)) return false;
+    const double below = std::floor(x);
+    const double frac = x - below;  // exact
+    if (std::fabs(frac - 0.5) <= x * margin + 1e-300) return false;
+    whole = frac > 0.5 ? below + 1 : below;
+    return true;
+}
+
+// whole / 10^decimals with v's sign, as the text of that number reads back:
+// the division of two exact whole numbers rounds as the reading of the
+// decimal text does; a value that shows as zero reads as +0.
+double ScaledBack(double v, double whole, int decimals) {
+    const double out = whole / kPowersOfTen[decimals];
+    return v < 0 && whole != 0 ? -out : out;
+}
+
+}  // namespace
+
+QString FixedText(double v, int decimals) {
+    char out[420];
+    return QString::fromLatin1(out, static_cast<qsizetype>(FixedChars(v, decimals, out)));
+}
+
+double FixedValue(double v, int decimals) {
+    if (!std::isfinite(v)) return std::numeric_limits<double>::quiet_NaN();
+    // Most values lie clear of a half: no text is needed. The 15-digit
+    // rounding moves a value by less than 5e-15 of itself.
+    double whole = 0;
+    if (RoundedScaled(v, decimals, 1e-14, whole)) return ScaledBack(v, whole, decimals);
+    char out[420];
+    const std::size_t len = FixedChars(v, decimals, out);
+    double r = std::numeric_limits<double>::quiet_NaN();
+    if (len > 0) std::from_chars(out, out + len, r);
+    return r;
 }
 
 double LeadingNumberWithExponent(const QString& text) {
@@ -197,6 +324,56 @@ QString NumberInKind(double v, CellKind k) {
     if (s.startsWith(QLatin1Char('-')) && s.toDouble() == 0) s.remove(0, 1);
     return s;
 }
+
+// The number NumberInKind's text reads back as.
+double ShownNumberInKind(double v, CellKind k) {
+    if (k == CellKind::Integer) return v == 0 ? 0.0 : static_cast<double>(static_cast<qlonglong>(v));
+    // The text is the exact value rounded: only the double's own rounding
+    // error can hide which side of a half it lies.
+    double whole = 0;
+    if (Grid::RoundedScaled(v, DecimalsOf(k), 4e-16, whole))
+        return Grid::ScaledBack(v, whole, DecimalsOf(k));
+    return Grid::LeadingNumberWithExponent(NumberInKind(v, k));
+}
+
+// What a cell keeps, beside the empty cell and the pooled text of GridCells.
+constexpr std::uint8_t kNumber = 2;      // a numeric cell's number
+constexpr std::uint8_t kDateTime = 3;    // a text cell showing the general date-and-time text
+constexpr std::uint8_t kFixedBase = 8;   // + decimals (0 to 20): a text cell showing FixedText
+constexpr int kMaxFixedDecimals = 20;
+constexpr std::uint8_t kPlainBase = 32;  // + digits (1 to 200): a text cell showing PlainNumberText
+constexpr int kMaxPlainDigits = 200;
+
+GridCells::Content Kept(std::uint8_t tag, double v) { return {tag, std::bit_cast<std::uint64_t>(v)}; }
+double NumberOf(GridCells::Content k) { return std::bit_cast<double>(k.bits); }
+
+// Two digits at text[i], i+1; -1 when they are not digits.
+int TwoDigits(const QString& t, int i) {
+    const char16_t a = t[i].unicode(), b = t[i + 1].unicode();
+    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+    return (a - '0') * 10 + (b - '0');
+}
+
+// Texts kept as date-times, because GeneralDateTimeText shows them again
+// exactly so: "hh:mm:ss" (hours 00 to 23) and "MM/dd/yyyy" (from the year
+// 1000 on, and not 12/30/1899, day 0, which shows as a time).
+bool KeptAsDateTime(const QString& t, double& days) {
+    if (t.size() == 8 && t[2] == QLatin1Char(':') && t[5] == QLatin1Char(':')) {
+        const int h = TwoDigits(t, 0), m = TwoDigits(t, 3), sec = TwoDigits(t, 6);
+        if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59) return false;
+        days = (h * 3600 + m * 60 + sec) / 86400.0;
+        return true;
+    }
+    if (t.size() == 10 && t[2] == QLatin1Char('/') && t[5] == QLatin1Char('/')) {
+        const int mo = TwoDigits(t, 0), d = TwoDigits(t, 3), y1 = TwoDigits(t, 6), y2 = TwoDigits(t, 8);
+        if (mo < 0 || d < 0 || y1 < 10 || y2 < 0) return false;
+        const int year = y1 * 100 + y2;
+        if (!QDate::isValid(year, mo, d)) return false;
+        days = RecordCodec::DateSerial(year, mo, d);
+        return days != 0;
+    }
+    return false;
+}
 }  // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -204,20 +381,6 @@ GridModel::~GridModel() = default;
 
 bool GridModel::validCell(int col, int row) const {
     return col >= 1 && col <= MaxCols() && row >= 1 && row <= MaxRows();
-}
-
-GridModel::Cell* GridModel::cellFor(int col, int row) {
-    if (!validCell(col, row)) return nullptr;
-    RowData& r = rows_[static_cast<std::size_t>(row - 1)];
-    if (r.cells.size() < cols_.size()) r.cells.resize(cols_.size());
-    return &r.cells[static_cast<std::size_t>(col - 1)];
-}
-
-const GridModel::Cell* GridModel::findCell(int col, int row) const {
-    if (!validCell(col, row)) return nullptr;
-    const RowData& r = rows_[static_cast<std::size_t>(row - 1)];
-    if (static_cast<std::size_t>(col) > r.cells.size()) return nullptr;
-    return &r.cells[static_cast<std::size_t>(col - 1)];
 }
 
 void GridModel::structureWillChange() {
@@ -267,9 +430,10 @@ void GridModel::SetMaxRows(int n) {
     } else {
         structureWillChange();
     }
-    for (int r = n; r < old; ++r)
-        if (rows_[static_cast<std::size_t>(r)].selected) --selectedCount_;
-    rows_.resize(static_cast<std::size_t>(n));
+    if (selectedCount_ > 0)
+        for (int r = n; r < old; ++r)
+            if (cells_.selected(static_cast<std::size_t>(r))) --selectedCount_;
+    cells_.setRows(static_cast<std::size_t>(n));
     if (redraw_) {
         if (n > old) endInsertRows();
         else endRemoveRows();
@@ -288,11 +452,7 @@ void GridModel::SetMaxCols(int n) {
         structureWillChange();
     }
     cols_.resize(static_cast<std::size_t>(n));
-    if (n < old) {
-        rows_.forEach([n](RowData& r) {
-            if (r.cells.size() > static_cast<std::size_t>(n)) r.cells.resize(static_cast<std::size_t>(n));
-        });
-    }
+    cells_.setCols(n);
     if (redraw_) {
         if (n > old) endInsertColumns();
         else endRemoveColumns();
@@ -340,12 +500,11 @@ void GridModel::SetColKind(int col, CellKind kind, double lo, double hi) {
     ci.lo = lo;
     ci.hi = hi;
     // Existing cells are read again in the new kind, from the texts they showed.
-    const std::size_t c = static_cast<std::size_t>(col - 1);
-    rows_.forEach([&](RowData& r) {
-        if (c >= r.cells.size()) return;
-        const QString t = cellText(r.cells[c], before);
-        if (!t.isEmpty() || r.cells[c].hasValue) putText(r.cells[c], col, t);
-    });
+    for (int r = 1; r <= MaxRows(); ++r) {
+        const Content k = contentOf(col, r);
+        if (k.tag == GridCells::kEmpty) continue;
+        putText(col, r, cellText(k, before.kind));
+    }
     if (MaxRows() > 0) changed(col, 1, col, MaxRows());
     emit ColumnLayoutChanged();
 }
@@ -362,49 +521,85 @@ void GridModel::SetHeaderHeight(double units) {
 
 // ---- cells -------------------------------------------------------------------
 
-void GridModel::putText(Cell& c, int col, const QString& text) {
+void GridModel::putText(int col, int row, const QString& text) {
     const ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    const int c = col - 1;
+    const std::size_t r = static_cast<std::size_t>(row - 1);
     if (ci.kind == CellKind::Text) {
-        c.text = text;
-        c.hasValue = false;
-        c.value = 0;
+        double days = 0;
+        if (text.isEmpty())
+            cells_.setContent(c, r, {});
+        else if (KeptAsDateTime(text, days))
+            cells_.setContent(c, r, Kept(kDateTime, days));
+        else
+            cells_.setText(c, r, text);
         return;
     }
     bool ok = false;
     const QString t = text.trimmed();
     double v = t.isEmpty() ? 0 : t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) {
-        c.text.clear();
-        c.hasValue = false;
-        c.value = 0;
+        cells_.setContent(c, r, {});
         return;
     }
-    putNumber(c, col, v, 15);
+    putNumber(col, row, v, 15);
 }
 
-void GridModel::putNumber(Cell& c, int col, double v, int digits) {
+void GridModel::putNumber(int col, int row, double v, int digits) {
     const ColumnInfo& ci = cols_[static_cast<std::size_t>(col - 1)];
+    const int c = col - 1;
+    const std::size_t r = static_cast<std::size_t>(row - 1);
     if (ci.kind == CellKind::Text) {
-        c.text = Grid::PlainNumberText(v, digits);
-        c.hasValue = false;
-        c.value = 0;
+        if (!std::isfinite(v))
+            cells_.setContent(c, r, {});
+        else if (digits >= 1 && digits <= kMaxPlainDigits)
+            cells_.setContent(c, r, Kept(static_cast<std::uint8_t>(kPlainBase + digits), v));
+        else
+            cells_.setText(c, r, Grid::PlainNumberText(v, digits));
         return;
     }
     if (ci.kind == CellKind::Integer) v = std::nearbyint(v);
     if (!std::isfinite(v) || v < ci.lo || v > ci.hi) {
-        c.text.clear();
-        c.hasValue = false;
-        c.value = 0;
+        cells_.setContent(c, r, {});
         return;
     }
-    c.value = v;
-    c.hasValue = true;
-    c.text.clear();  // shown from the number (cellText)
+    cells_.setContent(c, r, Kept(kNumber, v));
 }
 
-QString GridModel::cellText(const Cell& c, const ColumnInfo& ci) {
-    if (ci.kind == CellKind::Text) return c.text;
-    return c.hasValue ? NumberInKind(c.value, ci.kind) : QString();
+QString GridModel::cellText(Content k, CellKind kind) const {
+    switch (k.tag) {
+    case GridCells::kEmpty: return {};
+    case GridCells::kPooledText: return cells_.pooledText(k.bits);
+    case kNumber: return NumberInKind(NumberOf(k), kind);
+    case kDateTime: return Grid::GeneralDateTimeText(NumberOf(k));
+    default: break;
+    }
+    if (k.tag >= kPlainBase) return Grid::PlainNumberText(NumberOf(k), k.tag - kPlainBase);
+    return Grid::FixedText(NumberOf(k), k.tag - kFixedBase);
+}
+
+double GridModel::shownValue(Content k, CellKind kind) const {
+    switch (k.tag) {
+    case GridCells::kEmpty: return 0;
+    case GridCells::kPooledText: return cells_.pooledLeadingNumber(k.bits);
+    case kNumber: return ShownNumberInKind(NumberOf(k), kind);
+    case kDateTime: {
+        // The text starts with the month, or the hour when the date part is 0.
+        const double days = NumberOf(k);
+        if (std::trunc(days) == 0) return RecordCodec::DaysToSecondsOfDay(days) / 3600;
+        return RecordCodec::DaysToDate(days).month();
+    }
+    default: break;
+    }
+    const double v = NumberOf(k);
+    if (k.tag >= kPlainBase) {
+        // A whole number of no more digits than the text shows reads back as itself.
+        const int digits = k.tag - kPlainBase;
+        if (v == std::trunc(v) && std::fabs(v) < std::pow(10.0, std::min(digits, 15)))
+            return v == 0 ? 0.0 : v;
+        return Grid::LeadingNumberWithExponent(Grid::PlainNumberText(v, digits));
+    }
+    return Grid::FixedValue(v, k.tag - kFixedBase);
 }
 
 QString GridModel::Text(int col, int row) const {
@@ -413,8 +608,8 @@ QString GridModel::Text(int col, int row) const {
         return {};
     }
     if (col == 0) return (row >= 1 && row <= MaxRows()) ? QString::number(row) : QString();
-    const Cell* c = findCell(col, row);
-    return c ? cellText(*c, cols_[static_cast<std::size_t>(col - 1)]) : QString();
+    if (!validCell(col, row)) return {};
+    return cellText(contentOf(col, row), cols_[static_cast<std::size_t>(col - 1)].kind);
 }
 
 void GridModel::SetText(int col, int row, const QString& text) {
@@ -425,16 +620,14 @@ void GridModel::SetText(int col, int row, const QString& text) {
         else dataDirty_ = true;
         return;
     }
-    Cell* c = cellFor(col, row);
-    if (!c) return;
-    putText(*c, col, text);
+    if (!validCell(col, row)) return;
+    putText(col, row, text);
     changed(col, row, col, row);
 }
 
 void GridModel::SetNumber(int col, int row, double v, int digits) {
-    Cell* c = cellFor(col, row);
-    if (!c) return;
-    putNumber(*c, col, v, digits);
+    if (!validCell(col, row)) return;
+    putNumber(col, row, v, digits);
     changed(col, row, col, row);
 }
 
@@ -443,19 +636,41 @@ void GridModel::SetDateTime(int col, int row, double days) {
         SetNumber(col, row, days);
         return;
     }
-    SetText(col, row, Grid::GeneralDateTimeText(days));
+    if (!validCell(col, row)) return;
+    // Kept as the day count; shown as Grid::GeneralDateTimeText.
+    cells_.setContent(col - 1, static_cast<std::size_t>(row - 1),
+                      RecordCodec::IsCalendarDays(days) ? Kept(kDateTime, days) : Content{});
+    changed(col, row, col, row);
+}
+
+void GridModel::SetFixed(int col, int row, double v, int decimals) {
+    if (ColKind(col) != CellKind::Text) {
+        SetNumber(col, row, Grid::FixedValue(v, decimals));
+        return;
+    }
+    if (!validCell(col, row)) return;
+    decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+    cells_.setContent(col - 1, static_cast<std::size_t>(row - 1),
+                      std::isfinite(v) ? Kept(static_cast<std::uint8_t>(kFixedBase + decimals), v)
+                                       : Content{});
+    changed(col, row, col, row);
 }
 
 double GridModel::Value(int col, int row) const {
-    const Cell* c = findCell(col, row);
-    if (!c) return 0;
-    if (ColKind(col) != CellKind::Text) return c->hasValue ? c->value : 0;
-    return Grid::LeadingNumberWithExponent(c->text);
+    if (!validCell(col, row)) return 0;
+    const Content k = contentOf(col, row);
+    const CellKind kind = cols_[static_cast<std::size_t>(col - 1)].kind;
+    if (kind != CellKind::Text) return k.tag == kNumber ? NumberOf(k) : 0;
+    return shownValue(k, kind);
 }
 
 bool GridModel::HasNumber(int col, int row) const {
-    const Cell* c = findCell(col, row);
-    return c && c->hasValue;
+    return validCell(col, row) && contentOf(col, row).tag == kNumber;
+}
+
+double GridModel::ShownValue(int col, int row) const {
+    if (!validCell(col, row)) return 0;
+    return shownValue(contentOf(col, row), cols_[static_cast<std::size_t>(col - 1)].kind);
 }
 
 // ---- colours -----------------------------------------------------------------
@@ -464,21 +679,19 @@ void GridModel::SetBackColour(int col, int row, std::uint32_t bgr) {
     bgr &= 0xFFFFFF;
     if (col == -1) {
         if (row < 1 || row > MaxRows() || MaxCols() == 0) return;
-        RowData& r = rows_[static_cast<std::size_t>(row - 1)];
-        if (r.cells.size() < cols_.size()) r.cells.resize(cols_.size());
-        for (Cell& c : r.cells) c.colour = bgr;
+        cells_.setRowColour(static_cast<std::size_t>(row - 1), bgr);
         changed(1, row, MaxCols(), row);
         return;
     }
-    Cell* c = cellFor(col, row);
-    if (!c) return;
-    c->colour = bgr;
+    if (!validCell(col, row)) return;
+    cells_.setColour(col - 1, static_cast<std::size_t>(row - 1), bgr);
     changed(col, row, col, row);
 }
 
 std::uint32_t GridModel::BackColour(int col, int row) const {
-    const Cell* c = findCell(col == -1 ? 1 : col, row);
-    return c ? c->colour : Grid::kWhite;
+    if (col == -1) col = 1;
+    if (!validCell(col, row)) return Grid::kWhite;
+    return cells_.colour(col - 1, static_cast<std::size_t>(row - 1));
 }
 
 // ---- blocks ------------------------------------------------------------------
@@ -492,15 +705,7 @@ void GridModel::ClearBlock(int col1, int row1, int col2, int row2) {
     col1 = std::max(col1, 1); col2 = std::min(col2, MaxCols());
     row1 = std::max(row1, 1); row2 = std::min(row2, MaxRows());
     if (col1 > col2 || row1 > row2) return;
-    for (int r = row1; r <= row2; ++r) {
-        RowData& rd = rows_[static_cast<std::size_t>(r - 1)];
-        for (int c = col1; c <= col2 && static_cast<std::size_t>(c) <= rd.cells.size(); ++c) {
-            Cell& cell = rd.cells[static_cast<std::size_t>(c - 1)];
-            cell.text.clear();
-            cell.hasValue = false;
-            cell.value = 0;
-        }
-    }
+    cells_.clear(col1 - 1, col2 - 1, static_cast<std::size_t>(row1 - 1), static_cast<std::size_t>(row2 - 1));
     changed(col1, row1, col2, row2);
 }
 
@@ -513,8 +718,8 @@ void GridModel::SetBlockBackColour(int col1, int row1, int col2, int row2, std::
     col1 = std::max(col1, 1); col2 = std::min(col2, MaxCols());
     row1 = std::max(row1, 1); row2 = std::min(row2, MaxRows());
     if (col1 > col2 || row1 > row2) return;
-    for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c) cellFor(c, r)->colour = bgr & 0xFFFFFF;
+    cells_.fillColour(col1 - 1, col2 - 1, static_cast<std::size_t>(row1 - 1),
+                      static_cast<std::size_t>(row2 - 1), bgr & 0xFFFFFF);
     changed(col1, row1, col2, row2);
 }
 
@@ -524,7 +729,7 @@ void GridModel::InsertRow(int row) {
     if (row < 1 || row > MaxRows() + 1) return;
     if (redraw_) beginInsertRows({}, row - 1, row - 1);
     else structureWillChange();
-    rows_.insert(static_cast<std::size_t>(row - 1), RowData{});
+    cells_.insertRow(static_cast<std::size_t>(row - 1));
     if (redraw_) endInsertRows();
 }
 
@@ -533,13 +738,13 @@ void GridModel::DeleteRow(int row) {
     const int last = MaxRows();
     if (redraw_) beginRemoveRows({}, row - 1, row - 1);
     else structureWillChange();
-    if (rows_[static_cast<std::size_t>(row - 1)].selected) --selectedCount_;
-    rows_.erase(static_cast<std::size_t>(row - 1));
+    if (cells_.selected(static_cast<std::size_t>(row - 1))) --selectedCount_;
+    cells_.eraseRow(static_cast<std::size_t>(row - 1));
     if (redraw_) {
         endRemoveRows();
         beginInsertRows({}, last - 1, last - 1);
     }
-    rows_.insert(rows_.size(), RowData{});
+    cells_.insertRow(cells_.rows());
     if (redraw_) endInsertRows();
 }
 
@@ -547,64 +752,51 @@ void GridModel::RemoveRow(int row) {
     if (row < 1 || row > MaxRows()) return;
     if (redraw_) beginRemoveRows({}, row - 1, row - 1);
     else structureWillChange();
-    if (rows_[static_cast<std::size_t>(row - 1)].selected) --selectedCount_;
-    rows_.erase(static_cast<std::size_t>(row - 1));
+    if (cells_.selected(static_cast<std::size_t>(row - 1))) --selectedCount_;
+    cells_.eraseRow(static_cast<std::size_t>(row - 1));
     if (redraw_) endRemoveRows();
     clampTopRow();
 }
+
+namespace {
+struct ContentHash {
+    std::size_t operator()(const GridCells::Content& k) const {
+        return std::hash<std::uint64_t>()(k.bits ^ (std::uint64_t(k.tag) << 57));
+    }
+};
+}  // namespace
 
 void GridModel::Sort(int key1, int key2, int key3) {
     std::vector<int> keys;
     for (int k : {key1, key2, key3})
         if (k >= 1 && k <= MaxCols()) keys.push_back(k - 1);
-    const std::size_t n = rows_.size();
+    const std::size_t n = cells_.rows();
     if (keys.empty() || n < 2) return;
 
     if (redraw_) beginResetModel();
     else structureWillChange();
 
-    std::vector<RowData> all = rows_.takeAll();
-    static const QString kEmpty;
     const std::size_t nk = keys.size();
     // Each key text becomes its rank among the column's distinct texts, so
-    // the row sort compares whole numbers and every distinct text is
-    // compared only while ranking (a date column holds few distinct texts).
+    // the row sort compares whole numbers and every distinct text is made
+    // and compared only while ranking (a date column holds few distinct
+    // texts). Cells keeping the same content show the same text.
     std::vector<std::uint32_t> ranks(n * nk);
     for (std::size_t k = 0; k < nk; ++k) {
-        const std::size_t c = static_cast<std::size_t>(keys[k]);
-        const ColumnInfo& ci = cols_[c];
+        const int c = keys[k];
+        const CellKind kind = cols_[static_cast<std::size_t>(c)].kind;
         std::vector<Grid::SortKey> distinct;
-        std::deque<QString> shown;  // texts of numeric cells, made once per value
-        auto addKey = [&](const QString* t) {
-            distinct.push_back(Grid::MakeKey(t));
-            return static_cast<std::uint32_t>(distinct.size() - 1);
-        };
-        if (ci.kind == CellKind::Text) {
-            QHash<QString, std::uint32_t> ids;
-            for (std::size_t i = 0; i < n; ++i) {
-                const QString& t = c < all[i].cells.size() ? all[i].cells[c].text : kEmpty;
-                auto it = ids.constFind(t);
-                if (it == ids.constEnd()) it = ids.insert(t, addKey(&t));
-                ranks[i * nk + k] = it.value();
+        std::deque<QString> shown;  // each distinct content's text, made once
+        std::unordered_map<Content, std::uint32_t, ContentHash> ids;
+        cells_.forEachInColumn(c, [&](std::size_t r, Content content) {
+            auto it = ids.find(content);
+            if (it == ids.end()) {
+                shown.push_back(cellText(content, kind));
+                distinct.push_back(Grid::MakeKey(&shown.back()));
+                it = ids.emplace(content, static_cast<std::uint32_t>(distinct.size() - 1)).first;
             }
-        } else {
-            std::unordered_map<double, std::uint32_t> ids;
-            const std::uint32_t emptyId = addKey(&kEmpty);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Cell* cell = c < all[i].cells.size() ? &all[i].cells[c] : nullptr;
-                if (!cell || !cell->hasValue) {
-                    ranks[i * nk + k] = emptyId;
-                    continue;
-                }
-                const double v = cell->value == 0 ? 0.0 : cell->value;  // -0 shows as 0
-                auto it = ids.find(v);
-                if (it == ids.end()) {
-                    shown.push_back(cellText(*cell, ci));
-                    it = ids.emplace(v, addKey(&shown.back())).first;
-                }
-                ranks[i * nk + k] = it->second;
-            }
-        }
+            ranks[r * nk + k] = it->second;
+        });
         std::vector<std::pair<Grid::SortKey, std::uint32_t>> byOrder;
         byOrder.reserve(distinct.size());
         for (std::size_t j = 0; j < distinct.size(); ++j)
@@ -630,16 +822,13 @@ void GridModel::Sort(int key1, int key2, int key3) {
         }
         return false;
     });
-    std::vector<RowData> sorted;
-    sorted.reserve(n);
-    for (std::size_t i : order) sorted.push_back(std::move(all[i]));
-    rows_.assign(std::move(sorted));
+    cells_.reorder(order);
 
     if (redraw_) endResetModel();
 }
 
 bool GridModel::Reorder(const std::vector<int>& order) {
-    const std::size_t n = rows_.size();
+    const std::size_t n = cells_.rows();
     if (order.size() != n) return false;
     std::vector<char> seen(n, 0);
     for (int r : order) {
@@ -650,11 +839,9 @@ bool GridModel::Reorder(const std::vector<int>& order) {
 
     if (redraw_) beginResetModel();
     else structureWillChange();
-    std::vector<RowData> all = rows_.takeAll();
-    std::vector<RowData> ordered;
-    ordered.reserve(n);
-    for (int r : order) ordered.push_back(std::move(all[static_cast<std::size_t>(r - 1)]));
-    rows_.assign(std::move(ordered));
+    std::vector<std::size_t> from(n);
+    for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<std::size_t>(order[i] - 1);
+    cells_.reorder(from);
     if (redraw_) endResetModel();
     return true;
 }
@@ -697,9 +884,10 @@ void GridModel::SetVisibleRows(int n) {
 
 // ---- selection -----------------------------------------------------------------
 
-void GridModel::setSelected(RowData& r, bool on) {
-    if (r.selected == on) return;
-    r.selected = on;
+void GridModel::setSelected(int row, bool on) {
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    if (cells_.selected(r) == on) return;
+    cells_.setSelected(r, on);
     selectedCount_ += on ? 1 : -1;
 }
 
@@ -710,7 +898,7 @@ void GridModel::SetMode(Mode m) {
 
 bool GridModel::IsRowSelected(int row) const {
     if (row < 1 || row > MaxRows()) return false;
-    return rows_[static_cast<std::size_t>(row - 1)].selected;
+    return cells_.selected(static_cast<std::size_t>(row - 1));
 }
 
 void GridModel::SelectRow(int row, bool selected) {
@@ -718,18 +906,18 @@ void GridModel::SelectRow(int row, bool selected) {
     if (selected && selectedCount_ > 0 && (mode_ == Mode::Single || mode_ == Mode::Row)) {
         for (int r : SelectedRows())
             if (r != row) {
-                setSelected(rows_[static_cast<std::size_t>(r - 1)], false);
+                setSelected(r, false);
                 changed(1, r, std::max(1, MaxCols()), r);
             }
     }
-    setSelected(rows_[static_cast<std::size_t>(row - 1)], selected);
+    setSelected(row, selected);
     if (MaxCols() > 0) changed(1, row, MaxCols(), row);
 }
 
 void GridModel::ClearSelection() {
     if (selectedCount_ == 0) return;
     for (int r : SelectedRows()) {
-        setSelected(rows_[static_cast<std::size_t>(r - 1)], false);
+        setSelected(r, false);
         if (MaxCols() > 0) changed(1, r, MaxCols(), r);
     }
 }
@@ -739,14 +927,14 @@ std::vector<int> GridModel::SelectedRows() const {
     if (selectedCount_ == 0) return out;
     out.reserve(static_cast<std::size_t>(selectedCount_));
     for (int r = 1; r <= MaxRows(); ++r)
-        if (rows_[static_cast<std::size_t>(r - 1)].selected) out.push_back(r);
+        if (cells_.selected(static_cast<std::size_t>(r - 1))) out.push_back(r);
     return out;
 }
 
 int GridModel::FirstSelectedRow() const {
     if (selectedCount_ == 0) return 0;
     for (int r = 1; r <= MaxRows(); ++r)
-        if (rows_[static_cast<std::size_t>(r - 1)].selected) return r;
+        if (cells_.selected(static_cast<std::size_t>(r - 1))) return r;
     return 0;
 }
 

@@ -10,10 +10,12 @@
 // Colours are 0x00BBGGRR values, as the windows write them (&HC0FFC0).
 //
 // With redraw off, changes notify no view; the view is reset once when redraw
-// comes back on. Rows are kept in blocks, so single-row inserts and deletes
-// in a long grid stay cheap.
+// comes back on. Cells are kept compact (GridCells.h): numbers as numbers,
+// date-times as day counts, repeated texts once; a cell's text is made when
+// it is read (shown, sorted, exported). Rows are kept in blocks, so
+// single-row inserts and deletes in a long grid stay cheap.
 
-#include "platform/RowBlocks.h"
+#include "platform/GridCells.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -56,6 +58,15 @@ QString GeneralDateTimeText(double days);
 // a double, 7 for a single.
 QString PlainNumberText(double v, int digits = 15);
 
+// A number with fixed decimals, at least one integer digit, a leading minus
+// for a negative value, rounded as the number formats of the loggers' era
+// rounded: on the value's 15 significant decimal digits, halves away from
+// zero (0.25 shows 0.3, 1.005 shows 1.01). "#0.0" is FixedText(v, 1).
+// "" for a value that is not finite.
+QString FixedText(double v, int decimals);
+// The number FixedText's text stands for (NaN where the text is empty).
+double FixedValue(double v, int decimals);
+
 // The number at the start of a text: blanks before it skipped, then a sign,
 // digits, a decimal point and an exponent ("E-05"); reading stops at the
 // first blank or other character after it. "-1.0 mph" gives -1, "1E-05"
@@ -79,7 +90,7 @@ public:
     ~GridModel() override;
 
     // ---- shape ------------------------------------------------------------
-    int MaxRows() const { return static_cast<int>(rows_.size()); }
+    int MaxRows() const { return static_cast<int>(cells_.rows()); }
     void SetMaxRows(int n);  // grows with empty rows, drops rows beyond n; 0 empties
     int MaxCols() const { return static_cast<int>(cols_.size()); }
     void SetMaxCols(int n);
@@ -114,10 +125,19 @@ public:
     // Writes a date-time (day count): a text cell shows the general
     // date-and-time text; a numeric cell takes the day count as a number.
     void SetDateTime(int col, int row, double days);
+    // Writes a number with fixed decimals: a text cell shows
+    // Grid::FixedText(v, decimals); a numeric cell takes Grid::FixedValue
+    // as SetNumber does.
+    void SetFixed(int col, int row, double v, int decimals);
     // The number of a cell: a numeric cell's number (0 when empty); for a
     // text cell the number at the start of its text.
     double Value(int col, int row) const;
     bool HasNumber(int col, int row) const;  // a numeric cell holding a number
+    // The number at the start of the text the cell shows, as
+    // Grid::LeadingNumberWithExponent(Text(col, row)) reads it (a numeric
+    // cell's number as its kind rounds it; 0 for an empty cell), worked out
+    // without making the text where the cell keeps a number.
+    double ShownValue(int col, int row) const;
 
     // ---- colours ----------------------------------------------------------
     // col -1 colours the whole row (every cell of it).
@@ -203,16 +223,6 @@ signals:
     void RedrawChanged(bool on);
 
 private:
-    struct Cell {
-        QString text;  // text cells only; numeric cells show their number
-        double value = 0;
-        std::uint32_t colour = Grid::kWhite;
-        bool hasValue = false;
-    };
-    struct RowData {
-        std::vector<Cell> cells;  // grows on first write; missing cells are empty
-        bool selected = false;
-    };
     struct ColumnInfo {
         QString header;
         double width = 8;
@@ -220,19 +230,21 @@ private:
         Grid::CellKind kind = Grid::CellKind::Text;
         double lo = -99999999, hi = 99999999;
     };
+    using Content = GridCells::Content;
 
     bool validCell(int col, int row) const;
-    Cell* cellFor(int col, int row);              // allocates the row's cells
-    const Cell* findCell(int col, int row) const;  // nullptr when empty
-    void putText(Cell& c, int col, const QString& text);
-    void putNumber(Cell& c, int col, double v, int digits);
-    static QString cellText(const Cell& c, const ColumnInfo& ci);
+    Content contentOf(int col, int row) const { return cells_.content(col - 1, std::size_t(row - 1)); }
+    // What a cell of this column keeps for a text or a number.
+    void putText(int col, int row, const QString& text);
+    void putNumber(int col, int row, double v, int digits);
+    QString cellText(Content k, Grid::CellKind kind) const;
+    double shownValue(Content k, Grid::CellKind kind) const;
     void changed(int col1, int row1, int col2, int row2);
     void structureWillChange();  // redraw off: start the one reset
     void clampTopRow();
-    void setSelected(RowData& r, bool on);
+    void setSelected(int row, bool on);
 
-    RowBlocks<RowData> rows_;
+    GridCells cells_;
     std::vector<ColumnInfo> cols_;
     double headerHeight_ = 0;
     Grid::Mode mode_ = Grid::Mode::Normal;

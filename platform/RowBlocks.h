@@ -3,6 +3,14 @@
 // erasing one element in the middle of a long sequence moves at most one
 // block and a table of block starts, never the whole sequence. The grid
 // keeps its rows in one (86,400-row point grids are edited row by row).
+//
+// BlockList finds elements and splits, drops and adds blocks; what a block
+// holds and how it inserts or erases inside itself is the block's own. A
+// block type has
+//     std::size_t size() const;
+//     void resize(std::size_t n);            // grows with fresh elements, or drops from the end
+//     Block splitTail(std::size_t at);       // moves elements [at, size()) into a new block
+// RowBlocks<T> is the plain sequence of values over it.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,119 +18,20 @@
 #include <utility>
 #include <vector>
 
-template <typename T>
-class RowBlocks {
+template <typename Block>
+class BlockList {
 public:
-    static constexpr std::size_t kSplitAt = 1024;  // a block this full splits in two
+    static constexpr std::size_t kSplitAt = 1024;    // a block this full splits in two
+    static constexpr std::size_t kFillTo = kSplitAt / 2;  // blocks made in one go hold this many
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    std::size_t blockCount() const { return blocks_.size(); }
+    Block& block(std::size_t b) { return blocks_[b]; }
+    const Block& block(std::size_t b) const { return blocks_[b]; }
+    std::size_t blockStart(std::size_t b) const { return starts_[b]; }
 
-    T& operator[](std::size_t i) {
-        auto [b, off] = locate(i);
-        return blocks_[b][off];
-    }
-    const T& operator[](std::size_t i) const {
-        auto [b, off] = locate(i);
-        return blocks_[b][off];
-    }
-
-    void clear() {
-        blocks_.clear();
-        starts_.clear();
-        size_ = 0;
-        lastBlock_ = 0;
-    }
-
-    // Grows with default elements or drops elements from the end.
-    void resize(std::size_t n) {
-        while (size_ > n) {
-            std::vector<T>& last = blocks_.back();
-            std::size_t drop = std::min(last.size(), size_ - n);
-            last.resize(last.size() - drop);
-            size_ -= drop;
-            if (last.empty()) {
-                blocks_.pop_back();
-                starts_.pop_back();
-            }
-        }
-        while (size_ < n) {
-            if (blocks_.empty() || blocks_.back().size() >= kSplitAt / 2) {
-                starts_.push_back(size_);
-                blocks_.emplace_back();
-                blocks_.back().reserve(kSplitAt / 2);
-            }
-            std::vector<T>& last = blocks_.back();
-            std::size_t add = std::min(kSplitAt / 2 - last.size(), n - size_);
-            last.resize(last.size() + add);
-            size_ += add;
-        }
-        lastBlock_ = 0;
-    }
-
-    // Inserts before position i (i == size() appends).
-    void insert(std::size_t i, T value) {
-        if (blocks_.empty()) {
-            blocks_.emplace_back();
-            starts_.push_back(0);
-        }
-        std::size_t b, off;
-        if (i >= size_) {
-            b = blocks_.size() - 1;
-            off = blocks_[b].size();
-        } else {
-            std::tie(b, off) = locate(i);
-        }
-        std::vector<T>& blk = blocks_[b];
-        blk.insert(blk.begin() + static_cast<std::ptrdiff_t>(off), std::move(value));
-        ++size_;
-        for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
-        if (blk.size() >= kSplitAt) split(b);
-    }
-
-    void erase(std::size_t i) {
-        auto [b, off] = locate(i);
-        std::vector<T>& blk = blocks_[b];
-        blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(off));
-        --size_;
-        for (std::size_t k = b + 1; k < starts_.size(); ++k) --starts_[k];
-        if (blk.empty()) {
-            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
-            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
-            lastBlock_ = 0;
-        }
-    }
-
-    // Moves every element out, in order; the sequence is left empty.
-    std::vector<T> takeAll() {
-        std::vector<T> out;
-        out.reserve(size_);
-        for (auto& blk : blocks_)
-            for (auto& v : blk) out.push_back(std::move(v));
-        clear();
-        return out;
-    }
-
-    // Replaces the contents with these elements, in order.
-    void assign(std::vector<T>&& items) {
-        clear();
-        for (std::size_t i = 0; i < items.size(); i += kSplitAt / 2) {
-            std::size_t end = std::min(items.size(), i + kSplitAt / 2);
-            starts_.push_back(i);
-            blocks_.emplace_back();
-            blocks_.back().reserve(kSplitAt / 2);
-            for (std::size_t k = i; k < end; ++k) blocks_.back().push_back(std::move(items[k]));
-        }
-        size_ = items.size();
-    }
-
-    template <typename F>
-    void forEach(F f) {
-        for (auto& blk : blocks_)
-            for (auto& v : blk) f(v);
-    }
-
-private:
+    // The block of element i and its place in that block.
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
         // Most accesses walk the rows in order: try the block used last first.
         std::size_t b = lastBlock_;
@@ -134,21 +43,186 @@ private:
         return {b, i - starts_[b]};
     }
 
+    void clear() {
+        blocks_.clear();
+        starts_.clear();
+        size_ = 0;
+        lastBlock_ = 0;
+    }
+
+    // Grows with fresh elements, in blocks made from `fresh` (an empty
+    // block), or drops elements from the end.
+    void resize(std::size_t n, const Block& fresh = Block{}) {
+        while (size_ > n) {
+            Block& last = blocks_.back();
+            const std::size_t drop = std::min(last.size(), size_ - n);
+            last.resize(last.size() - drop);
+            size_ -= drop;
+            if (last.size() == 0) {
+                blocks_.pop_back();
+                starts_.pop_back();
+            }
+        }
+        while (size_ < n) {
+            if (blocks_.empty() || blocks_.back().size() >= kFillTo) {
+                starts_.push_back(size_);
+                blocks_.push_back(fresh);
+            }
+            Block& last = blocks_.back();
+            const std::size_t add = std::min(kFillTo - last.size(), n - size_);
+            last.resize(last.size() + add);
+            size_ += add;
+        }
+        lastBlock_ = 0;
+    }
+
+    // One element before position i (i == size() appends): insertAt(block,
+    // offset) puts it into the block that `fresh` starts when there is none.
+    template <typename InsertAt>
+    void insert(std::size_t i, const Block& fresh, InsertAt insertAt) {
+        if (blocks_.empty()) {
+            blocks_.push_back(fresh);
+            starts_.push_back(0);
+        }
+        std::size_t b, off;
+        if (i >= size_) {
+            b = blocks_.size() - 1;
+            off = blocks_[b].size();
+        } else {
+            std::tie(b, off) = locate(i);
+        }
+        insertAt(blocks_[b], off);
+        ++size_;
+        for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
+        if (blocks_[b].size() >= kSplitAt) split(b);
+    }
+
+    // Element i goes: eraseAt(block, offset) takes it out of its block.
+    template <typename EraseAt>
+    void erase(std::size_t i, EraseAt eraseAt) {
+        auto [b, off] = locate(i);
+        eraseAt(blocks_[b], off);
+        --size_;
+        for (std::size_t k = b + 1; k < starts_.size(); ++k) --starts_[k];
+        if (blocks_[b].size() == 0) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
+            lastBlock_ = 0;
+        }
+    }
+
+    // Replaces the contents with these blocks, in order (empty ones left out).
+    void assign(std::vector<Block>&& blocks) {
+        clear();
+        for (Block& blk : blocks) {
+            if (blk.size() == 0) continue;
+            starts_.push_back(size_);
+            size_ += blk.size();
+            blocks_.push_back(std::move(blk));
+        }
+    }
+
+    // Moves the blocks out, in order; the sequence is left empty.
+    std::vector<Block> takeBlocks() {
+        std::vector<Block> out = std::move(blocks_);
+        clear();
+        return out;
+    }
+
+    template <typename F>
+    void forEachBlock(F f) {
+        for (Block& blk : blocks_) f(blk);
+    }
+    template <typename F>
+    void forEachBlock(F f) const {
+        for (const Block& blk : blocks_) f(blk);
+    }
+
+private:
     void split(std::size_t b) {
-        std::vector<T>& blk = blocks_[b];
-        std::size_t half = blk.size() / 2;
-        std::vector<T> tail;
-        tail.reserve(kSplitAt / 2);
-        for (std::size_t k = half; k < blk.size(); ++k) tail.push_back(std::move(blk[k]));
-        blk.resize(half);
-        std::size_t start = starts_[b] + half;
+        const std::size_t half = blocks_[b].size() / 2;
+        Block tail = blocks_[b].splitTail(half);
+        const std::size_t start = starts_[b] + half;
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, start);
         lastBlock_ = 0;
     }
 
-    std::vector<std::vector<T>> blocks_;
+    std::vector<Block> blocks_;
     std::vector<std::size_t> starts_;  // index of each block's first element
     std::size_t size_ = 0;
     mutable std::size_t lastBlock_ = 0;
+};
+
+// A plain sequence of values in blocks.
+template <typename T>
+class RowBlocks {
+public:
+    static constexpr std::size_t kSplitAt = BlockList<int>::kSplitAt;
+
+    std::size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+
+    T& operator[](std::size_t i) {
+        auto [b, off] = list_.locate(i);
+        return list_.block(b)[off];
+    }
+    const T& operator[](std::size_t i) const {
+        auto [b, off] = list_.locate(i);
+        return list_.block(b)[off];
+    }
+
+    void clear() { list_.clear(); }
+    void resize(std::size_t n) { list_.resize(n); }
+
+    void insert(std::size_t i, T value) {
+        list_.insert(i, Values{}, [&](Values& blk, std::size_t off) {
+            blk.insert(blk.begin() + static_cast<std::ptrdiff_t>(off), std::move(value));
+        });
+    }
+    void erase(std::size_t i) {
+        list_.erase(i, [](Values& blk, std::size_t off) {
+            blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(off));
+        });
+    }
+
+    // Moves every element out, in order; the sequence is left empty.
+    std::vector<T> takeAll() {
+        std::vector<T> out;
+        out.reserve(size());
+        for (Values& blk : list_.takeBlocks())
+            for (T& v : blk) out.push_back(std::move(v));
+        return out;
+    }
+
+    // Replaces the contents with these elements, in order.
+    void assign(std::vector<T>&& items) {
+        std::vector<Values> blocks;
+        for (std::size_t i = 0; i < items.size(); i += decltype(list_)::kFillTo) {
+            const std::size_t end = std::min(items.size(), i + decltype(list_)::kFillTo);
+            blocks.emplace_back();
+            blocks.back().reserve(decltype(list_)::kFillTo);
+            for (std::size_t k = i; k < end; ++k) blocks.back().push_back(std::move(items[k]));
+        }
+        list_.assign(std::move(blocks));
+    }
+
+    template <typename F>
+    void forEach(F f) {
+        list_.forEachBlock([&](Values& blk) {
+            for (T& v : blk) f(v);
+        });
+    }
+
+private:
+    struct Values : std::vector<T> {
+        Values splitTail(std::size_t at) {
+            Values tail;
+            tail.reserve(BlockList<Values>::kFillTo);
+            for (std::size_t k = at; k < this->size(); ++k) tail.push_back(std::move((*this)[k]));
+            this->resize(at);
+            return tail;
+        }
+    };
+    BlockList<Values> list_;
 };

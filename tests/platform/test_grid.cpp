@@ -1,11 +1,14 @@
 // The grid model, driven without a window, and its view.
 
 #include "platform/Grid.h"
+#include "platform/GridCells.h"
 #include "platform/RecordCodec.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <gtest/gtest.h>
@@ -511,4 +514,269 @@ TEST(RowBlocks, MatchesAPlainSequence) {
     EXPECT_EQ(b.size(), 0u);
     b.assign(std::move(all));
     for (std::size_t i = 0; i < ref.size(); i += 97) ASSERT_EQ(b[i], ref[i]);
+}
+
+// ---- compact cells -----------------------------------------------------------
+
+namespace {
+
+// What one cell showed right after it was written, and its colour; the
+// grid must keep both in step through every later row operation.
+struct PlainCell {
+    QString text;
+    std::uint32_t colour = Grid::kWhite;
+};
+using PlainTable = std::vector<std::vector<PlainCell>>;  // [row][col]
+
+void ExpectSame(const GridModel& g, const PlainTable& t, const std::vector<bool>& selected,
+                const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(g.MaxRows(), static_cast<int>(t.size()));
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        ASSERT_EQ(g.IsRowSelected(r), selected[static_cast<std::size_t>(r - 1)]) << "row " << r;
+        for (int c = 1; c <= g.MaxCols(); ++c) {
+            const PlainCell& want = t[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+            ASSERT_EQ(g.Text(c, r), want.text) << "row " << r << " col " << c;
+            ASSERT_EQ(g.BackColour(c, r), want.colour) << "row " << r << " col " << c;
+            // The number a cell reads as is the one its text starts with.
+            const double shown = g.ShownValue(c, r);
+            const double read = Grid::LeadingNumberWithExponent(want.text);
+            ASSERT_TRUE(shown == read || (std::isnan(shown) && std::isnan(read)))
+                << want.text.toStdString() << " reads " << shown;
+        }
+    }
+}
+
+}  // namespace
+
+// The cells are kept in blocks of columns, each column's colours, contents
+// and kinds kept once where a block's rows agree. Random writes of every
+// form, colours of cells, rows and blocks, inserts, deletes, resizes,
+// clears, sorts and selections over thousands of rows (many blocks, splits,
+// emptied blocks) must show exactly what a plain table of the texts shown
+// at each write says.
+TEST(GridModel, CompactCellsKeepEveryTextColourAndSelectionInStep) {
+    std::mt19937 rng(2024);
+    GridModel g;
+    const int cols = 6;
+    g.SetMaxCols(cols);
+    g.SetColKind(2, CellKind::Integer);
+    g.SetColKind(3, CellKind::Decimal1);
+    g.SetColKind(4, CellKind::Decimal6);
+    g.SetMode(Mode::Multi);
+    g.SetRedraw(false);
+    PlainTable t;
+    std::vector<bool> sel;
+    auto resize = [&](int n) {
+        g.SetMaxRows(n);
+        t.resize(static_cast<std::size_t>(n), std::vector<PlainCell>(cols));
+        sel.resize(static_cast<std::size_t>(n), false);
+    };
+    resize(3000);
+    const QStringList texts{"SB", "NB", "", "10:00:05", "23:59:59", "24:00:00", "12:00:00 AM",
+                            "03/07/2008", "12/30/1899", "02/30/2008", "0100", " 2", "-1", "-1.0 mph"};
+    const std::uint32_t colours[] = {Grid::kWhite, kPink, kGreen, 0xC0FFFF};
+    auto write = [&](int c, int r) {
+        switch (rng() % 7) {
+        case 0: g.SetText(c, r, texts[static_cast<int>(rng() % texts.size())]); break;
+        case 1: g.SetNumber(c, r, static_cast<double>(static_cast<int>(rng() % 2001) - 1000) / 8.0); break;
+        case 2: g.SetSingle(c, r, static_cast<float>(rng() % 100000) / 7.0f); break;
+        case 3: g.SetDateTime(c, r, 39000.0 + static_cast<double>(rng() % 200000) / 1000.0); break;
+        case 4: g.SetDateTime(c, r, static_cast<double>(rng() % 86400) / 86400.0); break;
+        case 5: g.SetFixed(c, r, static_cast<double>(static_cast<int>(rng() % 20001) - 10000) / 40.0, 1 + rng() % 3); break;
+        default: g.SetNumber(c, r, -1); break;
+        }
+        t[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)].text = g.Text(c, r);
+    };
+    // A load, top to bottom: a column written the same in every row (a date,
+    // a quality) and columns that differ.
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        g.SetText(1, r, QStringLiteral("03/07/2008"));
+        t[static_cast<std::size_t>(r - 1)][0].text = "03/07/2008";
+        for (int c = 2; c <= cols; ++c) write(c, r);
+    }
+    ExpectSame(g, t, sel, "after the load");
+
+    for (int step = 0; step < 6000; ++step) {
+        const int rows = g.MaxRows();
+        const int r = rows > 0 ? 1 + static_cast<int>(rng() % static_cast<unsigned>(rows)) : 0;
+        const int c = 1 + static_cast<int>(rng() % cols);
+        const auto at = static_cast<std::size_t>(r - 1);
+        switch (rng() % 12) {
+        case 0: case 1: case 2:
+            if (r) write(c, r);
+            break;
+        case 3:  // a run band over whole rows
+            if (r) {
+                const int r2 = std::min(rows, r + static_cast<int>(rng() % 700));
+                const std::uint32_t colour = colours[rng() % 4];
+                g.SetBlockBackColour(1, r, cols, r2, colour);
+                for (int k = r; k <= r2; ++k)
+                    for (auto& cell : t[static_cast<std::size_t>(k - 1)]) cell.colour = colour;
+            }
+            break;
+        case 4:  // a marked cell, or a whole row
+            if (r) {
+                const std::uint32_t colour = colours[rng() % 4];
+                if (rng() % 3 == 0) {
+                    g.SetBackColour(-1, r, colour);
+                    for (auto& cell : t[at]) cell.colour = colour;
+                } else {
+                    g.SetBackColour(c, r, colour);
+                    t[at][static_cast<std::size_t>(c - 1)].colour = colour;
+                }
+            }
+            break;
+        case 5:  // rows inserted as the one-row-per-second pass does
+            if (r) {
+                g.InsertRow(r);
+                t.insert(t.begin() + r - 1, std::vector<PlainCell>(cols));
+                sel.insert(sel.begin() + r - 1, false);
+                write(c, r);
+            }
+            break;
+        case 6:
+            if (r) {
+                g.RemoveRow(r);
+                t.erase(t.begin() + r - 1);
+                sel.erase(sel.begin() + r - 1);
+            }
+            break;
+        case 7:
+            if (r) {
+                g.DeleteRow(r);
+                t.erase(t.begin() + r - 1);
+                t.emplace_back(cols);
+                sel.erase(sel.begin() + r - 1);
+                sel.push_back(false);
+            }
+            break;
+        case 8:
+            if (r) {
+                const bool on = !g.IsRowSelected(r);
+                g.SelectRow(r, on);
+                sel[at] = on;
+            }
+            break;
+        case 9:
+            if (r && rng() % 4 == 0) {
+                const int r2 = std::min(rows, r + static_cast<int>(rng() % 40));
+                const int c2 = std::min(cols, c + static_cast<int>(rng() % 3));
+                g.ClearBlock(c, r, c2, r2);
+                for (int k = r; k <= r2; ++k)
+                    for (int cc = c; cc <= c2; ++cc) t[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(cc - 1)].text.clear();
+            }
+            break;
+        case 10:
+            if (step % 500 == 10) resize(std::max(10, rows + static_cast<int>(rng() % 900) - 600));
+            break;
+        default:
+            if (step % 1500 == 11) {
+                // Sorting moves whole rows: keep a tag column to follow them.
+                for (int k = 1; k <= rows; ++k) {
+                    g.SetText(cols, k, QString::number(k));
+                    t[static_cast<std::size_t>(k - 1)][cols - 1].text = QString::number(k);
+                }
+                g.Sort(c == cols ? 1 : c, 0, 0);
+                PlainTable moved(t.size());
+                std::vector<bool> movedSel(sel.size());
+                for (int k = 1; k <= rows; ++k) {
+                    const auto from = static_cast<std::size_t>(g.Text(cols, k).toInt() - 1);
+                    moved[static_cast<std::size_t>(k - 1)] = t[from];
+                    movedSel[static_cast<std::size_t>(k - 1)] = sel[from];
+                }
+                t = std::move(moved);
+                sel = std::move(movedSel);
+            }
+            break;
+        }
+    }
+    g.SetRedraw(true);
+    ExpectSame(g, t, sel, "after the edits");
+    int count = 0;
+    for (bool s : sel) count += s;
+    EXPECT_EQ(g.SelectedCount(), count);
+}
+
+// A text cell keeps each distinct text once, and lets it go when no cell
+// shows it any more: a list refilled again and again keeps no texts of
+// earlier fills.
+TEST(GridCells, PooledTextsGoWithTheirLastCell) {
+    GridCells cells;
+    cells.setCols(2);
+    cells.setRows(1000);
+    for (std::size_t r = 0; r < 1000; ++r) cells.setText(0, r, r % 2 ? QStringLiteral("NB") : QStringLiteral("SB"));
+    EXPECT_EQ(cells.pooledTexts(), 2u);
+    for (int fill = 0; fill < 5; ++fill)
+        for (std::size_t r = 0; r < 1000; ++r) cells.setText(1, r, QStringLiteral("fill %1 row %2").arg(fill).arg(r));
+    EXPECT_EQ(cells.pooledTexts(), 1002u);
+    cells.eraseRow(0);
+    cells.clear(1, 1, 0, 498);
+    EXPECT_EQ(cells.pooledTexts(), 2u + 500u);
+    cells.setCols(1);
+    EXPECT_EQ(cells.pooledTexts(), 2u);
+    EXPECT_EQ(cells.pooledText(cells.content(0, 0).bits), "NB");  // row 1 moved up
+    cells.setRows(0);
+    EXPECT_EQ(cells.pooledTexts(), 0u);
+}
+
+// The number a cell reads as, worked out without its text, is the one its
+// text starts with, for every kind: halves, values next to a half, signs of
+// values that show as zero, and the general date-and-time texts.
+TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
+    GridModel g;
+    g.SetMaxCols(5);
+    g.SetColKind(1, CellKind::Integer);
+    g.SetColKind(2, CellKind::Decimal1);
+    g.SetColKind(3, CellKind::Decimal2);
+    g.SetColKind(4, CellKind::Decimal6);
+    g.SetMaxRows(1);
+    std::mt19937_64 rng(5);
+    std::vector<double> values{0.25, 0.35, -0.05, -0.04, 1.005, 2.675, 0.125, -1.0, -0.95, -1.05,
+                               -0.9500000000000001, 99999999.95, 45.5020565, -122.5020565, 1e-9, -0.0};
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, static_cast<int>(rng() % 12) - 4);
+        values.push_back((static_cast<double>(rng() % 2000001) - 1000000.0) / 1000000.0 * scale);
+        // values on a half of some decimal place, and one step beside it
+        const double half = (static_cast<double>(rng() % 20001) - 10000.0 + 0.5) / std::pow(10.0, rng() % 7);
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+    }
+    for (double v : values) {
+        for (int c = 1; c <= 5; ++c) {
+            if (c == 5) g.SetFixed(c, 1, v, static_cast<int>(rng() % 7));
+            else g.SetNumber(c, 1, v);
+            const QString text = g.Text(c, 1);
+            const double want = Grid::LeadingNumberWithExponent(text);
+            const double got = g.ShownValue(c, 1);
+            ASSERT_EQ(got, want) << v << " col " << c << " shows " << text.toStdString();
+            ASSERT_EQ(std::signbit(got), std::signbit(want)) << v << " col " << c;
+        }
+        ASSERT_EQ(Grid::FixedValue(v, 3), Grid::LeadingNumberWithExponent(Grid::FixedText(v, 3))) << v;
+    }
+    for (double days : {0.0, 0.5, 39217.0, 39217.75, -1.25, 2958465.99999}) {
+        g.SetDateTime(5, 1, days);
+        EXPECT_EQ(g.ShownValue(5, 1), Grid::LeadingNumberWithExponent(g.Text(5, 1))) << days;
+    }
+}
+
+// Date-times show as the general text; dates before the year 1000 too.
+TEST(GridModel, GeneralDateTimeTextAsTheCalendarWritesIt) {
+    for (const QDate d : {QDate(100, 1, 1), QDate(999, 12, 31), QDate(1000, 2, 3), QDate(9999, 12, 31)}) {
+        const double days = RecordCodec::DateSerial(d.year(), d.month(), d.day());
+        EXPECT_EQ(Grid::GeneralDateTimeText(days), d.toString(QStringLiteral("MM/dd/yyyy")));
+        // Before 1899 the day count is negative and its fraction counts back.
+        EXPECT_EQ(Grid::GeneralDateTimeText(days < 0 ? days - 0.5 : days + 0.5),
+                  d.toString(QStringLiteral("MM/dd/yyyy")) + " 12:00:00");
+    }
+    // Texts of those forms typed into a text cell read back as typed.
+    GridModel g;
+    g.SetMaxCols(1);
+    g.SetMaxRows(1);
+    for (const char* text : {"00:00:00", "23:59:59", "03/07/2008", "12/30/1899", "02/29/2008",
+                             "02/29/2007", "0:00:00", "10:00:05 ", "01/01/0999"}) {
+        g.SetText(1, 1, text);
+        EXPECT_EQ(g.Text(1, 1), text);
+    }
 }
