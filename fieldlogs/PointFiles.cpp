@@ -292,29 +292,44 @@ std::size_t PointFile::PointCount() const {
     return 0;
 }
 
-ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind, PointFile& out,
-                          ReadMode mode) {
-    const qint64 size = bytes.size();
-    if (size < kMinPointFileSize) return ReadStatus::TooShort;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+namespace {
 
-    PointFile f;
-    f.kind = kind;
-    f.prefix.Read(p);
-    ReadRaw(f.header, p + kPrefixSize);
-    f.version1 = kind != PointFileKind::GPSOBD && IsVersion1(f.prefix.MajorVersion);
-    // The count comes from the real size, never from the file's own words.
-    const qint64 records = (size - kDataOffset) / kRecordSize;
-    f.trailingBytes = int((size - kDataOffset) % kRecordSize);
+// Reading a file's points, a stretch of records at a time.
+class RecordReader {
+public:
+    RecordReader(PointFileKind kind, qint64 size, ReadMode mode) : mode_(mode) {
+        f_.kind = kind;
+        // The count comes from the real size, never from the file's own words.
+        records_ = (size - kDataOffset) / kRecordSize;
+        f_.trailingBytes = int((size - kDataOffset) % kRecordSize);
+    }
+    qint64 records() const { return records_; }
 
-    for (qint64 i = 0; i < records; ++i) {
-        const unsigned char* r = p + kDataOffset + i * kRecordSize;
-        // Run lies at offset 0 in every layout; 0 ends the data.
-        if (mode == ReadMode::StopAtRunZero && GetI16(r) == 0) break;
-        switch (kind) {
+    // The prefix and header: the first kDataOffset bytes.
+    void Start(const unsigned char* p) {
+        f_.prefix.Read(p);
+        ReadRaw(f_.header, p + kPrefixSize);
+        f_.version1 = f_.kind != PointFileKind::GPSOBD && IsVersion1(f_.prefix.MajorVersion);
+    }
+
+    // `count` whole records in a row. False once the data has ended.
+    bool Take(const unsigned char* r, qint64 count) {
+        for (qint64 i = 0; i < count; ++i, r += kRecordSize) {
+            // Run lies at offset 0 in every layout; 0 ends the data.
+            if (mode_ == ReadMode::StopAtRunZero && GetI16(r) == 0) return false;
+            Add(r);
+        }
+        return true;
+    }
+
+    PointFile& File() { return f_; }
+
+private:
+    void Add(const unsigned char* r) {
+        switch (f_.kind) {
         case PointFileKind::GPS: {
             GPSPoint g;
-            if (f.version1) {
+            if (f_.version1) {
                 GPSPointV1 v1;
                 v1.Read(r);
                 g = ConvertV1Point(v1);
@@ -322,33 +337,49 @@ ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind, PointFile
                 g.Read(r);
             }
             g.Longitude = ApplyLongitudeSign(g.Longitude);
-            if (f.gps.empty()) f.gps.reserve(std::size_t(records));
-            f.gps.push_back(g);
+            if (f_.gps.empty()) f_.gps.reserve(std::size_t(records_));
+            f_.gps.push_back(g);
             break;
         }
         case PointFileKind::OBD: {
             OBDPoint o;
-            if (f.version1) {
+            if (f_.version1) {
                 OBDPointV1 v1;
                 v1.Read(r);
                 o = ConvertV1ObdRecord(v1);
             } else {
                 o.Read(r);
             }
-            if (f.obd.empty()) f.obd.reserve(std::size_t(records));
-            f.obd.push_back(o);
+            if (f_.obd.empty()) f_.obd.reserve(std::size_t(records_));
+            f_.obd.push_back(o);
             break;
         }
         case PointFileKind::GPSOBD: {
             GPSOBDPoint c;
             c.Read(r);
-            if (f.gpsobd.empty()) f.gpsobd.reserve(std::size_t(records));
-            f.gpsobd.push_back(c);
+            if (f_.gpsobd.empty()) f_.gpsobd.reserve(std::size_t(records_));
+            f_.gpsobd.push_back(c);
             break;
         }
         }
     }
-    out = std::move(f);
+
+    PointFile f_;
+    ReadMode mode_;
+    qint64 records_ = 0;
+};
+
+}  // namespace
+
+ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind, PointFile& out,
+                          ReadMode mode) {
+    const qint64 size = bytes.size();
+    if (size < kMinPointFileSize) return ReadStatus::TooShort;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    RecordReader reader(kind, size, mode);
+    reader.Start(p);
+    reader.Take(p + kDataOffset, reader.records());
+    out = std::move(reader.File());
     return ReadStatus::Ok;
 }
 
@@ -361,9 +392,30 @@ ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out
     if (!file.open(QIODevice::ReadOnly)) return ReadStatus::Unreadable;
     const qint64 size = file.size();
     if (size < kMinPointFileSize) return ReadStatus::TooShort;
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != size) return ReadStatus::Unreadable;
-    return ParsePointFile(bytes, kind, out, mode);
+    // The records are read a stretch at a time into one small buffer: a
+    // day's file is never held whole beside its points.
+    constexpr qint64 kStretch = 1024;  // records
+    std::vector<unsigned char> buffer(std::size_t(kStretch * kRecordSize));
+    auto readExactly = [&](qint64 n) {
+        qint64 got = 0;
+        while (got < n) {
+            const qint64 r = file.read(reinterpret_cast<char*>(buffer.data()) + got, n - got);
+            if (r <= 0) return false;
+            got += r;
+        }
+        return true;
+    };
+    RecordReader reader(kind, size, mode);
+    if (!readExactly(kDataOffset)) return ReadStatus::Unreadable;
+    reader.Start(buffer.data());
+    for (qint64 left = reader.records(); left > 0;) {
+        const qint64 n = std::min(left, kStretch);
+        if (!readExactly(n * kRecordSize)) return ReadStatus::Unreadable;
+        if (!reader.Take(buffer.data(), n)) break;
+        left -= n;
+    }
+    out = std::move(reader.File());
+    return ReadStatus::Ok;
 }
 
 QString ReadStatusText(ReadStatus status, const QString& path) {
@@ -399,19 +451,33 @@ double MissingIfNaN(double v) { return std::isnan(v) ? -1.0 : v; }
 std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d; }
 std::int16_t DirOrNone(std::int16_t d) { return (d >= 1 && d <= 4) ? d : std::int16_t(0); }
 
-template <typename Point>
+// The bytes of a file: prefix, header, then each point as `record` gives it.
+template <typename Point, typename Record>
 QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
-                 const std::vector<Point>& points) {
+                 const std::vector<Point>& points, const Record& record) {
     QByteArray bytes(qsizetype(kDataOffset) + qsizetype(points.size()) * kRecordSize, '\0');
     auto* p = reinterpret_cast<unsigned char*>(bytes.data());
     prefix.Write(p);
     WriteRaw(header, p + kPrefixSize);
     unsigned char* r = p + kDataOffset;
     for (const auto& pt : points) {
-        pt.Write(r);
+        record(pt).Write(r);
         r += kRecordSize;
     }
     return bytes;
+}
+
+template <typename Point>
+QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
+                 const std::vector<Point>& points) {
+    return Build(prefix, header, points, [](const Point& pt) -> const Point& { return pt; });
+}
+
+// Each point normalised as it is written (no copy of the points).
+template <typename Point>
+QByteArray BuildNormalised(const PointFilePrefix& prefix, const PointFileHeader& header,
+                           const std::vector<Point>& points) {
+    return Build(prefix, header, points, [](const Point& pt) { return NormalisedForWrite(pt); });
 }
 }  // namespace
 
@@ -468,29 +534,20 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes) {
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<GPSPoint>& points) {
-    std::vector<GPSPoint> out;
-    out.reserve(points.size());
-    for (const auto& p : points) out.push_back(NormalisedForWrite(p));
-    return ReplaceFile(path, BuildGpsFile(WrittenPrefix(2, 0, 0, dataDate), header, out));
+    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points));
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<OBDPoint>& points) {
-    std::vector<OBDPoint> out;
-    out.reserve(points.size());
-    for (const auto& p : points) out.push_back(NormalisedForWrite(p));
-    return ReplaceFile(path, BuildObdFile(WrittenPrefix(2, 0, 0, dataDate), header, out));
+    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points));
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,
                             const PointFileHeader& header,
                             const std::vector<GPSOBDPoint>& points) {
-    std::vector<GPSOBDPoint> out;
-    out.reserve(points.size());
-    for (const auto& p : points) out.push_back(NormalisedForWrite(p));
     const PointFilePrefix prefix =
         WrittenPrefix(asRead.MajorVersion, asRead.MinorVersion, asRead.Revision, asRead.DataDate);
-    return ReplaceFile(path, BuildGpsObdFile(prefix, header, out));
+    return ReplaceFile(path, BuildNormalised(prefix, header, points));
 }
 
 bool WriteConvertedGpsFile(const QString& path, double today,
