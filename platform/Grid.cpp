@@ -673,6 +673,28 @@ double GridModel::ShownValue(int col, int row) const {
     return shownValue(contentOf(col, row), cols_[static_cast<std::size_t>(col - 1)].kind);
 }
 
+bool GridModel::TextNumber(int col, int row, double* v) const {
+    if (!validCell(col, row)) return false;
+    const Content k = contentOf(col, row);
+    switch (k.tag) {
+    case GridCells::kEmpty: return false;
+    case GridCells::kPooledText: return cells_.pooledNumber(k.bits, v);
+    case kDateTime: return false;  // "10:00:05", "03/07/2008": no number
+    default: break;
+    }
+    // A number, plain or with fixed decimals: the whole text is the number.
+    *v = shownValue(k, cols_[static_cast<std::size_t>(col - 1)].kind);
+    return true;
+}
+
+bool GridModel::DateTimeValue(int col, int row, double* days) const {
+    if (!validCell(col, row)) return false;
+    const Content k = contentOf(col, row);
+    if (k.tag != kDateTime) return false;
+    *days = NumberOf(k);
+    return true;
+}
+
 // ---- colours -----------------------------------------------------------------
 
 void GridModel::SetBackColour(int col, int row, std::uint32_t bgr) {

@@ -138,6 +138,13 @@ public:
     // cell's number as its kind rounds it; 0 for an empty cell), worked out
     // without making the text where the cell keeps a number.
     double ShownValue(int col, int row) const;
+    // The cell's whole text read as a number, blanks trimmed, as
+    // QString::toDouble reads it; false when it is no number (or empty).
+    bool TextNumber(int col, int row, double* v) const;
+    // The day count of a text cell that keeps a date-time (written by
+    // SetDateTime, or typed as "hh:mm:ss" or "MM/dd/yyyy"); false for any
+    // other cell. Its text is Grid::GeneralDateTimeText of that count.
+    bool DateTimeValue(int col, int row, double* days) const;
 
     // ---- colours ----------------------------------------------------------
     // col -1 colours the whole row (every cell of it).

@@ -95,6 +95,7 @@ std::uint32_t GridCells::retain(const QString& text) {
         }
         pool_[id].text = text;
         pool_[id].leading = Grid::LeadingNumberWithExponent(text);
+        pool_[id].number = text.trimmed().toDouble(&pool_[id].isNumber);
         pool_[id].refs = 0;
         ids_.insert(text, id);
     }

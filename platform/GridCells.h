@@ -157,6 +157,12 @@ public:
     const QString& pooledText(std::uint64_t id) const { return pool_[id].text; }
     // Grid::LeadingNumberWithExponent of a pooled text, worked out once.
     double pooledLeadingNumber(std::uint64_t id) const { return pool_[id].leading; }
+    // The whole pooled text as a number (blanks trimmed, QString::toDouble),
+    // worked out once; false when it is none.
+    bool pooledNumber(std::uint64_t id, double* v) const {
+        *v = pool_[id].number;
+        return pool_[id].isNumber;
+    }
     std::size_t pooledTexts() const { return pool_.size() - free_.size(); }
 
     std::uint32_t colour(int c, std::size_t r) const;
@@ -204,6 +210,8 @@ private:
     struct Pooled {
         QString text;
         double leading = 0;
+        double number = 0;
+        bool isNumber = false;
         std::uint32_t refs = 0;
     };
 

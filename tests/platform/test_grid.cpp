@@ -752,12 +752,62 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
             const double got = g.ShownValue(c, 1);
             ASSERT_EQ(got, want) << v << " col " << c << " shows " << text.toStdString();
             ASSERT_EQ(std::signbit(got), std::signbit(want)) << v << " col " << c;
+            bool isNumber = false;
+            const double whole = text.trimmed().toDouble(&isNumber);
+            double kept = 0;
+            ASSERT_EQ(g.TextNumber(c, 1, &kept), isNumber) << text.toStdString();
+            if (isNumber) ASSERT_EQ(kept, whole) << text.toStdString();
         }
         ASSERT_EQ(Grid::FixedValue(v, 3), Grid::LeadingNumberWithExponent(Grid::FixedText(v, 3))) << v;
     }
     for (double days : {0.0, 0.5, 39217.0, 39217.75, -1.25, 2958465.99999}) {
         g.SetDateTime(5, 1, days);
         EXPECT_EQ(g.ShownValue(5, 1), Grid::LeadingNumberWithExponent(g.Text(5, 1))) << days;
+    }
+}
+
+// A cell's whole text as a number and its date-time, read without the text,
+// for every form a cell keeps.
+TEST(GridModel, TextNumberAndDateTimeReadTheCellAsItsTextDoes) {
+    GridModel g;
+    g.SetMaxCols(2);
+    g.SetColKind(2, CellKind::Decimal1);
+    g.SetMaxRows(1);
+    struct Case {
+        std::function<void()> write;
+        bool number;
+        double value;
+        bool dateTime;
+        double days;
+    };
+    const std::vector<Case> cases = {
+        {[&] { g.SetText(1, 1, " 12.5 "); }, true, 12.5, false, 0},
+        {[&] { g.SetText(1, 1, "-1.0 mph"); }, false, 0, false, 0},
+        {[&] { g.SetText(1, 1, "12:00:00 AM"); }, false, 0, false, 0},
+        {[&] { g.SetText(1, 1, "10:00:05"); }, false, 0, true, 36005.0 / 86400},
+        {[&] { g.SetText(1, 1, "03/07/2008"); }, false, 0, true, 39514},
+        {[&] { g.SetDateTime(1, 1, 39514.5); }, false, 0, true, 39514.5},
+        {[&] { g.SetNumber(1, 1, 0.00001); }, true, 0.00001, false, 0},
+        {[&] { g.SetSingle(1, 1, 12.3f); }, true, 12.3, false, 0},
+        {[&] { g.SetFixed(1, 1, -0.96, 1); }, true, -1.0, false, 0},
+        {[&] { g.SetText(1, 1, ""); }, false, 0, false, 0},
+        {[&] { g.SetNumber(2, 1, 27.04); }, true, 27.0, false, 0},
+        {[&] { g.SetDateTime(2, 1, 39514.5); }, true, 39514.5, false, 0},
+        {[&] { g.SetText(2, 1, "abc"); }, false, 0, false, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        c.write();
+        const int col = i >= 10 ? 2 : 1;
+        double v = 0, days = 0;
+        EXPECT_EQ(g.TextNumber(col, 1, &v), c.number);
+        if (c.number) EXPECT_EQ(v, c.value);
+        EXPECT_EQ(g.DateTimeValue(col, 1, &days), c.dateTime);
+        if (c.dateTime) {
+            EXPECT_EQ(days, c.days);
+            EXPECT_EQ(g.Text(col, 1), Grid::GeneralDateTimeText(days));
+        }
     }
 }
 
