@@ -130,9 +130,11 @@ BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
 // Combined point files loaded, sorted and brought to one row per second as
 // their window does. A file of 2,000 bytes (36 points): one run spanning
 // twenty days gives no more rows than points (its gaps are all longer than a
-// run file holds), one run of points two hours apart, and 18 runs of two
-// points nine hours apart. A file of 17,552 bytes (360 points): 180 runs of
-// two points nine hours apart, each gap within what a run file holds.
+// run file holds), one run of points two hours apart stops at four gaps
+// (28,832 rows), and 18 runs of two points nine hours apart. A file of
+// 17,552 bytes (360 points): 180 runs of two points nine hours apart. Each
+// such gap fits in a run file; the pass fills seven of them and stops at
+// three days of added rows.
 namespace {
 enum class Spread { TwentyDays, TwoHours, TwoPointRuns };
 

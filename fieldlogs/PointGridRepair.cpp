@@ -70,14 +70,6 @@ int WrapSeconds(int s) {
     return s < 0 ? s + kDaySeconds : s;
 }
 
-QString HmsText(int s) {
-    s = WrapSeconds(s);
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 // A time of day written as a date-time value (the general text of a time).
 void WriteTimeValue(GridModel& g, int col, int row, int seconds) {
     g.SetDateTime(col, row, static_cast<double>(WrapSeconds(seconds)) / kDaySeconds);
@@ -134,6 +126,27 @@ int TimeTextSeconds(const QString& text) {
 
 namespace {
 
+// A time cell as the pass reads it: empty, the no-time mark, or the seconds
+// of the day its text shows (-1 when it shows none). A loaded time is read
+// from the date-time the cell keeps, any other from its text.
+struct TimeCell {
+    bool empty = false;
+    bool noTime = false;
+    int seconds = -1;
+};
+
+TimeCell ReadTime(const GridModel& g, int col, int row) {
+    double days = 0;
+    if (g.DateTimeValue(col, row, &days)) {
+        // Its text is Grid::GeneralDateTimeText: a time alone, a date and a
+        // time, or (a whole day) a date alone, which holds no time.
+        const int secs = RecordCodec::DaysToSecondsOfDay(days);
+        return {false, false, std::trunc(days) != 0 && secs == 0 ? -1 : secs};
+    }
+    const QString text = g.Text(col, row);
+    return {text.isEmpty(), text == QLatin1String(kNoTimeText), TimeTextSeconds(text)};
+}
+
 // A sort key of one cell: a value, or (class 1) a text that does not read
 // as one.
 struct SortKey {
@@ -144,6 +157,11 @@ struct SortKey {
 
 SortKey NumberKey(const GridModel& g, int col, int row) {
     SortKey k;
+    // A numeric cell's text is a number text: the number it shows.
+    if (g.HasNumber(col, row)) {
+        k.value = g.ShownValue(col, row);
+        return k;
+    }
     const QString t = g.Text(col, row);
     if (!Grid::IsNumberText(t, &k.value)) {
         k.cls = 1;
@@ -170,18 +188,16 @@ void SortPoints(GridModel& g, PointGrid kind) {
     PointText::MidnightCounter days;  // GPS+OBD grid: in the source's order
     for (int r = 1; r <= rows; ++r) {
         auto& k = keys[static_cast<std::size_t>(r - 1)];
-        const QString timeText = g.Text(c.time, r);
-        const int seconds = TimeTextSeconds(timeText);
-        const SortKey time = seconds >= 0 ? SortKey{0, double(seconds), {}} : TextKey(timeText);
+        const int seconds = ReadTime(g, c.time, r).seconds;
+        const SortKey time = seconds >= 0 ? SortKey{0, double(seconds), {}} : TextKey(g.Text(c.time, r));
         if (kind == PointGrid::GpsObd) {
             k[0] = NumberKey(g, c.run, r);
             k[1] = NumberKey(g, c.node, r);
             k[2] = time;
             if (seconds >= 0) k[2].value += double(days.DaysAfterFirst(seconds)) * kDaySeconds;
         } else {
-            const QString dateText = g.Text(c.date, r);
             double day = 0;
-            k[0] = PointsToRuns::ParseCellDate(dateText, day) ? SortKey{0, day, {}} : TextKey(dateText);
+            k[0] = PointsToRuns::CellDate(g, c.date, r, day) ? SortKey{0, day, {}} : TextKey(g.Text(c.date, r));
             k[1] = time;
             k[2] = NumberKey(g, c.run, r);
         }
@@ -210,11 +226,11 @@ struct Moment {
     long long day = 0;
 };
 
-Moment RowMoment(const GridModel& g, const SecondsColumns& c, int row, const QString& timeText) {
+Moment RowMoment(const GridModel& g, const SecondsColumns& c, int row, const TimeCell& time) {
     Moment m;
-    m.seconds = TimeTextSeconds(timeText);
+    m.seconds = time.seconds;
     double day = 0;
-    if (c.date && PointsToRuns::ParseCellDate(g.Text(c.date, row), day)) {
+    if (c.date && PointsToRuns::CellDate(g, c.date, row, day)) {
         m.dated = true;
         m.day = std::llround(day);
     }
@@ -233,22 +249,38 @@ long long SecondsBetween(const Moment& from, const Moment& to) {
     return diff;
 }
 
-// Seconds after a moment: the time of day of the result, and its date as
-// "mm/dd/yyyy" when the moment is dated.
-QString DateTextAfter(const Moment& m, int seconds) {
+// Writes the date `seconds` after a moment as a Date cell shows it,
+// "mm/dd/yyyy" (empty outside the calendar).
+void WriteDateAfter(GridModel& g, int col, int row, const Moment& m, int seconds) {
     const long long total = m.day * kDaySeconds + m.seconds + seconds;
     long long day = total / kDaySeconds;
     if (total % kDaySeconds < 0) --day;
     const QDate d = RecordCodec::DaysToDate(static_cast<double>(day));
-    if (!d.isValid()) return {};
-    return QString::asprintf("%02d/%02d/%04d", d.month(), d.day(), d.year());
+    if (!d.isValid())
+        g.SetText(col, row, QString());
+    else if (day == 0)  // a date-time of day 0 shows as a time
+        g.SetText(col, row, QString::asprintf("%02d/%02d/%04d", d.month(), d.day(), d.year()));
+    else
+        g.SetDateTime(col, row, static_cast<double>(day));
+}
+
+// Writes what a cell holds into another cell of its column.
+void CopyCell(GridModel& g, int col, int from, int to) {
+    double days = 0;
+    if (g.HasNumber(col, from))
+        g.SetNumber(col, to, g.Value(col, from));
+    else if (g.DateTimeValue(col, from, &days))
+        g.SetDateTime(col, to, days);
+    else
+        g.SetText(col, to, g.Text(col, from));
 }
 
 }  // namespace
 
-void FillMissingSeconds(GridModel& g, PointGrid kind) {
+SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
     const SecondsColumns c = ColumnsFor(kind);
-    const QString noTime = QString::fromLatin1(kNoTimeText);
+    SecondsResult result;
+    long long inserted = 0;  // rows inserted so far, at most kMaxInsertedRows
     const bool ownsRedraw = kind != PointGrid::GpsObd;
     const bool redrawBefore = g.Redraw();
     if (ownsRedraw) g.SetRedraw(false);
@@ -297,15 +329,15 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
     int rows = g.MaxRows();
     // Leading points without a time count back from the first timed point.
     int first = 1;
-    while (first <= rows && g.Text(c.time, first) == noTime) ++first;
-    const int t0 = first <= rows ? TimeTextSeconds(g.Text(c.time, first)) : -1;
+    while (first <= rows && ReadTime(g, c.time, first).noTime) ++first;
+    const int t0 = first <= rows ? ReadTime(g, c.time, first).seconds : -1;
     if (t0 < 0) {  // no timed point to count back from: the grid stays as it is
         finish();
-        return;
+        return result;
     }
     for (int k = 1; k < first; ++k) WriteTimeValue(g, c.time, first - k, t0 - k);
 
-    Moment ref = RowMoment(g, c, first, g.Text(c.time, first));  // the last point accepted
+    Moment ref = RowMoment(g, c, first, ReadTime(g, c.time, first));  // the last point accepted
     bool haveRef = true;
     int currentRun = 1;  // starts at 1, not at the first row's run
     int r = first;       // the row last accepted; the pass checks the one below
@@ -313,23 +345,23 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
         rows = g.MaxRows();
         const int next = r + 1;
         if (next > rows) break;
-        const QString timeText = g.Text(c.time, next);
-        if (timeText.isEmpty()) break;
+        const TimeCell time = ReadTime(g, c.time, next);
+        if (time.empty) break;
         const int run = RunNumber(g, c.run, next);
         if (run != currentRun) {
             // The first row of a run sets the reference; nothing is inserted
             // or removed across a change of run.
             currentRun = run;
-            if (timeText == noTime) {
+            if (time.noTime) {
                 // A run that starts without times counts back from its first
                 // timed point, as the grid's leading points do.
                 int q = next;
-                while (q <= rows && g.Text(c.time, q) == noTime && RunNumber(g, c.run, q) == run) ++q;
-                const int tq = (q <= rows && RunNumber(g, c.run, q) == run)
-                                   ? TimeTextSeconds(g.Text(c.time, q)) : -1;
+                while (q <= rows && ReadTime(g, c.time, q).noTime && RunNumber(g, c.run, q) == run) ++q;
+                const TimeCell timed = q <= rows ? ReadTime(g, c.time, q) : TimeCell{};
+                const int tq = (q <= rows && RunNumber(g, c.run, q) == run) ? timed.seconds : -1;
                 if (tq >= 0) {
                     for (int k = 1; k <= q - next; ++k) WriteTimeValue(g, c.time, q - k, tq - k);
-                    ref = RowMoment(g, c, q, g.Text(c.time, q));
+                    ref = RowMoment(g, c, q, timed);
                     haveRef = true;
                     r = q;
                 } else {
@@ -338,17 +370,17 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
                 }
                 continue;
             }
-            const Moment m = RowMoment(g, c, next, timeText);
+            const Moment m = RowMoment(g, c, next, time);
             haveRef = m.seconds >= 0;
             if (haveRef) ref = m;
             r = next;
             continue;
         }
-        if (timeText == noTime) {  // a point without a time inside a run
+        if (time.noTime) {  // a point without a time inside a run
             removeRow(next);
             continue;
         }
-        const Moment at = RowMoment(g, c, next, timeText);
+        const Moment at = RowMoment(g, c, next, time);
         if (at.seconds < 0 || !haveRef) {
             // A time that cannot be read stays and keeps the reference; a
             // readable one after such rows becomes the reference.
@@ -393,40 +425,65 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
         } else if (m <= -1) {
             break;  // GPS+OBD grid: the pass ends at a repeated or earlier second
         }
-        if (runRows(next) + m > kMaxRunRows) {
+        if (runRows(next) + m > kMaxRunRows || inserted + m > kMaxInsertedRows) {
             // Filling the gap would make the run longer than a run file
-            // holds: the gap stays, and the point goes on from its own time.
+            // holds, or the grid grow past what the pass may add: the gap
+            // stays, marked by its row below, and the point goes on from its
+            // own time. No logged point goes for it.
+            result.unfilledSeconds += m;
+            result.rowsAfterUnfilledGaps.push_back(next);
             ref = at;
             r = next;
             continue;
         }
         // m missing seconds: rows inserted above the point, -1 in every value.
         const int missing = static_cast<int>(m);
-        const QString node = g.Text(c.node, next);
-        const QString belowDate = c.date ? g.Text(c.date, next) : QString();
-        const QString dir = c.dir ? g.Text(c.dir, next) : QString();
+        g.InsertRows(next, missing);
+        const int below = next + missing;  // the point, moved down
         const bool dateFromRef = c.date && ref.dated && at.dated;
         for (int k = 1; k <= missing; ++k) {
             const int row = next + k - 1;
-            g.InsertRow(row);
-            g.SetText(c.time, row, HmsText(ref.seconds + k));
+            WriteTimeValue(g, c.time, row, ref.seconds + k);
             g.SetNumber(c.run, row, currentRun);
-            g.SetText(c.node, row, node);
-            if (c.date) g.SetText(c.date, row, dateFromRef ? DateTextAfter(ref, k) : belowDate);
-            if (c.dir) g.SetText(c.dir, row, dir);
+            CopyCell(g, c.node, below, row);
+            if (c.date) {
+                if (dateFromRef) WriteDateAfter(g, c.date, row, ref, k);
+                else CopyCell(g, c.date, below, row);
+            }
+            if (c.dir) CopyCell(g, c.dir, below, row);
             for (int col : c.values) g.SetNumber(col, row, -1);
         }
+        inserted += missing;
         stretch.last += missing;
         ref = at;
-        r = next + missing;  // the point now lies one second after the last inserted row
+        r = below;  // the point now lies one second after the last inserted row
     }
     finish();
+    return result;
+}
+
+void MarkUnfilledGaps(GridModel& g, PointGrid kind, const SecondsResult& result, RepairState& st) {
+    const int col = ColumnsFor(kind).time;
+    for (int row : result.rowsAfterUnfilledGaps)
+        if (row >= 1 && row <= g.MaxRows()) Mark(g, col, row, kLightRed);
+    st.UnfilledSeconds = result.unfilledSeconds;
+    if (st.UnfilledSeconds > 0) st.OkColour = kLightRed;
+}
+
+QString UnfilledGapsText(long long seconds) {
+    if (seconds <= 0) return {};
+    return QStringLiteral("Gaps of %1 seconds in all were left unfilled: a run holds at most "
+                          "32767 seconds, and at most %2 rows are added to fill gaps. The point "
+                          "after each such gap is marked in the Time column; its run goes on "
+                          "without those seconds.")
+        .arg(seconds)
+        .arg(kMaxInsertedRows);
 }
 
 // ---- run bands and marking ---------------------------------------------------
 
 bool IsSentinel(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == -1.0;
+    return g.ShownValue(col, row) == -1.0;  // the number the cell's text starts with
 }
 
 namespace {
@@ -437,9 +494,9 @@ void ColourBands(GridModel& g, int runCol) {
     const int cols = g.MaxCols();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
-    long long prev = std::llrint(Grid::LeadingNumberWithExponent(g.Text(runCol, 1)));
+    long long prev = std::llrint(g.ShownValue(runCol, 1));
     for (int r = 2; r <= rows; ++r) {
-        const long long run = std::llrint(Grid::LeadingNumberWithExponent(g.Text(runCol, r)));
+        const long long run = std::llrint(g.ShownValue(runCol, r));
         if (run != prev) {
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
@@ -458,7 +515,7 @@ bool AnyRow(const GridModel& g, int col, bool (*qualifies)(const GridModel&, int
 }
 
 bool IsNoFix(const GridModel& g, int col, int row) {
-    return Grid::LeadingNumberWithExponent(g.Text(col, row)) == 0.0;
+    return g.ShownValue(col, row) == 0.0;
 }
 
 // A missing speed in rows from..to of the columns that become distance.
@@ -475,7 +532,9 @@ bool AnyMissingSpeedIn(const GridModel& g, PointGrid kind, int from, int to) {
     return false;
 }
 
-void SetOkColour(RepairState& st, bool missing) { st.OkColour = missing ? kLightRed : kLightGreen; }
+void SetOkColour(RepairState& st, bool missing) {
+    st.OkColour = missing || st.UnfilledSeconds > 0 ? kLightRed : kLightGreen;
+}
 
 }  // namespace
 
@@ -574,7 +633,7 @@ bool HasDirections(const GridModel& g) {
 
 bool HasHeadings(const GridModel& g) {
     return AnyRow(g, C::Gps::kHeading, [](const GridModel& grid, int c, int r) {
-        return Grid::LeadingNumberWithExponent(grid.Text(c, r)) > 0;
+        return grid.ShownValue(c, r) > 0;
     });
 }
 

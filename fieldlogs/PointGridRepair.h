@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace PointGridRepair {
 
@@ -40,6 +41,9 @@ struct RepairState {
     bool FixAllRunning = false;
     bool FixAllMode = false;  // Calculate Speed passes over gaps longer than MaxGapRows
     bool EndReached = false;  // the last marking ran to the last row without stopping
+    // Seconds of gaps the one-row-per-second pass left unfilled: while there
+    // are any, OK stays light red whatever else is filled.
+    long long UnfilledSeconds = 0;
     std::uint32_t OkColour = kLightGreen;  // the OK button's status colour
 };
 
@@ -55,6 +59,19 @@ struct RepairState {
 void SortPoints(GridModel& grid, PointGrid kind);
 
 
+// The most rows the one-row-per-second pass inserts into a grid, whatever
+// the points: three days of seconds. A small file of runs far apart cannot
+// make it grow without bound.
+inline constexpr long long kMaxInsertedRows = 259200;
+
+// What the pass left unfilled: gaps that would have made a run longer than
+// a run file holds (32767 seconds) or taken the rows inserted past
+// kMaxInsertedRows.
+struct SecondsResult {
+    long long unfilledSeconds = 0;
+    std::vector<int> rowsAfterUnfilledGaps;  // the point below each such gap, from the top
+};
+
 // Makes the rows of every run follow each other at one-second steps: leading
 // points without a time get times counted back from the first timed point,
 // missing seconds inside a run are inserted with -1 in every value column,
@@ -63,8 +80,18 @@ void SortPoints(GridModel& grid, PointGrid kind);
 // date and time where both have a date (GPS and OBD-II grids); otherwise by
 // time of day, a time more than twelve hours earlier counting as the next
 // day's. A gap is not filled when the run would then be longer than a run
-// file holds (32767 seconds). Leaves the current column at the time column.
-void FillMissingSeconds(GridModel& grid, PointGrid kind);
+// file holds (32767 seconds), nor when the rows inserted would pass
+// kMaxInsertedRows; no logged point is removed for either, and the result
+// says what was left. Leaves the current column at the time column.
+SecondsResult FillMissingSeconds(GridModel& grid, PointGrid kind);
+
+// After the run bands: the time cell of the point below each gap the pass
+// left unfilled turns light red, and OK stays light red while any is left.
+void MarkUnfilledGaps(GridModel& grid, PointGrid kind, const SecondsResult& result,
+                      RepairState& st);
+// What the window tells the user about the gaps left unfilled (empty when
+// there are none).
+QString UnfilledGapsText(long long seconds);
 
 // Seconds of the day of a time text ("hh:mm:ss", "h:mm:ss AM", or a date
 // and time "MM/dd/yyyy hh:mm:ss"); -1 when the text holds no time.

@@ -170,6 +170,7 @@ void PointGridWindow::Form_Load() {
     FixAllRunning = false;
     FixAllMode = false;
     EndReached = false;
+    UnfilledSeconds = 0;
     OkCompleted = false;
     activated_ = false;
     SourceLoaded = true;
@@ -194,9 +195,18 @@ bool PointGridWindow::Form_Activate() {
     if (activated_) return true;
     activated_ = true;
     SourceLoaded = true;
-    LoadSource();
+    {
+        // A day of points is painted once, when it is ready.
+        GridModel& g = Points();
+        const bool redraw = g.Redraw();
+        g.SetRedraw(false);
+        LoadSource();
+        if (SourceLoaded) PrepareAfterLoad();
+        g.SetRedraw(redraw);
+    }
     if (!SourceLoaded) return false;
-    PrepareAfterLoad();
+    const QString unfilled = PointGridRepair::UnfilledGapsText(UnfilledSeconds);
+    if (!unfilled.isEmpty()) Prompts::MsgBox(unfilled, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     return true;
 }
 
@@ -295,6 +305,7 @@ PointGridRepair::RepairState PointGridWindow::RepairStateNow() const {
     st.FixAllRunning = FixAllRunning;
     st.FixAllMode = FixAllMode;
     st.EndReached = EndReached;
+    st.UnfilledSeconds = UnfilledSeconds;
     st.OkColour = okColour_;
     return st;
 }
@@ -306,6 +317,7 @@ void PointGridWindow::KeepRepairState(const PointGridRepair::RepairState& st) {
     FixAllRunning = st.FixAllRunning;
     FixAllMode = st.FixAllMode;
     EndReached = st.EndReached;
+    UnfilledSeconds = st.UnfilledSeconds;
     if (st.OkColour != okColour_) SetOkColour(st.OkColour);
 }
 

@@ -70,6 +70,9 @@ public:
     bool FixAllRunning = false;
     bool FixAllMode = false;
     bool EndReached = false;
+    // Seconds of gaps the one-row-per-second pass left unfilled (OK stays
+    // light red while there are any).
+    long long UnfilledSeconds = 0;
     // Kept from the load for the rewrite of the point file.
     PointFiles::PointFilePrefix Prefix;
     PointFiles::PointFileHeader Header{};
@@ -84,9 +87,10 @@ public:
     void Form_Load() override;
     void Form_Unload() override;
     // The first activation after a load: loads the source, then prepares the
-    // rows. Returns false when the source held nothing (an empty handheld
-    // database): the window then closes through Cancel. Runs once per
-    // opening; showing the window runs it.
+    // rows (the grid's redrawing off meanwhile), then tells of gaps the
+    // preparation left unfilled. Returns false when the source held nothing
+    // (an empty handheld database): the window then closes through Cancel.
+    // Runs once per opening; showing the window runs it.
     bool Form_Activate();
     void SizeToScreen();
     void btnExport2Excel_Click();
@@ -136,6 +140,7 @@ public:
     void TakeLoadResult(const PointGridLoad::LoadResult& r);
     // The Ok colour for the grid as it stands (after the user's own edits).
     void RefreshOkColour();
+
 
     // ---- controls ----------------------------------------------------------
     QLabel* lblStudyNameTitle;

@@ -630,4 +630,27 @@ bool ParseCellTime(const QString& text, double& dayFraction) {
     return true;
 }
 
+bool CellDate(const GridModel& grid, int col, int row, double& days) {
+    double kept = 0;
+    if (grid.DateTimeValue(col, row, &kept)) {
+        // Its text is "MM/dd/yyyy" only for a whole day other than day 0.
+        if (std::trunc(kept) == 0 || RecordCodec::DaysToSecondsOfDay(kept) != 0) return false;
+        days = std::trunc(kept);
+        return true;
+    }
+    return ParseCellDate(grid.Text(col, row), days);
+}
+
+bool CellTime(const GridModel& grid, int col, int row, double& dayFraction) {
+    double kept = 0;
+    if (grid.DateTimeValue(col, row, &kept)) {
+        // Its text is "hh:mm:ss" only when it has no date part.
+        if (std::trunc(kept) != 0) return false;
+        const int s = RecordCodec::DaysToSecondsOfDay(kept);
+        dayFraction = RecordCodec::TimeSerial(s / 3600, s / 60 % 60, s % 60);
+        return true;
+    }
+    return ParseCellTime(grid.Text(col, row), dayFraction);
+}
+
 }  // namespace PointsToRuns

@@ -162,5 +162,9 @@ QString ReplaceOtherFileQuestion(const QString& path);
 // and two-digit years) and "hh:mm:ss" or "hh:mm". False for anything else.
 bool ParseCellDate(const QString& text, double& days);
 bool ParseCellTime(const QString& text, double& dayFraction);
+// The same of a grid cell, read from the date-time it keeps where it keeps
+// one (a loaded point's date and time), else from its text.
+bool CellDate(const GridModel& grid, int col, int row, double& days);
+bool CellTime(const GridModel& grid, int col, int row, double& dayFraction);
 
 }  // namespace PointsToRuns

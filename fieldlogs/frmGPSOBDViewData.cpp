@@ -67,9 +67,10 @@ void frmGPSOBDViewData::LoadSource() {
 void frmGPSOBDViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::GpsObd);
-    PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::GpsObd);
+    const auto seconds = PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::GpsObd);
     PointGridRepair::RepairState st = RepairStateNow();
     PointGridRepair::ColourRuns(g, st);
+    PointGridRepair::MarkUnfilledGaps(g, PointGridColumns::PointGrid::GpsObd, seconds, st);
     KeepRepairState(st);
 }
 

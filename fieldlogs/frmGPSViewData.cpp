@@ -34,9 +34,10 @@ void frmGPSViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
     PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::Gps);
-    PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Gps);
+    const auto seconds = PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Gps);
     PointGridRepair::RepairState st = RepairStateNow();
     PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Gps, st);
+    PointGridRepair::MarkUnfilledGaps(g, PointGridColumns::PointGrid::Gps, seconds, st);
     KeepRepairState(st);
     g.SetRedraw(true);
 }

@@ -755,6 +755,14 @@ void GridModel::InsertRow(int row) {
     if (redraw_) endInsertRows();
 }
 
+void GridModel::InsertRows(int row, int count) {
+    if (row < 1 || row > MaxRows() + 1 || count < 1) return;
+    if (redraw_) beginInsertRows({}, row - 1, row - 1 + count - 1);
+    else structureWillChange();
+    for (int k = 0; k < count; ++k) cells_.insertRow(static_cast<std::size_t>(row - 1));
+    if (redraw_) endInsertRows();
+}
+
 void GridModel::DeleteRow(int row) {
     if (row < 1 || row > MaxRows()) return;
     const int last = MaxRows();

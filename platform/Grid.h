@@ -159,6 +159,8 @@ public:
     // ---- rows -------------------------------------------------------------
     // An empty row before `row` (MaxRows()+1 appends); the grid grows by one.
     void InsertRow(int row);
+    // `count` empty rows before `row`, told to a view as one insertion.
+    void InsertRows(int row, int count);
     // The rows below move up with their colours and selection; an empty row
     // takes the last place, so the row count stays (the caller lowers it).
     void DeleteRow(int row);

@@ -385,3 +385,59 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
     }
 }
+
+// A small combined file of two-point runs far apart: each run's gap fits in
+// a run file, but filling them all would add a million rows. The pass adds
+// at most three days of seconds, removes no logged point, leaves the other
+// gaps unfilled with the point after each marked, keeps OK red and says how
+// many seconds were left.
+TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
+    constexpr int kRuns = 12;          // 1,424 bytes
+    constexpr int kGap = 32765;        // seconds missing between a run's two points
+    std::vector<GPSOBDPoint> pts;
+    for (int run = 1; run <= kRuns; ++run) {
+        for (int second : {0, kGap + 1}) {
+            GPSOBDPoint p;
+            p.Run = static_cast<std::int16_t>(run);
+            p.Node = 1;
+            p.Time = second / 86400.0;
+            p.OBDSpeed = p.GPSSpeed = 30;
+            pts.push_back(p);
+        }
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("far.ddf"), BuildGpsObdFile(pre, {}, pts)));
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "far";
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSOBDViewData>());
+    auto& w = WindowRegistry::Get<frmGPSOBDViewData>();
+    ASSERT_TRUE(w.Form_Activate());
+    const GridModel& g = w.Points();
+
+    const int filledRuns = static_cast<int>(PointGridRepair::kMaxInsertedRows / kGap);  // 7
+    EXPECT_EQ(g.MaxRows(), 2 * kRuns + filledRuns * kGap);
+    EXPECT_LE(g.MaxRows() - 2 * kRuns, PointGridRepair::kMaxInsertedRows);
+    int logged = 0;
+    for (int r = 1; r <= g.MaxRows(); ++r) logged += g.Value(C::GpsObd::kObdSpeed, r) == 30;
+    EXPECT_EQ(logged, 2 * kRuns);
+    // The first unfilled run: its second point follows its first, marked.
+    const int firstOpen = filledRuns * (kGap + 2) + 2;
+    EXPECT_EQ(g.Text(C::GpsObd::kRun, firstOpen), QString::number(filledRuns + 1));
+    EXPECT_EQ(g.Text(C::GpsObd::kTime, firstOpen), "09:06:06");
+    EXPECT_EQ(g.BackColour(C::GpsObd::kTime, firstOpen), PointGridRepair::kLightRed);
+    EXPECT_NE(g.BackColour(C::GpsObd::kTime, firstOpen - 1), PointGridRepair::kLightRed);
+    EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_EQ(prompts.LastText(), PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
+    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 163825 seconds")));
+
+    // With every missing speed of the grid filled in, OK stays red: the
+    // gaps are still there.
+    GridModel& edit = w.Points();
+    for (int r = 1; r <= edit.MaxRows(); ++r)
+        for (int c : {C::GpsObd::kObdSpeed, C::GpsObd::kGpsSpeed}) edit.SetNumber(c, r, 30);
+    w.RefreshOkColour();
+    EXPECT_FALSE(PointGridRepair::AnyMissingSpeed(g, C::PointGrid::GpsObd));
+    EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+}

@@ -756,7 +756,9 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
             const double whole = text.trimmed().toDouble(&isNumber);
             double kept = 0;
             ASSERT_EQ(g.TextNumber(c, 1, &kept), isNumber) << text.toStdString();
-            if (isNumber) ASSERT_EQ(kept, whole) << text.toStdString();
+            if (isNumber) {
+                ASSERT_EQ(kept, whole) << text.toStdString();
+            }
         }
         ASSERT_EQ(Grid::FixedValue(v, 3), Grid::LeadingNumberWithExponent(Grid::FixedText(v, 3))) << v;
     }
@@ -802,7 +804,9 @@ TEST(GridModel, TextNumberAndDateTimeReadTheCellAsItsTextDoes) {
         const int col = i >= 10 ? 2 : 1;
         double v = 0, days = 0;
         EXPECT_EQ(g.TextNumber(col, 1, &v), c.number);
-        if (c.number) EXPECT_EQ(v, c.value);
+        if (c.number) {
+            EXPECT_EQ(v, c.value);
+        }
         EXPECT_EQ(g.DateTimeValue(col, 1, &days), c.dateTime);
         if (c.dateTime) {
             EXPECT_EQ(days, c.days);
