@@ -4,6 +4,7 @@
 
 #include "fieldlogs/HandheldPoints.h"
 #include "fieldlogs/PocketPcLink.h"
+#include "platform/BusyCursor.h"
 #include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/HandheldDb.h"
@@ -17,7 +18,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QThread>
 
 #include <cmath>
@@ -37,14 +37,6 @@ std::function<void(int)>& DelayHook() {
 
 // A day count to the whole second.
 double ToWholeSecond(double days) { return std::nearbyint(days * 86400.0) / 86400.0; }
-
-// The wait cursor while the program cannot take input.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {

@@ -2,6 +2,7 @@
 
 #include "fieldlogs/PointGridWindow.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/FilePaths.h"
 #include "platform/Palette.h"
 #include "platform/Prompts.h"
@@ -196,7 +197,9 @@ bool PointGridWindow::Form_Activate() {
     activated_ = true;
     SourceLoaded = true;
     {
-        // A day of points is painted once, when it is ready.
+        // A day of points takes a moment: the wait cursor meanwhile, and the
+        // grid painted once, when it is ready.
+        const BusyCursor busy;
         GridModel& g = Points();
         const bool redraw = g.Redraw();
         g.SetRedraw(false);
@@ -242,7 +245,11 @@ QString PointGridWindow::ExportPath() const {
 
 void PointGridWindow::btnExport2Excel_Click() {
     const QString path = ExportPath();
-    const bool ok = !path.isEmpty() && SpreadsheetExport::WriteXls(path, Points(), QString()).ok();
+    bool ok = false;
+    if (!path.isEmpty()) {
+        const BusyCursor busy;
+        ok = SpreadsheetExport::WriteXls(path, Points(), QString()).ok();
+    }
     if (ok) {
         Prompts::MsgBox(QStringLiteral("Excel File Successfully Exported."));
     } else {
@@ -254,7 +261,10 @@ void PointGridWindow::btnExport2Excel_Click() {
 void PointGridWindow::BtnOk_Click() {
     // The window must not close under a running Find and Fix All.
     if (FixAllRunning) return;
-    if (!ConvertAndSave()) return;
+    {
+        const BusyCursor busy;  // a day's runs and point file
+        if (!ConvertAndSave()) return;
+    }
     OkCompleted = true;
     accept();
 }
@@ -350,12 +360,18 @@ void PointGridWindow::btnFindAndFixAll_Click() {
     if (FixAllRunning) return;
     PointGridRepair::RepairState st = RepairStateNow();
     FixAllRunning = true;
-    // Pending events run after each step; Cancel sets CancelRequested here.
+    // The wait cursor over the window while the loop runs, but not over
+    // Cancel, which still works: pending events run after each step, and
+    // Cancel sets CancelRequested here.
+    setCursor(Qt::WaitCursor);
+    BtnCancel->setCursor(Qt::ArrowCursor);
     const bool cancelled = PointGridRepair::FindAndFixAll(Points(), gridKind_, st, [&] {
         SetOkColour(st.OkColour);
         QCoreApplication::processEvents();
         st.CancelRequested = st.CancelRequested || CancelRequested;
     });
+    unsetCursor();
+    BtnCancel->unsetCursor();
     KeepRepairState(st);
     FixAllRunning = false;
     if (cancelled) BtnCancel_Click();  // clears the ready flag and closes

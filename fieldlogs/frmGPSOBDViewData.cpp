@@ -5,6 +5,7 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "fieldlogs/PointGridLoad.h"
+#include "platform/BusyCursor.h"
 #include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "workspace/ModMain.h"
@@ -52,7 +53,10 @@ void frmGPSOBDViewData::Form_KeyPress(int keyAscii) {
     if (FixAllRunning) return;
     finishCellEdit();
     PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::RepeatFindAndCalc(Points(), st);
+    {
+        const BusyCursor busy;  // the whole grid, with no input meanwhile
+        PointGridRepair::RepeatFindAndCalc(Points(), st);
+    }
     KeepRepairState(st);
 }
 

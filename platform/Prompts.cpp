@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -113,10 +115,26 @@ void SetCaption(QWidget* w, const QString& caption) {
 
 QString ProgramTitle() { return QStringLiteral("Korvane"); }
 
+namespace {
+// The ordinary cursor over a box asked during a busy step.
+struct OrdinaryCursor {
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    OrdinaryCursor() {
+        if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~OrdinaryCursor() {
+        if (busy) QGuiApplication::restoreOverrideCursor();
+    }
+    OrdinaryCursor(const OrdinaryCursor&) = delete;
+    OrdinaryCursor& operator=(const OrdinaryCursor&) = delete;
+};
+}  // namespace
+
 Answer MsgBox(const QString& text, Buttons buttons, Icon icon,
               const QString& title, QWidget* parent) {
+    const OrdinaryCursor cursor;
     if (g_script) {
-        g_script->log.push_back({Kind::MessageBox, text, title, buttons, icon, {}, {}});
+        g_script->log.push_back({Kind::MessageBox, text, title, buttons, icon, {}, {}, cursor.busy});
         const auto allowed = AnswersOf(buttons);
         auto isAllowed = [&](Answer a) {
             return std::find(allowed.begin(), allowed.end(), a) != allowed.end();

@@ -23,7 +23,9 @@ enum class Answer { OK, Cancel, Yes, No, Retry };
 QString ProgramTitle();
 
 // Shows a message box. `title` defaults to the program's title; pass an
-// empty string for a box with an empty title.
+// empty string for a box with an empty title. A box asked while a step
+// shows the wait cursor (BusyCursor) shows the ordinary cursor until it is
+// answered.
 Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK,
               Icon icon = Icon::None, const QString& title = ProgramTitle(),
               QWidget* parent = nullptr);
@@ -60,6 +62,7 @@ struct Record {
     Icon icon = Icon::None;
     QString dir;     // dialog start folder
     QString filter;  // dialog filter
+    bool busy = false;  // message box: asked while a step showed the wait cursor
 };
 
 // Records every prompt and answers from its queues. A message box with no

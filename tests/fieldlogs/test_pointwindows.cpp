@@ -23,7 +23,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace PointFiles;
@@ -431,6 +434,7 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     ASSERT_EQ(prompts.Texts().size(), 1);
     EXPECT_EQ(prompts.LastText(), PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
     EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 163825 seconds")));
+    EXPECT_FALSE(prompts.log.back().busy);  // told once the grid is ready
 
     // With every missing speed of the grid filled in, OK stays red: the
     // gaps are still there.
@@ -440,4 +444,66 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     w.RefreshOkColour();
     EXPECT_FALSE(PointGridRepair::AnyMissingSpeed(g, C::PointGrid::GpsObd));
     EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+}
+
+// The load shows the wait cursor until its grid is painted; Find and Fix All
+// shows it over the window but not over Cancel, which still ends the loop
+// after its current step and closes the window; OK shows it while the runs
+// and the point file are written, and every box asked meanwhile shows the
+// ordinary cursor.
+TEST_F(PointWindowTest, LongStepsShowTheWaitCursorAndCancelStillWorks) {
+    // A day's hour of points, one second in five missing.
+    std::vector<GPSPoint> pts;
+    for (int s = 0; s < 3600; ++s)
+        if (s % 5 != 2) pts.push_back(At(1, 8, s / 60, s % 60));
+    WriteGpsFile("hour", pts);
+    ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+    auto& first = WindowRegistry::Get<frmGPSViewData>();
+    std::vector<int> atPaint;
+    QObject::connect(&first.Points(), &QAbstractItemModel::modelReset, [&] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        atPaint.push_back(c ? c->shape() : -1);
+    });
+    ASSERT_TRUE(first.Form_Activate());
+    EXPECT_EQ(atPaint, std::vector<int>{Qt::WaitCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    WindowRegistry::DestroyAll();
+
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        ASSERT_EQ(w.Points().MaxRows(), 3600);
+        int steps = 0, windowCursor = -1, cancelCursor = -1;
+        QTimer::singleShot(0, [&] {
+            steps = w.SearchStartRow;
+            windowCursor = w.cursor().shape();
+            cancelCursor = w.BtnCancel->cursor().shape();
+            QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+        });
+        w.btnFindAndFixAll->click();
+        EXPECT_EQ(windowCursor, Qt::WaitCursor);
+        EXPECT_EQ(cancelCursor, Qt::ArrowCursor);
+        EXPECT_GT(steps, 0);
+        EXPECT_FALSE(WindowRegistry::IsOpen(&w));  // Cancel ended the loop and closed it
+        EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    EXPECT_FALSE(modMain::GPSDataReady);
+    // Most gaps were left: the loop stopped at the first step.
+    EXPECT_TRUE(prompts.log.empty());
+
+    // OK over a file that is not the one loaded: its question is asked with
+    // the ordinary cursor while the wait cursor is up for the step.
+    modMain::GPSDataReady = true;
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    modMain::GPSFileExt = ".gdf";
+    ASSERT_TRUE(QFile::copy(tmp.file("hour.gd2"), tmp.file("hour.gdf")));
+    prompts.answers = {Prompts::Answer::No};
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) { w.BtnOk->click(); });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    ASSERT_EQ(prompts.log.size(), 1u);
+    EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_TRUE(prompts.log[0].busy);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(modMain::TempRunsPath + "hour-R001.rd2"));
 }

@@ -1,12 +1,15 @@
 // The prompt seam: scripted answers, recorded texts, no modal window.
 
+#include "platform/BusyCursor.h"
 #include "platform/Environment.h"
 #include "platform/Prompts.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -134,4 +137,23 @@ TEST(Prompts, EmptyCaptionShowsNoTitle) {
     const std::unique_ptr<QMessageBox> titled = BuildMessageBox("I", Buttons::OK, Icon::None,
                                                                 ProgramTitle());
     EXPECT_EQ(titled->windowTitle(), QStringLiteral("Korvane"));
+}
+
+// A box asked while a step shows the wait cursor shows the ordinary cursor
+// until it is answered; the wait cursor comes back after it.
+TEST(Prompts, ABoxAskedWhileBusyShowsTheOrdinaryCursor) {
+    const BusyCursor busy;
+    int shownWith = -1;
+    QTimer::singleShot(0, [&] {
+        shownWith = QGuiApplication::overrideCursor()->shape();
+        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MsgBox("Text"), Answer::OK);
+    EXPECT_EQ(shownWith, Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    ScriptedPrompts script;
+    MsgBox("While busy");
+    EXPECT_TRUE(script.log.back().busy);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
