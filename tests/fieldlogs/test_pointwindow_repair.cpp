@@ -180,6 +180,88 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
     EXPECT_EQ(FeetPerSecond("Both-GPS-R07"), feet);
 }
 
+namespace {
+
+// What lies inside a combined recording's gap of OBD-II speeds.
+struct GapCase {
+    const char* name;
+    std::vector<int> gpsMissing;  // seconds whose GPS speed is missing
+    std::vector<int> noFix;       // seconds without a satellite fix
+};
+
+// A steady 30 mph drive of twelve seconds, run 7; the OBD-II speed is
+// missing from second 3 to second 7.
+QByteArray SteadyCombinedFile(const GapCase& c) {
+    auto in = [](const std::vector<int>& v, int s) { return std::find(v.begin(), v.end(), s) != v.end(); };
+    std::vector<GPSOBDPoint> pts;
+    for (int s = 0; s < 12; ++s) {
+        GPSOBDPoint p;
+        p.Run = 7;
+        p.Node = 1;
+        p.Time = TimeSerial(10, 0, s);
+        p.OBDSpeed = (s >= 3 && s <= 7) ? -1.0f : 30.0f;
+        p.GPSSpeed = in(c.gpsMissing, s) ? -1.0f : 30.0f;
+        p.Latitude = 45.5;
+        p.Longitude = -122.6;
+        p.HDOP = 1;
+        p.Quality = in(c.noFix, s) ? 0 : 1;
+        p.SatsUsed = 6;
+        pts.push_back(p);
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 1;
+    pre.DataDate = DateSerial(2024, 6, 16);
+    return BuildGpsObdFile(pre, {}, pts);
+}
+
+}  // namespace
+
+// However the combined window's search meets a gap of OBD-II speeds (at a
+// missing GPS speed or a point without a fix inside it, or at its first
+// row), the gap is filled whole, along the line from the last logged speed
+// above it to the first below: a steady drive stays steady.
+TEST_F(PointRepairRunTest, ACombinedGapIsFilledWholeWhereverTheSearchMeetsIt) {
+    const GapCase cases[] = {
+        {"GPS gap inside the OBD-II gap", {5, 6}, {}},
+        {"point without a fix inside the OBD-II gap", {}, {5}},
+        {"GPS gap at the OBD-II gap's first row", {3, 4}, {}},
+    };
+    namespace G = C::GpsObd;
+    for (const GapCase& c : cases) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byKey ? ", key h" : ", Find Next and Calculate Speed"));
+            QDir(modMain::TempRunsPath).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Steady.ddf"), SteadyCombinedFile(c)));
+            modMain::GPSOBDDataPath = tmp.path();
+            modMain::GPSOBDFileName = "Steady";
+            modMain::GPSOBDDataReady = true;
+            windows.On<frmGPSOBDViewData>([byKey](frmGPSOBDViewData& w) {
+                GridModel& g = w.Points();
+                ASSERT_EQ(g.MaxRows(), 12);
+                if (byKey) {
+                    w.vaData->setFocus();
+                    QTest::keyClick(w.vaData, 'h');
+                } else {
+                    w.btnFindMissingData->click();
+                    w.btnCalcSpeed->click();
+                }
+                for (int r = 1; r <= 12; ++r) {
+                    EXPECT_EQ(g.Value(G::kObdSpeed, r), 30) << r;
+                    EXPECT_EQ(g.Value(G::kGpsSpeed, r), 30) << r;
+                }
+                w.btnFindAndFixAll->click();
+                EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+                w.BtnOk->click();
+            });
+            WindowRegistry::ShowModal<frmGPSOBDViewData>();
+            // 30 mph is 44 feet in every second of both runs.
+            EXPECT_EQ(FeetPerSecond("Steady-OBD-R07"), std::vector<int>(12, 44));
+            EXPECT_EQ(FeetPerSecond("Steady-GPS-R07"), std::vector<int>(12, 44));
+        }
+    }
+}
+
 TEST_F(PointRepairWindowTest, SpeedsTypedIntoTheCellsTurnOkGreen) {
     modMain::GPSDataReady = true;
     WindowRegistry::ScriptedWindows windows;
