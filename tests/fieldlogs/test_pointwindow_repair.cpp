@@ -5,6 +5,7 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/frmGPSOBDViewData.h"
 #include "fieldlogs/frmGPSViewData.h"
+#include "fieldlogs/frmOBDViewData.h"
 #include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
@@ -112,6 +113,76 @@ TEST_F(PointRepairRunTest, FixAllEndsBesideNegativeSpeedsAndTheRunKeepsThem) {
     EXPECT_TRUE(prompts.log.empty()) << prompts.Texts().join("|").toStdString();  // its own file
     // 20 mph is 29 feet a second; -6 and the missing seconds move nothing.
     EXPECT_EQ(FeetPerSecond("four-R001"), (std::vector<int>{29, 0, 0, 0, 0, 0, 0, 0, 29}));
+}
+
+// A recording with speeds logged below zero, its point file rewritten by OK
+// and read again: the second import gives the very same run, and the point
+// file stays as the first OK wrote it (a logged -6 is no missing speed).
+TEST_F(PointRepairRunTest, ARewrittenRecordingReadAgainGivesTheSameRun) {
+    // 20 mph, -6, -6, six seconds not logged, 20 mph.
+    const int seconds[] = {0, 1, 2, 9};
+    const float mph[] = {20, -6, -6, 20};
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "GPS" : "OBD-II");
+        QString file, run;
+        if (gps) {
+            std::vector<GPSPoint> pts;
+            for (int i = 0; i < 4; ++i) pts.push_back(PointAt(seconds[i], mph[i]));
+            PointFixtures::ChooseGpsFile(tmp, "gps", pts);
+            file = tmp.file("gps.gd2");
+            run = "gps-R001";
+        } else {
+            std::vector<OBDPoint> pts;
+            for (int i = 0; i < 4; ++i) {
+                OBDPoint p;
+                p.Run = 1;
+                p.Node = 1;
+                p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, seconds[i]);
+                p.Speed = mph[i];
+                pts.push_back(p);
+            }
+            PointFilePrefix pre;
+            pre.MajorVersion = 2;
+            pre.DataDate = DateSerial(2007, 3, 3);
+            file = tmp.file("obd.odf");
+            ASSERT_TRUE(TestSupport::WriteAll(file, BuildObdFile(pre, {}, pts)));
+            modMain::OBDDataPath = tmp.path();
+            modMain::OBDFileName = "obd";
+            modMain::OBDFileExt = ".odf";
+            modMain::OBDFromPDA = false;
+            run = "obd-R001";
+        }
+        auto importOnce = [&] {
+            QDir(modMain::TempRunsPath).removeRecursively();
+            EXPECT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            auto fixAllThenOk = [](PointGridWindow& w) {
+                EXPECT_EQ(w.Points().MaxRows(), 10);
+                w.btnFindAndFixAll->click();
+                w.BtnOk->click();
+            };
+            if (gps) {
+                modMain::GPSDataReady = true;
+                windows.On<frmGPSViewData>(fixAllThenOk);
+                WindowRegistry::ShowModal<frmGPSViewData>();
+            } else {
+                modMain::OBDDataReady = true;
+                windows.On<frmOBDViewData>(fixAllThenOk);
+                WindowRegistry::ShowModal<frmOBDViewData>();
+            }
+            return TestSupport::ReadAll(modMain::TempRunsPath + run + ".rd2");
+        };
+        const QByteArray firstRun = importOnce();
+        const QByteArray firstRewrite = TestSupport::ReadAll(file);
+        EXPECT_EQ(FeetPerSecond(run), (std::vector<int>{29, 0, 0, 0, 0, 0, 0, 0, 0, 29}));
+        const QByteArray secondRun = importOnce();
+        EXPECT_FALSE(firstRun.isEmpty());
+        EXPECT_EQ(secondRun, firstRun);
+        EXPECT_EQ(TestSupport::ReadAll(file), firstRewrite);
+        PointFile f;
+        ASSERT_EQ(ReadPointFile(file, gps ? PointFileKind::GPS : PointFileKind::OBD, f), ReadStatus::Ok);
+        const float speed = gps ? f.gps.at(1).Speed : f.obd.at(1).Speed;
+        EXPECT_EQ(speed, -6.0f);
+    }
 }
 
 TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGrid) {
