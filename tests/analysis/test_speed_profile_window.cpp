@@ -756,6 +756,8 @@ TEST_F(WindowTest, AnIdealSpeedTheBoxCannotShowIsKept) {
             EXPECT_TRUE(w.lblDelayNote->text().contains(QString::fromLatin1(c.note)))
                 << w.lblDelayNote->text().toStdString();
             EXPECT_FALSE(w.lblDelayNote->text().contains("ideal speed is 0"));
+            EXPECT_LE(w.lblDelayNote->heightForWidth(w.lblDelayNote->width()),
+                      w.lblDelayNote->height());  // read whole
             EXPECT_EQ(w.lblContDelay->text(), QString::fromLatin1(c.delay));
             EXPECT_EQ(entry().IdealSpeed, c.ideal);
             Click(w, Pixel(3000, 1000));  // a click on the plot computes again
