@@ -21,94 +21,150 @@ std::int32_t ClampedDifference(std::int64_t a, std::int64_t b) {
         a - b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// What one pass over the samples found: the start and end samples, and the
+// stopped seconds from the one to the other.
+struct Walk {
+    bool startFound = false, endFound = false;
+    std::int32_t startSample = 0, endSample = 0;
+    std::int32_t startDistance = 0, endDistance = 0;
+    float startSpeed = 0, endSpeed = 0;
+    std::int32_t stops = 0;
+    // Running distance where the walk stopped: when an end was not found,
+    // the last distance the samples cover.
+    std::int32_t lastDistance = 0;
+};
+
+// The last sample a walk visits: SampleCount - 1, never past the pulses held.
+std::int32_t LastWalked(const RunHeader& run, const std::vector<std::int16_t>& pulses) {
+    const std::int64_t held = static_cast<std::int64_t>(pulses.size()) - 1;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(run.SampleCount - 1, held));
+}
+
 }  // namespace
 
 Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                         const PrefsRecord& prefs, StudyRunEntry& entry, Section& section) {
     Result r;
-    // Samples 1 to SampleCount - 1 are walked, never past the pulses held.
-    const std::int64_t held = static_cast<std::int64_t>(pulses.size()) - 1;
-    const std::int32_t last =
-        static_cast<std::int32_t>(std::min<std::int64_t>(run.SampleCount - 1, held));
+    const std::int32_t last = LastWalked(run, pulses);
     r.lastSecond = last;
     if (last < 1) return r;
 
     const double speedFactor = prefs.SpeedFactor;
     const float threshold = static_cast<float>(prefs.StopSpeedThreshold);
     const std::int16_t cal = run.CalConstant;
+    const bool timeMode = section.timeMode;
     auto feetOf = [&](std::int32_t i) {
         return modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, cal);
     };
     auto speedOf = [&](std::int32_t feet) { return static_cast<float>(speedFactor * feet); };
-
-    entry.StopDelay = 0;
-    float startSpeed = 0, endSpeed = 0;
-    std::int32_t d = 0;  // running distance, feet
-    std::int32_t i = 1;
-    std::int32_t feet = 0;
-
-    // The start sample.
-    bool found = false;
-    for (;;) {
-        feet = feetOf(i);
-        d += feet;
-        if (!section.timeMode ? d >= entry.ContDelayStart : i >= section.startSecond) {
-            found = true;
-            break;
-        }
-        if (i >= last) break;
-        ++i;
-    }
-    if (!found) r.startClamped = true;
-    if (!section.timeMode || !found) section.startSecond = i;
-    if (section.timeMode || !found) entry.ContDelayStart = d;
-    startSpeed = speedOf(feet);
-
-    // Through the section; the start sample's feet are already counted.
-    found = false;
-    for (bool first = true;; first = false) {
-        if (!first) {
-            feet = feetOf(i);
+    auto reached = [&](std::int32_t i, std::int32_t d, std::int32_t target) {
+        return timeMode ? i >= target : d >= target;
+    };
+    // One pass from sample 1: the start sample, then on through the section
+    // (the start sample included) to the end sample.
+    auto walk = [&](std::int32_t startTarget, std::int32_t endTarget) {
+        Walk w;
+        std::int32_t d = 0;  // running distance, feet
+        for (std::int32_t i = 1;; ++i) {
+            const std::int32_t feet = feetOf(i);
+            const float v = speedOf(feet);
             d += feet;
+            w.lastDistance = d;
+            if (!w.startFound && reached(i, d, startTarget)) {
+                w.startFound = true;
+                w.startSample = i;
+                w.startDistance = d;
+                w.startSpeed = v;
+            }
+            if (w.startFound) {
+                if (v <= threshold) ++w.stops;
+                if (reached(i, d, endTarget)) {
+                    w.endFound = true;
+                    w.endSample = i;
+                    w.endDistance = d;
+                    w.endSpeed = v;
+                    return w;
+                }
+            }
+            if (i >= last) return w;
         }
-        const float v = speedOf(feet);
-        if (v <= threshold) ++entry.StopDelay;
-        if (!section.timeMode ? d >= entry.ContDelayEnd : i >= section.endSecond) {
-            found = true;
-            break;
-        }
-        if (i >= last) break;
-        ++i;
-    }
-    if (!found) r.endClamped = true;
-    if (!section.timeMode || !found) section.endSecond = i;
-    if (section.timeMode || !found) entry.ContDelayEnd = d;
-    endSpeed = speedOf(feet);
+    };
 
-    // Ideal speed.
-    float ideal;
-    if (entry.IdealSpeed != 0) {
-        ideal = static_cast<float>(entry.IdealSpeed);
+    Walk w;
+    if (timeMode) {
+        // A second past the samples is the last sample the walk reaches.
+        if (section.startSecond > last) {
+            section.startSecond = last;
+            r.startClamped = true;
+        }
+        if (section.endSecond > last) {
+            section.endSecond = last;
+            r.endClamped = true;
+        }
+        w = walk(section.startSecond, section.endSecond);
     } else {
-        ideal = static_cast<float>((static_cast<double>(startSpeed) + endSpeed) / 2.0);
-        entry.MeanSpotSpeed = RoundToLong(ideal);
+        w = walk(entry.ContDelayStart, entry.ContDelayEnd);
+        if (!w.startFound || !w.endFound) {
+            // An end beyond the samples is the last distance they cover, found
+            // by the same walk as a line placed there: the sample that reached
+            // it, not a stopped second after it.
+            if (entry.ContDelayStart > w.lastDistance) {
+                entry.ContDelayStart = w.lastDistance;
+                r.startClamped = true;
+            }
+            if (entry.ContDelayEnd > w.lastDistance) {
+                entry.ContDelayEnd = w.lastDistance;
+                r.endClamped = true;
+            }
+            w = walk(entry.ContDelayStart, entry.ContDelayEnd);
+        }
+        section.startSecond = w.startSample;
+        section.endSecond = w.endSample;
     }
-    r.ideal = ideal;
+    entry.StopDelay = w.stops;
+    r.startDistance = w.startDistance;
+    r.endDistance = w.endDistance;
+
+    // Ideal speed: the run's own, else the mean of the two spot speeds, taken
+    // as the box will store it so that a second computation cannot differ.
+    if (entry.IdealSpeed != 0) {
+        r.idealMph = entry.IdealSpeed;
+    } else {
+        const float mean = static_cast<float>((static_cast<double>(w.startSpeed) + w.endSpeed) / 2.0);
+        entry.MeanSpotSpeed = RoundToLong(mean);
+        r.idealMph = DisplaySpeedToMph(IdealSpeedBoxValue(mean));
+        r.idealFromMean = true;
+    }
+    r.ideal = static_cast<float>(r.idealMph);
 
     r.elapsed = ClampedDifference(section.endSecond, section.startSecond);
-    if (!(ideal > 0)) {
+    if (!(r.ideal > 0)) {
         // No free-flow time without a speed: no delay, no grade.
         r.status = Status::NoIdealSpeed;
         entry.ControlDelay = 0;
         entry.LOSGrade.Assign(QStringLiteral(" "));
         return r;
     }
-    const double dist = static_cast<double>(entry.ContDelayEnd) - entry.ContDelayStart;
-    r.freeFlow = RoundToLong(dist / ((5280.0 / 3600.0) * static_cast<double>(ideal)));
+    // Distance mode: the section as set; time mode: as the samples found cover it.
+    const double dist = timeMode
+                            ? static_cast<double>(w.endDistance) - w.startDistance
+                            : static_cast<double>(entry.ContDelayEnd) - entry.ContDelayStart;
+    r.freeFlow = RoundToLong(dist / ((5280.0 / 3600.0) * static_cast<double>(r.ideal)));
     entry.ControlDelay = ClampedDifference(r.elapsed, r.freeFlow);
     entry.LOSGrade.Assign(modMain::LOSGradeLetter(entry.ControlDelay));
     r.status = Status::Computed;
     return r;
+}
+
+std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses,
+                              std::int32_t second) {
+    const std::int32_t last = LastWalked(run, pulses);
+    std::int32_t d = 0;
+    for (std::int32_t i = 1; i <= last; ++i) {
+        d += modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, run.CalConstant);
+        if (i >= second) break;
+    }
+    return d;
 }
 
 std::int16_t IdealSpeedBoxValue(float idealMph) {

@@ -32,25 +32,50 @@ enum class Status {
 
 struct Result {
     Status status = Status::NoSamples;
-    float ideal = 0;             // mph, unrounded, as the computation took it
+    // The ideal speed the figures were computed with, whole mph: the run's
+    // own, or, when it has none, the mean of the two spot speeds as the
+    // ideal-speed box shows and stores it (idealFromMean).
+    std::int32_t idealMph = 0;
+    float ideal = 0;             // idealMph as the computation used it
+    bool idealFromMean = false;  // the run had no ideal speed: idealMph is to be stored
     std::int32_t elapsed = 0;    // seconds from the start sample to the end sample
     std::int32_t freeFlow = 0;   // seconds at the ideal speed, rounded
     std::int32_t lastSecond = 0; // last sample the walk can reach (SampleCount - 1)
-    bool startClamped = false;   // the start lay beyond the walk: set to lastSecond
-    bool endClamped = false;     // the end lay beyond the walk: set to lastSecond
+    // Running distance in feet at the start and end samples.
+    std::int32_t startDistance = 0;
+    std::int32_t endDistance = 0;
+    bool startClamped = false;   // the start lay beyond the walk: taken as the walk's end
+    bool endClamped = false;     // the end lay beyond the walk: taken as the walk's end
 };
 
-// Walks samples 1 to SampleCount - 1 once and writes StopDelay, the section
-// end of the other mode, MeanSpotSpeed (only when no ideal speed is set),
-// ControlDelay and LOSGrade into `entry`.
+// Walks samples 1 to SampleCount - 1 and writes StopDelay, MeanSpotSpeed
+// (only when no ideal speed is set), ControlDelay and LOSGrade into `entry`.
 //
-// A section end the walk does not reach is clamped to the last second
-// reached, its distance to the running distance there. When the ideal speed
-// is not above 0 the free-flow time is undefined: ControlDelay becomes 0 and
+// Distance mode: the section is the entry's ContDelayStart/End; the start
+// and end samples go into `section`. An end beyond the last distance the
+// samples cover is that last distance (written into the entry), found by the
+// same walk as a line placed there, so the end sample is the one that
+// reached it, never a stopped second after it.
+// Time mode: the section is `section`'s seconds; the entry's section ends
+// are not written (the window stores the end of a line the user moved, see
+// DistanceAtSecond). A second beyond the last sample is that last sample
+// (written into `section`). The elapsed time counts from the seconds set, the
+// distance between the running distances at the samples found.
+//
+// Without an ideal speed set on the run, the ideal speed is the mean of the
+// two spot speeds rounded as the ideal-speed box stores it, so computing the
+// same section again gives the same figures. When the ideal speed is not
+// above 0 the free-flow time is undefined: ControlDelay becomes 0 and
 // LOSGrade blank, which keeps the run out of the study figures (see
 // StudyFigures::CountsInStudyFigures). A run of fewer than 2 seconds changes nothing.
 Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                         const PrefsRecord& prefs, StudyRunEntry& entry, Section& section);
+
+// The running distance in feet at the sample a time-mode line on `second`
+// stands for: the first of samples 1 to SampleCount - 1 at or after it (the
+// last of them for a later second). 0 for a run of fewer than 2 seconds.
+std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses,
+                              std::int32_t second);
 
 // The whole number the ideal-speed box shows for an ideal speed in mph:
 // the speed in display units (modMain::MphToUnits) rounded to a 16-bit value.

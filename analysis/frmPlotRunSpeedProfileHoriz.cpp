@@ -217,7 +217,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     plot_.EntryIndex = FindEntry(RunName());
     if (!EntryAt(plot_.EntryIndex) || modMain::CurRun.SampleCount < 2) return false;
     DragMode = 0;
-    startMoved_ = endMoved_ = false;
+    computedIdeal_ = EntryAt(plot_.EntryIndex)->IdealSpeed;
     plot_.DistOffset = 0;
     plot_.TimeOffset = 0;
     plot_.TimeMode = false;
@@ -344,33 +344,44 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
     auto& l1 = lines[kLine1];
     auto& l2 = lines[kLine2];
     auto& l3 = lines[kLine3];
+    // In time mode a line stands for a second; the study keeps the section in
+    // feet, so a line that moves to another second stores the running
+    // distance at the sample that second stands for. A line left on its
+    // second keeps its stored distance.
+    const auto distanceAt = [](std::int32_t second) {
+        return ControlDelay::DistanceAtSecond(modMain::CurRun, modMain::RunPulses, second);
+    };
     if (DragMode == 1) {
         if (x > PlotLeft && x < l2.x1) l1.x1 = l1.x2 = x;
         if (l1.x1 <= PlotLeft) {
-            e->ContDelayStart = 0;
+            // The start of the run: second 0, whose sample is the first.
             plot_.StartSecond = 0;
-            startMoved_ = false;  // stored as the start of the run
+            e->ContDelayStart = plot_.TimeMode ? distanceAt(0) : 0;
         } else if (!plot_.TimeMode) {
             e->ContDelayStart = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l1.x1));
         } else {
             const auto second =
                 static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l1.x1)));
-            if (second != plot_.StartSecond) startMoved_ = true;
-            plot_.StartSecond = second;
+            if (second != plot_.StartSecond) {
+                plot_.StartSecond = second;
+                e->ContDelayStart = distanceAt(second);
+            }
         }
     } else if (DragMode == 2) {
         if (x < PlotRight && x > l1.x1) l2.x1 = l2.x2 = x;
         if (l2.x1 >= PlotRight) {
-            e->ContDelayEnd = modMain::CurRun.Length;
+            // The end of the run.
             plot_.EndSecond = modMain::CurRun.Duration;
-            endMoved_ = false;  // stored as the end of the run
+            e->ContDelayEnd = plot_.TimeMode ? distanceAt(plot_.EndSecond) : modMain::CurRun.Length;
         } else if (!plot_.TimeMode) {
             e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
         } else {
             const auto second =
                 static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
-            if (second != plot_.EndSecond) endMoved_ = true;
-            plot_.EndSecond = second;
+            if (second != plot_.EndSecond) {
+                plot_.EndSecond = second;
+                e->ContDelayEnd = distanceAt(second);
+            }
         }
     } else if (DragMode == 3) {
         if (PlotTop < y && y < PlotBottom) {
@@ -439,6 +450,12 @@ bool frmPlotRunSpeedProfileHoriz::Form_QueryUnload() {
                                        Prompts::ProgramTitle(), this);
         if (a == Prompts::Answer::Retry) return false;
     }
+    // The figures stored are those of the ideal speed stored: one typed
+    // since the last computation is computed with before the window closes.
+    if (DragCount == 999) {
+        const StudyRunEntry* e = EntryAt(plot_.EntryIndex);
+        if (e && e->IdealSpeed != computedIdeal_) CalcControlDelay();
+    }
     RedrawOnly = false;
     // The run name box is read-only: CurRun.RunName stays as read.
     return true;
@@ -459,42 +476,72 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
     StudyRunEntry* e = EntryAt(plot_.EntryIndex);
     if (!e) return;
     DragCount = 999;
-    auto& l3 = surface_.Lines()[kLine3];
+    auto& lines = surface_.Lines();
+    auto& l3 = lines[kLine3];
     l3.visible = true;
-    // The stored section (feet) is what the study keeps, so the results always
-    // come from it. In time mode a control line that was moved to another
-    // second first stores the distance of that second as its section end; an
-    // end whose line did not move keeps its stored distance, so a mode switch,
-    // a scroll, a scale change or a click changes no stored figure.
-    if (plot_.TimeMode && (startMoved_ || endMoved_)) {
-        StudyRunEntry walked = *e;
-        ControlDelay::Section bySeconds{true, plot_.StartSecond, plot_.EndSecond};
-        ControlDelay::CalcControlDelay(modMain::CurRun, modMain::RunPulses, modMain::Prefs, walked,
-                                       bySeconds);
-        if (startMoved_) e->ContDelayStart = walked.ContDelayStart;
-        if (endMoved_) e->ContDelayEnd = walked.ContDelayEnd;
-    }
-    startMoved_ = endMoved_ = false;
-    ControlDelay::Section s{false, plot_.StartSecond, plot_.EndSecond};
+    // Distance mode computes from the stored section (feet), time mode from
+    // the seconds the lines stand on. Neither writes a section end, except
+    // one that lay beyond the samples: a line moved in time mode stored its
+    // end when it was dragged (Form_MouseMove).
+    ControlDelay::Section s{plot_.TimeMode, plot_.StartSecond, plot_.EndSecond};
     const auto r = ControlDelay::CalcControlDelay(modMain::CurRun, modMain::RunPulses, modMain::Prefs, *e, s);
     plot_.StartSecond = s.startSecond;
     plot_.EndSecond = s.endSecond;
     if (r.status == ControlDelay::Status::NoSamples) return;
-    txtIdealSpeed->setText(QString::number(ControlDelay::IdealSpeedBoxValue(r.ideal)));
+    // A section end taken as the end of the samples: its line stands there.
+    auto placeAt = [&](Drawing::LineControl& l, std::int32_t u) {
+        const float x = plot_.SectionX(u);
+        if (x >= PlotLeft && x <= PlotRight) l.x1 = l.x2 = x;
+    };
+    if (r.startClamped) placeAt(lines[kLine1], plot_.TimeMode ? s.startSecond : e->ContDelayStart);
+    if (r.endClamped) placeAt(lines[kLine2], plot_.TimeMode ? s.endSecond : e->ContDelayEnd);
+    // The ideal speed taken from the spot speeds becomes the run's own, as
+    // the box shows it.
+    if (r.idealFromMean) e->IdealSpeed = r.idealMph;
+    computedIdeal_ = e->IdealSpeed;
+    ShowIdealSpeed(r.idealMph);
     l3.y1 = l3.y2 = static_cast<float>(PlotBottom - modMain::MphToUnits(r.ideal) *
                                                          static_cast<double>(plot_.TwipsPerSpeedUnit));
+    QStringList notes;
     if (r.status == ControlDelay::Status::Computed) {
         lblContDelay->setText(ListTexts::NumberText(e->ControlDelay));
         lblLOS->setText(RecordText::Shown(e->LOSGrade));
-        lblDelayNote->clear();
     } else {
         lblContDelay->clear();
         lblLOS->clear();
-        lblDelayNote->setText(QStringLiteral(
-            "No control delay: the ideal speed is 0 (stopped at both ends of the section). "
-            "Type an ideal speed or move a blue line."));
+        if (r.idealMph < 0)
+            notes << QStringLiteral("No control delay: the ideal speed stored for this run is below 0 "
+                                    "(%1 %2). Type an ideal speed.")
+                         .arg(SpeedText(r.idealMph), modMain::SpeedUnitLabel);
+        else
+            notes << QStringLiteral(
+                "No control delay: the ideal speed is 0 (stopped at both ends of the section). "
+                "Type an ideal speed or move a blue line.");
     }
+    if (r.idealMph > 0 && txtIdealSpeed->text().isEmpty())
+        notes << QStringLiteral("The ideal speed stored for this run, %1 %2, is too large for the "
+                                "Ideal Speed box; it is kept as it is until you type another.")
+                     .arg(SpeedText(r.idealMph), modMain::SpeedUnitLabel);
+    lblDelayNote->setText(notes.join(QLatin1Char(' ')));
     canvas_->update();
+}
+
+QString frmPlotRunSpeedProfileHoriz::SpeedText(std::int32_t mph) const {
+    // The whole value in display units, however large.
+    const double shown = metric_ ? std::nearbyint(mph * 1.609) : static_cast<double>(mph);
+    return QString::number(shown, 'f', 0);
+}
+
+void frmPlotRunSpeedProfileHoriz::ShowIdealSpeed(std::int32_t mph) {
+    // The program's own text is not a change the box stores. A speed the box
+    // cannot show whole (below 0, or more digits than it holds) leaves it
+    // empty; the note says what is stored.
+    const QSignalBlocker block(txtIdealSpeed);
+    const QString text = QString::number(ControlDelay::IdealSpeedBoxValue(static_cast<float>(mph)));
+    if (mph >= 0 && text.size() <= txtIdealSpeed->maxLength())
+        txtIdealSpeed->setText(text);
+    else
+        txtIdealSpeed->clear();
 }
 
 QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {

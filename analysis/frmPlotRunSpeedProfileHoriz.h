@@ -86,6 +86,11 @@ private:
     void ApplyScrollBar();
     void ResetScrollBar();
     void Redraw();
+    // The ideal-speed box showing `mph` in display units, as the program's
+    // own text (not stored as a change).
+    void ShowIdealSpeed(std::int32_t mph);
+    // A speed in whole mph as a whole number of display units, however large.
+    QString SpeedText(std::int32_t mph) const;
 
     Drawing::Surface surface_;
     SpeedProfile::Plot plot_{surface_};
@@ -94,10 +99,8 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     QString runName_;
-    // Time mode: a control line was moved to another second since the last
-    // computation, so its section end is to be stored from that second.
-    bool startMoved_ = false;
-    bool endMoved_ = false;
+    // The run's ideal speed (whole mph) that the figures shown were computed with.
+    std::int32_t computedIdeal_ = 0;
 };
 
 namespace modMain {

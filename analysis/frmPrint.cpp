@@ -139,11 +139,17 @@ void frmPrint::tbrPrint_ButtonMenuClick(int index) {
 
 void frmPrint::PrintReport() {
     const PrintDoc::OutputResult printed = doc_.Print(printer_);
-    if (!printed.ok())
-        Prompts::MsgBox(QStringLiteral("The report could not be printed: %1.")
-                            .arg(PrintDoc::OutputStatusText(printed)),
-                        Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
-                        this);
+    if (printed.ok()) return;
+    QString text;
+    if (printed.status == PrintDoc::OutputStatus::WriteFailed)
+        text = QStringLiteral("The report could not be printed to the file %1: it was not written (%2). "
+                              "A file that was there before is unchanged.")
+                   .arg(printer_.outputFileName(), PrintDoc::OutputStatusText(printed));
+    else
+        text = QStringLiteral("The report could not be printed: %1.")
+                   .arg(PrintDoc::OutputStatusText(printed));
+    Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
+                    this);
 }
 
 void frmPrint::SavePdf() {

@@ -205,9 +205,25 @@ QString CopyErrorText(std::int32_t code) {
            QStringLiteral(" detected. Contact Technical Support for help.");
 }
 
+namespace {
+// Where the copy from the handheld goes: into the chosen folder only; with
+// no folder (a relative path would land in the working folder) nowhere.
+QString CopyTarget(Logger logger, const QString& folder) {
+    return QDir::isAbsolutePath(folder) ? FilePaths::WithSlash(folder) + Info(logger).desktopFile
+                                        : QString();
+}
+}  // namespace
+
 bool OfferCopy(Logger logger, const QString& folder) {
-    const Prompts::Answer a = Prompts::MsgBox(TransferAlertText(logger), Prompts::Buttons::YesNo,
-                                              Prompts::Icon::Exclamation, kTransferAlertTitle);
+    // Yes replaces a copy the folder already holds (a survey perhaps not
+    // processed yet): then Enter answers No.
+    const QString target = CopyTarget(logger, folder);
+    const QFileInfo earlier(target);
+    const bool replaces = !target.isEmpty() && (earlier.exists() || earlier.isSymLink());
+    const Prompts::Answer a = Prompts::MsgBox(
+        TransferAlertText(logger),
+        replaces ? Prompts::Buttons::YesNoDefaultNo : Prompts::Buttons::YesNo,
+        Prompts::Icon::Exclamation, kTransferAlertTitle);
     if (a != Prompts::Answer::Yes) return false;
     CopyDatabaseFromPDA(logger, folder);
     return true;
@@ -224,11 +240,8 @@ void CopyDatabaseFromPDA(Logger logger, const QString& folder) {
         ShowConnectError();
         return;
     }
-    // The copy goes into the chosen folder only: with no folder (a relative
-    // path would land in the working folder) the write fails as code 5.
-    const QString target =
-        QDir::isAbsolutePath(folder) ? FilePaths::WithSlash(folder) + Info(logger).desktopFile
-                                     : QString();
+    // With no folder the write fails as code 5.
+    const QString target = CopyTarget(logger, folder);
     {
         BusyCursor busy;
         link.CopyToDesktop(Info(logger).deviceFile, target, true);

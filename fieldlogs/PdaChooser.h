@@ -60,7 +60,8 @@ inline const QString kConnectErrorTitle = QStringLiteral("Error Connecting to PD
 inline const QString kCopyErrorTitle = QStringLiteral("Error Copying Files");
 
 // Asks whether to copy the logger's database from the handheld; on Yes
-// copies it into `folder` (replacing an older copy whole). Returns whether
+// copies it into `folder` (replacing an older copy whole). When the folder
+// holds such a copy, No is the question's default button. Returns whether
 // the user answered Yes.
 bool OfferCopy(Logger logger, const QString& folder);
 // Connects, copies the device file to folder + desktop file, and reports a

@@ -445,7 +445,6 @@ PointFilePrefix WrittenPrefix(std::int16_t major, std::int16_t minor, std::int16
     return p;
 }
 
-float MissingIfNegative(float v) { return (std::isnan(v) || v < 0) ? -1.0f : v; }
 float MissingIfNaN(float v) { return std::isnan(v) ? -1.0f : v; }
 double MissingIfNaN(double v) { return std::isnan(v) ? -1.0 : v; }
 std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d; }
@@ -488,8 +487,10 @@ double TimeOfDayOnly(double dateTime) {
 
 GPSPoint NormalisedForWrite(const GPSPoint& in) {
     GPSPoint p = in;
-    p.Speed = MissingIfNegative(p.Speed);
-    p.Heading = MissingIfNegative(p.Heading);
+    // A logged negative speed or heading stays as logged: read again, it
+    // must give the same runs (it is no missing value to be filled).
+    p.Speed = MissingIfNaN(p.Speed);
+    p.Heading = MissingIfNaN(p.Heading);
     p.Latitude = MissingIfNaN(p.Latitude);
     p.Longitude = MissingIfNaN(p.Longitude);
     p.DelayNo = DelayOrNone(p.DelayNo);
@@ -499,7 +500,7 @@ GPSPoint NormalisedForWrite(const GPSPoint& in) {
 
 OBDPoint NormalisedForWrite(const OBDPoint& in) {
     OBDPoint p = in;
-    p.Speed = MissingIfNegative(p.Speed);
+    p.Speed = MissingIfNaN(p.Speed);
     p.DelayNo = DelayOrNone(p.DelayNo);
     p.DirCode = DirOrNone(p.DirCode);
     return p;

@@ -194,9 +194,10 @@ QString ReadStatusText(ReadStatus status, const QString& path);
 // Writers replace the file whole through FilePaths::WriteFileAtomically: a failed write leaves
 // the old file as it was. Each returns false when nothing was written.
 
-// The normalisation the rewrites apply to each record: a missing (NaN or
-// negative) speed or heading and a NaN coordinate become -1; no delay button
-// (0 or less) becomes -1; a direction other than 1 to 4 becomes 0.
+// The normalisation the rewrites apply to each record: a speed, heading or
+// coordinate that is no number (NaN) becomes -1, the missing value; every
+// other number, a negative speed included, is written as it is. No delay
+// button (0 or less) becomes -1; a direction other than 1 to 4 becomes 0.
 GPSPoint NormalisedForWrite(const GPSPoint& p);
 OBDPoint NormalisedForWrite(const OBDPoint& p);
 // A NaN speed or coordinate becomes -1; Time keeps its time of day alone.

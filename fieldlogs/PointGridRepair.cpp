@@ -692,6 +692,18 @@ int CountSentinels(const GridModel& g, int col, int s) {
     return r - s;
 }
 
+// The first row of the gap of missing values in `col` that row s lies in;
+// s itself when the row above holds a value (or s is not missing at all).
+// A search may stop inside a gap (the combined window's stops at a missing
+// GPS speed or a point without a fix): the fill still spans the whole gap,
+// from the last value above it.
+int GapTop(const GridModel& g, int col, int s) {
+    if (!IsSentinel(g, col, s)) return s;
+    int top = s;
+    while (top > 1 && IsSentinel(g, col, top - 1)) --top;
+    return top;
+}
+
 // The value above a gap in a speed column: 0 when it is negative or the
 // row above is the header.
 double ValueAbove(const GridModel& g, int col, int s) {
@@ -769,7 +781,9 @@ bool NegativeSpeed(const GridModel& g, int col, int row) {
     return g.Value(col, row) < 0;
 }
 
-// Calculate Speed without the marking that follows it in the GPS+OBD grid.
+// Calculate Speed without the marking that follows it in the GPS+OBD grid:
+// the whole gap of missing speeds that the current row lies in is filled
+// along a straight line from the last speed above it to the first below it.
 // In FixAllMode a gap longer than MaxGapRows, or one with a negative speed
 // on either side, is passed over: SearchStartRow moves below it and its
 // rows stay marked. Returns the cells filled.
@@ -778,25 +792,21 @@ int CalcGap(GridModel& g, PointGrid kind, RepairState& st) {
     const int rows = g.MaxRows();
     const int s = g.Row();
     if (s < 1 || s > rows) return 0;
-    const int n = CountSentinels(g, col, s);
-    const int below = s + n;
-    if (st.FixAllMode && n > 0) {
-        // The search may stop inside a gap: the whole gap decides whether it
-        // is passed over.
-        int top = s;
-        while (top > 1 && IsSentinel(g, col, top - 1)) --top;
-        const int gapLength = below - top;
-        if (gapLength > st.MaxGapRows || NegativeSpeed(g, col, top - 1) ||
-            NegativeSpeed(g, col, below)) {
-            st.SearchStartRow = below;
-            return 0;
-        }
+    const int top = GapTop(g, col, s);
+    const int n = CountSentinels(g, col, top);
+    const int below = top + n;
+    if (st.FixAllMode && n > 0 &&
+        (n > st.MaxGapRows || NegativeSpeed(g, col, top - 1) || NegativeSpeed(g, col, below))) {
+        st.SearchStartRow = below;
+        return 0;
     }
-    const double a = ValueAbove(g, col, s);
+    const double a = ValueAbove(g, col, top);
     const double b = ValueBelow(g, col, below);
-    int filled = FillLinear(g, col, s, n, a, b, true, kind != PointGrid::GpsObd);
-    if (kind == PointGrid::GpsObd || (kind == PointGrid::Gps && n > 0))
+    int filled = FillLinear(g, col, top, n, a, b, true, kind != PointGrid::GpsObd);
+    if (kind == PointGrid::GpsObd)
         filled += InterpolateNeighbourColumns(g, kind, s, n);
+    else if (kind == PointGrid::Gps && n > 0)
+        filled += InterpolateNeighbourColumns(g, kind, top, n);
     return filled;
 }
 
@@ -863,12 +873,15 @@ int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int 
         return filled;
     }
     if (kind != PointGrid::GpsObd) return 0;
-    const int n = CountSentinels(g, C::GpsObd::kGpsSpeed, startRow);
-    int filled = FillLinear(g, C::GpsObd::kGpsSpeed, startRow, n, ValueAbove(g, C::GpsObd::kGpsSpeed, startRow),
-                            ValueBelow(g, C::GpsObd::kGpsSpeed, startRow + n), false, false);
-    const int latitudes = CountSentinels(g, C::GpsObd::kLatitude, startRow);
+    // Each column over its own whole gap around startRow.
+    const int top = GapTop(g, C::GpsObd::kGpsSpeed, startRow);
+    const int n = CountSentinels(g, C::GpsObd::kGpsSpeed, top);
+    int filled = FillLinear(g, C::GpsObd::kGpsSpeed, top, n, ValueAbove(g, C::GpsObd::kGpsSpeed, top),
+                            ValueBelow(g, C::GpsObd::kGpsSpeed, top + n), false, false);
+    const int latTop = GapTop(g, C::GpsObd::kLatitude, startRow);
+    const int latitudes = CountSentinels(g, C::GpsObd::kLatitude, latTop);
     if (latitudes > 0)
-        filled += FillPositions(g, C::GpsObd::kRun, C::GpsObd::kLatitude, startRow, latitudes, false);
+        filled += FillPositions(g, C::GpsObd::kRun, C::GpsObd::kLatitude, latTop, latitudes, false);
     return filled;
 }
 

@@ -146,9 +146,10 @@ bool FindNextMissingSpeed(GridModel& grid, PointGrid kind, RepairState& st);
 // SearchStartRow whose GPS Speed is missing or whose Quality reads 0.
 bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
 
-// Fills the gap of sentinel speeds that starts at the current row by linear
-// interpolation between the speeds above and below it (a negative speed on
-// either side counts as 0), and the further columns over the same rows. In
+// Fills the gap of sentinel speeds that the current row lies in, the whole
+// of it whatever row of it the search stopped at, by linear interpolation
+// between the last speed above it and the first below it (a negative speed
+// on either side counts as 0), and the further columns over the same rows. In
 // FixAllMode a gap longer than MaxGapRows, or one beside a negative speed,
 // is passed over: it stays marked and SearchStartRow moves below it. The
 // GPS+OBD grid then marks both speed columns; every grid sets OkColour.
@@ -156,7 +157,8 @@ bool FindNextMissingGpsOrNoFix(GridModel& grid, RepairState& st);
 int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // The further columns over rows startRow..startRow+count-1: GPS grid
 // Latitude and Longitude (light green); GPS+OBD grid GPS Speed and Latitude,
-// each over its own gap from startRow (count is not used), not coloured.
+// each over its own whole gap that startRow lies in (count is not used),
+// not coloured.
 // Positions (-1 or 0 is none) are interpolated between the nearest logged
 // positions above and below within the run, or copied from the one side
 // that has one; a logged position is kept. Returns the cells filled.

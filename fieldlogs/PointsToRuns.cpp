@@ -508,7 +508,7 @@ bool MayReplace(const GridModel& grid, const QString& path, const QString& loade
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink()) return true;
     if (SameFile(path, loadedFrom)) return true;
-    return Prompts::MsgBox(ReplaceOtherFileQuestion(path), Prompts::Buttons::YesNo,
+    return Prompts::MsgBox(ReplaceOtherFileQuestion(path), Prompts::Buttons::YesNoDefaultNo,
                            Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
 }
 

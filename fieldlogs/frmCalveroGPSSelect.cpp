@@ -145,7 +145,7 @@ void frmCalveroGPSSelect::BtnSelect_Click() {
             QStringLiteral("The point file %1.gdf already exists and was not made from a GPS "
                            "text file.\nReplace it with the points of %2?")
                 .arg(name, file),
-            Prompts::Buttons::YesNo, Prompts::Icon::Exclamation);
+            Prompts::Buttons::YesNoDefaultNo, Prompts::Icon::Exclamation);
         if (answer != Prompts::Answer::Yes) return;
     }
     const QDate today = Environment::Today();

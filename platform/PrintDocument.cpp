@@ -255,17 +255,23 @@ void Document::DrawLine(double x1, double y1, double x2, double y2, double width
 
 // ---- drawing -------------------------------------------------------------
 
-void Document::RenderPage(QPainter& p, int page, double scale) const {
+void Document::RenderPage(QPainter& p, int page, double scale, bool grey) const {
     if (page < 1 || page > PageCount()) return;
+    // Grey scale, as a printer set to it prints colours.
+    const auto ink = [grey](const QColor& c) {
+        if (!grey) return c;
+        const int g = qGray(c.rgb());
+        return QColor(g, g, g, c.alpha());
+    };
     p.save();
     p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     for (const Item& item : pages_[page - 1].items) {
         if (const auto* r = std::get_if<RectItem>(&item)) {
-            p.fillRect(r->rect, r->fill);
+            p.fillRect(r->rect, ink(r->fill));
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
-            QPen pen(l->colour, l->width);
+            QPen pen(ink(l->colour), l->width);
             pen.setCapStyle(Qt::SquareCap);
             p.setPen(pen);
             p.drawLine(l->line);
@@ -315,13 +321,14 @@ QString OutputStatusText(const OutputResult& result) {
     return QString();
 }
 
-OutputStatus Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale) const {
+OutputStatus Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double scale,
+                                 bool grey) const {
     for (int page = 1; page <= PageCount(); ++page) {
         if (page > 1 && !device.newPage()) {
             p.end();
             return OutputStatus::NewPageFailed;
         }
-        RenderPage(p, page, scale);
+        RenderPage(p, page, scale, grey);
     }
     if (!p.end()) return OutputStatus::NotFinished;
     return OutputStatus::Ok;
@@ -329,18 +336,18 @@ OutputStatus Document::RenderAll(QPagedPaintDevice& device, QPainter& p, double 
 
 OutputResult Document::Print(const QPrinter& printer) const {
     if (PageCount() == 0) return {OutputStatus::NoPages, {}};
+    // Printing to a file ("Print to File (PDF)") writes the PDF the way the
+    // PDF button does: drawn in memory, then replacing the file only once
+    // the whole of it is on the disk. A printer writing straight into the
+    // file would leave a truncated file on a full disk, over a good one.
+    if (!printer.outputFileName().isEmpty())
+        return WritePdfFile(printer.outputFileName(), printer.colorMode() == QPrinter::GrayScale);
+    if (printer.outputFormat() == QPrinter::PdfFormat) return {OutputStatus::NothingChosen, {}};
     // Each print job runs on a printer object of its own with the chosen
     // printer's settings: a printer that failed to start stays "active" for
     // good and refuses every later change, so the chosen one is never started.
     QPrinter job(QPrinter::HighResolution);
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        job.setOutputFormat(QPrinter::PdfFormat);
-    } else {
-        job.setPrinterName(printer.printerName());
-    }
-    job.setOutputFileName(printer.outputFileName());
-    if (job.outputFormat() == QPrinter::PdfFormat && job.outputFileName().isEmpty())
-        return {OutputStatus::NothingChosen, {}};
+    job.setPrinterName(printer.printerName());
     job.setCopyCount(printer.copyCount());
     job.setCollateCopies(printer.collateCopies());
     job.setDuplex(printer.duplex());
@@ -357,7 +364,9 @@ OutputResult Document::Print(const QPrinter& printer) const {
     return {RenderAll(job, p, job.resolution() / double(kTwipsPerInch)), {}};
 }
 
-OutputResult Document::WritePdf(const QString& path) const {
+OutputResult Document::WritePdf(const QString& path) const { return WritePdfFile(path, false); }
+
+OutputResult Document::WritePdfFile(const QString& path, bool grey) const {
     if (PageCount() == 0) return {OutputStatus::NoPages, {}};
     // Drawn into memory first, then written by the one atomic file write, so
     // a full disk is noticed before an earlier PDF is replaced.
@@ -372,7 +381,7 @@ OutputResult Document::WritePdf(const QString& path) const {
         writer.setTitle(docName_);
         writer.setCreator(QStringLiteral("Korvane"));
         QPainter p;
-        if (p.begin(&writer)) drawn = RenderAll(writer, p, 1.0);
+        if (p.begin(&writer)) drawn = RenderAll(writer, p, 1.0, grey);
     }
     if (drawn != OutputStatus::Ok) return {drawn, {}};
     file.close();

@@ -13,7 +13,7 @@
 //     doc.Paragraph("Heading");
 //     ...
 //     doc.EndDoc();
-//     doc.WritePdf(path, &error);
+//     const PrintDoc::OutputResult written = doc.WritePdf(path);
 
 #include <QColor>
 #include <QFont>
@@ -194,15 +194,18 @@ public:
                   QColor colour = Qt::black);
 
     // ---- drawing ----------------------------------------------------------
-    // Draws one page (1-based) with the painter, `scale` device units per twip.
-    void RenderPage(QPainter& p, int page, double scale) const;
+    // Draws one page (1-based) with the painter, `scale` device units per
+    // twip; `grey` draws its colours in grey scale.
+    void RenderPage(QPainter& p, int page, double scale, bool grey = false) const;
     // One page as an image at `dpi` (white paper).
     QImage PageImage(int page, int dpi = 96) const;
     // Prints every page with the settings of `printer` (the printer or file
     // chosen, copies and the like), on US Letter, portrait, full page. The
     // job runs on a printer object of its own, so `printer` stays usable and
     // changeable whatever happens. Not ok when nothing is chosen or the
-    // printer refused.
+    // printer refused. A printer that prints to a file writes the PDF as
+    // WritePdf does (in grey scale when the printer is set to it), so a
+    // failed write leaves an earlier file of that name whole and says why.
     [[nodiscard]] OutputResult Print(const QPrinter& printer) const;
     // Writes the document as a PDF file. The file is written beside its final
     // name and takes that name only when complete, so a failed write leaves an
@@ -218,7 +221,9 @@ private:
     void PlaceLine(const QString& line);
     int DrawRow(const Table& t, int row, int y, int height);
     int RowHeightNeeded(const Table& t, int row) const;
-    OutputStatus RenderAll(QPagedPaintDevice& device, QPainter& p, double scale) const;
+    OutputStatus RenderAll(QPagedPaintDevice& device, QPainter& p, double scale,
+                           bool grey = false) const;
+    [[nodiscard]] OutputResult WritePdfFile(const QString& path, bool grey) const;
 
     QString docName_;
     std::vector<Page> pages_;

@@ -20,9 +20,23 @@ QMessageBox::StandardButtons ToStandard(Buttons b) {
     switch (b) {
     case Buttons::OK: return QMessageBox::Ok;
     case Buttons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// The button Enter answers: the first, or No where Yes would replace data.
+QMessageBox::StandardButton DefaultOf(Buttons b) {
+    switch (b) {
+    case Buttons::OK:
+    case Buttons::OKCancel: return QMessageBox::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return QMessageBox::Yes;
+    case Buttons::YesNoDefaultNo: return QMessageBox::No;
+    case Buttons::RetryCancel: return QMessageBox::Retry;
     }
     return QMessageBox::Ok;
 }
@@ -31,7 +45,8 @@ std::vector<Answer> AnswersOf(Buttons b) {
     switch (b) {
     case Buttons::OK: return {Answer::OK};
     case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
-    case Buttons::YesNo: return {Answer::Yes, Answer::No};
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: return {Answer::Yes, Answer::No};
     case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
     case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
     }
@@ -74,9 +89,12 @@ class QuestionBox : public QMessageBox {
 public:
     QuestionBox(Prompts::Icon icon, const QString& text, Prompts::Buttons buttons, QWidget* parent)
         : QMessageBox(ToIcon(icon), QString(), text, ToStandard(buttons), parent),
-          yesNo_(buttons == Prompts::Buttons::YesNo) {
+          yesNo_(buttons == Prompts::Buttons::YesNo || buttons == Prompts::Buttons::YesNoDefaultNo) {
         // No close button on the frame of a Yes/No question.
         if (yesNo_) setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // Named, so Enter answers the same button on every desktop (left to
+        // itself the box would take whichever button has the focus).
+        setDefaultButton(DefaultOf(buttons));
     }
 
 protected:
@@ -143,6 +161,15 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon,
             Answer a = g_script->answers.front();
             g_script->answers.pop_front();
             if (isAllowed(a)) return a;
+        }
+        if (g_script->answerBox) {
+            // The real box, answered by the script as a person would.
+            const std::unique_ptr<QMessageBox> box = BuildMessageBox(text, buttons, icon, title, parent);
+            box->show();
+            g_script->answerBox(*box);
+            QAbstractButton* pressed = box->clickedButton();
+            box->hide();
+            return pressed ? FromStandard(box->standardButton(pressed)) : allowed.back();
         }
         if (isAllowed(g_script->defaultAnswer)) return g_script->defaultAnswer;
         return allowed.back();

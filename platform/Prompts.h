@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,11 @@ class QWidget;
 
 namespace Prompts {
 
-enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
+// The buttons of a box; the first one is its default button (Enter answers
+// it), except in YesNoDefaultNo: a question whose Yes destroys or replaces
+// data the user has not just made (another study, another recording) must
+// not be answered Yes by a reflex, so Enter answers No.
+enum class Buttons { OK, OKCancel, YesNo, YesNoDefaultNo, YesNoCancel, RetryCancel };
 enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Answer { OK, Cancel, Yes, No, Retry };
 
@@ -69,6 +74,12 @@ struct Record {
 // queued answer gets `defaultAnswer` when that is one of its buttons,
 // otherwise its last (cancelling) button; a file dialog with no queued
 // answer is cancelled.
+//
+// With `answerBox` set, a message box with no queued answer is built as the
+// program shows it (BuildMessageBox), shown without a modal loop and handed
+// to answerBox, which answers it as a person would (QTest keys or clicks on
+// the real box); the button it ends with is the answer, its last
+// (cancelling) button when none was pressed.
 class ScriptedPrompts {
 public:
     ScriptedPrompts();   // installs itself
@@ -79,6 +90,7 @@ public:
     std::deque<Answer> answers;
     std::deque<QString> files;
     Answer defaultAnswer = Answer::OK;
+    std::function<void(QMessageBox&)> answerBox;
     std::vector<Record> log;
 
     // Message texts in order, beeps as "<beep>".

@@ -93,7 +93,7 @@ bool MayWriteStudyFile(const QString& path, const QString& name, const QString& 
                QStringLiteral("Another study named \"%1\" is already saved in Study Group: %2\n"
                               "Do you want to replace that study with this one?")
                    .arg(name, groupName.isEmpty() ? folder : groupName),
-               Prompts::Buttons::YesNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
+               Prompts::Buttons::YesNoDefaultNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
 }
 
 // A study file that could not be written: the user is told, nothing in

@@ -5,7 +5,10 @@
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -79,6 +82,25 @@ inline QStringList PdfPages(const QString& pdf) {
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;
+}
+
+// Page `page` (from 1) of a PDF as an image, through pdftoppm.
+inline QImage PdfPageImage(const QString& pdf, int page, int dpi = 40) {
+    const QString prefix = QDir::tempPath() + QStringLiteral("/korvane-pdfpage-%1")
+                                                  .arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+             QString::number(page), QStringLiteral("-l"), QString::number(page),
+             QStringLiteral("-singlefile"), pdf, prefix});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm failed on " << pdf.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QImage image(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return image;
 }
 
 // The lines of a page with their blanks collapsed.

@@ -48,11 +48,19 @@ std::vector<std::int16_t> RunNPulses() {
     return p;
 }
 
-// The example run: CalConstant 1000, 12 seconds, pulses
-// 44 44 30 15 0 0 0 10 30 44 44 44; D = 44 88 118 133 133 133 133 143 173 217 261 305.
-std::vector<std::int16_t> RunEPulses() {
-    return {0, 44, 44, 30, 15, 0, 0, 0, 10, 30, 44, 44, 44};
-}
+using TestSupport::RunEPulses;
+
+// Run T (TestSupport::RunTPulses): starts stopped, stops at seconds 10-13 and
+// ends in a stop; its trace ends at 690 feet, reached in second 23 at 20.45 mph.
+using TestSupport::RunTPulses;
+
+// Run R: CalConstant 1000, 12 seconds; eight seconds of 44 feet, then 35 and
+// 30 feet: D = 44 ... 352, 387, 417, 461.
+std::vector<std::int16_t> RunRPulses() { return {0, 44, 44, 44, 44, 44, 44, 44, 44, 35, 30, 44, 44}; }
+
+// Run Q: CalConstant 1000, 5 seconds of 44, 44, 31, 44 feet (30, 30, 21.14,
+// 30 mph): D = 44, 88, 119, 163.
+std::vector<std::int16_t> RunQPulses() { return {0, 44, 44, 31, 44, 44}; }
 
 RunHeader Header(std::int32_t samples, std::int16_t cal) {
     RunHeader h;
@@ -70,7 +78,7 @@ PrefsRecord Settings(std::int16_t threshold) {
 
 struct Case {
     const char* name;
-    char run;  // 'S', 'N', 'E'
+    char run;  // 'S', 'N', 'E', 'T', 'R', 'Q'
     bool timeMode;
     std::int32_t start, end;  // feet (distance mode) or seconds (time mode)
     std::int32_t idealSet;
@@ -80,6 +88,10 @@ struct Case {
     std::int32_t stopDelay, meanSpot, elapsed, freeFlow, controlDelay;
     const char* grade;
     bool startClamped, endClamped;
+    // The ideal speed the figures were computed with when none is set, where
+    // it is not the mean spot speed (metric units: the box's km/h back in mph).
+    std::int32_t idealFromMean = -1;
+    bool metric = false;
 };
 
 // Hand computation per case: free-flow = distance / (1.46667 x ideal), rounded
@@ -104,6 +116,18 @@ struct Case {
 //  E ideal 25    | 2              | 11              | 3             | 25 set     | 9       | 170/36.67 = 4.64 -> 5| 4 A
 //  E thr 7       | 2              | 11              | 5,6,7,8 = 4   | 30         | 9       | 4                    | 5 A
 //  S stopped 9-14| 9 (309)        | 14 (309)        | 6             | 0 -> none  | 5       | -                    | - blank
+//
+// Ends beyond the samples, and a mean spot speed with a fraction: the ideal
+// speed is the mean rounded as the ideal-speed box stores it, so the same
+// section computed again with that stored speed gives the same figures.
+//  T dist 100-1000| 5 (132)       | clamped to 690: 23 (690), not the stopped 26 | 10-13 = 4 | (30+20.45)/2 -> 25 | 18 | 590/36.67 = 16.09 -> 16 | 2 A
+//  T dist 100-690 |  as above, not clamped
+//  T dist 0-1000 | 1 (0)          | clamped 23 (690)| 1,2,10-13 = 6 | (0+20.45)/2 -> 10 | 22 | 690/14.67 = 47.05 -> 47 | -25 A
+//  T time 3-40   | 3 (44)         | clamped 26 (690)| 10-13,24-26=7 | (30+0)/2 = 15 | 23      | 646/22 = 29.36 -> 29 | -6 A
+//  R dist 30-417 | 1 (44)         | 10 (417)        | 0             | 25.23 -> 25 | 9       | 387/36.67 = 10.55 -> 11 | -2 A
+//                  (the unrounded 25.23 would give 387/37.0 = 10.46 -> 10 and -1, then -2 the second time)
+//  Q dist 0-119  | 1 (44)         | 3 (119)         | 0             | (30+21.14)/2 = 25.57 -> 26 | 2 | 119/38.13 = 3.12 -> 3 | -1 A
+//  Q metric      |  as above; the box shows 41.14 km/h as 41, stored as 41/1.609 = 25.48 -> 25 mph: 119/36.67 = 3.25 -> 3 | -1 A
 const Case kCases[] = {
     {"S dist 100-700", 'S', false, 100, 700, 0, 0, 3, 25, 100, 700, 6, 30, 22, 14, 8, "A", false, false},
     {"S threshold 7", 'S', false, 100, 700, 0, 7, 3, 25, 100, 700, 7, 30, 22, 14, 8, "A", false, false},
@@ -122,6 +146,13 @@ const Case kCases[] = {
     {"E time 2-11", 'E', true, 2, 11, 0, 0, 2, 11, 88, 261, 3, 30, 9, 4, 5, "A", false, false},
     {"E ideal 25", 'E', false, 80, 250, 25, 0, 2, 11, 80, 250, 3, -7, 9, 5, 4, "A", false, false},
     {"E threshold 7", 'E', false, 80, 250, 0, 7, 2, 11, 80, 250, 4, 30, 9, 4, 5, "A", false, false},
+    {"T dist past the trace", 'T', false, 100, 1000, 0, 0, 5, 23, 100, 690, 4, 25, 18, 16, 2, "A", false, true},
+    {"T dist to the trace end", 'T', false, 100, 690, 0, 0, 5, 23, 100, 690, 4, 25, 18, 16, 2, "A", false, false},
+    {"T dist stopped at the start, past the trace", 'T', false, 0, 1000, 0, 0, 1, 23, 0, 690, 6, 10, 22, 47, -25, "A", false, true},
+    {"T time past the samples", 'T', true, 3, 40, 0, 0, 3, 26, 44, 690, 7, 15, 23, 29, -6, "A", false, true},
+    {"R mean with a fraction", 'R', false, 30, 417, 0, 0, 1, 10, 30, 417, 0, 25, 9, 11, -2, "A", false, false},
+    {"Q feet", 'Q', false, 0, 119, 0, 0, 1, 3, 0, 119, 0, 26, 2, 3, -1, "A", false, false},
+    {"Q metric", 'Q', false, 0, 119, 0, 0, 1, 3, 0, 119, 0, 26, 2, 3, -1, "A", false, false, 25, true},
 };
 
 }  // namespace
@@ -140,8 +171,12 @@ TEST_F(ControlDelayTest, HandComputedSections) {
         switch (c.run) {
             case 'S': pulses = RunSPulses(); run = Header(31, 1000); break;
             case 'N': pulses = RunNPulses(); run = Header(41, 1234); break;
+            case 'T': pulses = RunTPulses(); run = Header(27, 1000); break;
+            case 'R': pulses = RunRPulses(); run = Header(12, 1000); break;
+            case 'Q': pulses = RunQPulses(); run = Header(5, 1000); break;
             default: pulses = RunEPulses(); run = Header(12, 1000); break;
         }
+        modMain::Prefs.MetricUnits = c.metric ? -1 : 0;
         StudyRunEntry e;
         e.MeanSpotSpeed = -7;  // stays when an ideal speed is set
         e.IdealSpeed = c.idealSet;
@@ -163,8 +198,16 @@ TEST_F(ControlDelayTest, HandComputedSections) {
         EXPECT_EQ(r.status, Status::Computed);
         if (!c.timeMode || c.startClamped) { EXPECT_EQ(s.startSecond, c.startSecond); }
         EXPECT_EQ(s.endSecond, c.endSecond);
-        EXPECT_EQ(e.ContDelayStart, c.contStart);
-        EXPECT_EQ(e.ContDelayEnd, c.contEnd);
+        if (c.timeMode) {
+            // Time mode finds the distances of its seconds and stores no section end.
+            EXPECT_EQ(r.startDistance, c.contStart);
+            EXPECT_EQ(r.endDistance, c.contEnd);
+            EXPECT_EQ(e.ContDelayStart, 12345);
+            EXPECT_EQ(e.ContDelayEnd, 12345);
+        } else {
+            EXPECT_EQ(e.ContDelayStart, c.contStart);
+            EXPECT_EQ(e.ContDelayEnd, c.contEnd);
+        }
         EXPECT_EQ(e.StopDelay, c.stopDelay);
         EXPECT_EQ(e.MeanSpotSpeed, c.meanSpot);
         EXPECT_EQ(r.elapsed, c.elapsed);
@@ -174,6 +217,26 @@ TEST_F(ControlDelayTest, HandComputedSections) {
         EXPECT_EQ(r.startClamped, c.startClamped);
         EXPECT_EQ(r.endClamped, c.endClamped);
         EXPECT_EQ(e.IdealSpeed, c.idealSet);  // the box, not the computation, stores it
+        EXPECT_EQ(r.idealFromMean, c.idealSet == 0);
+        EXPECT_EQ(r.idealMph, c.idealSet != 0        ? c.idealSet
+                              : c.idealFromMean >= 0 ? c.idealFromMean
+                                                     : c.meanSpot);
+
+        // Computed again with nothing moved, the ideal speed stored as the box
+        // stores it: the same figures, nothing written differently.
+        if (r.idealFromMean) e.IdealSpeed = r.idealMph;
+        const StudyRunEntry stored = e;
+        const Section kept = s;
+        const auto again = ControlDelay::CalcControlDelay(run, pulses, Settings(c.threshold), e, s);
+        EXPECT_EQ(e, stored);
+        EXPECT_EQ(s.startSecond, kept.startSecond);
+        EXPECT_EQ(s.endSecond, kept.endSecond);
+        EXPECT_EQ(again.idealMph, r.idealMph);
+        EXPECT_EQ(again.elapsed, r.elapsed);
+        EXPECT_EQ(again.freeFlow, r.freeFlow);
+        EXPECT_EQ(again.startDistance, r.startDistance);
+        EXPECT_EQ(again.endDistance, r.endDistance);
+        EXPECT_FALSE(again.startClamped || again.endClamped);
     }
 }
 
@@ -184,7 +247,8 @@ TEST_F(ControlDelayTest, TimeModeStartAtLeftEdgeCountsFromZero) {
     Section s{true, 0, 10};
     auto r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
     EXPECT_EQ(s.startSecond, 0);
-    EXPECT_EQ(e.ContDelayStart, 44);
+    EXPECT_EQ(r.startDistance, 44);
+    EXPECT_EQ(ControlDelay::DistanceAtSecond(Header(31, 1000), pulses, 0), 44);
     EXPECT_EQ(r.elapsed, 10);
 }
 
@@ -198,8 +262,8 @@ TEST_F(ControlDelayTest, IdealSpeedOfZeroGivesNoDelay) {
     auto r = ControlDelay::CalcControlDelay(Header(31, 1000), pulses, Settings(0), e, s);
     EXPECT_EQ(r.status, Status::NoIdealSpeed);
     EXPECT_EQ(r.ideal, 0.0f);
-    EXPECT_EQ(e.ContDelayStart, 309);
-    EXPECT_EQ(e.ContDelayEnd, 309);
+    EXPECT_EQ(r.startDistance, 309);
+    EXPECT_EQ(r.endDistance, 309);
     EXPECT_EQ(e.StopDelay, 6);
     EXPECT_EQ(e.MeanSpotSpeed, 0);
     EXPECT_EQ(e.ControlDelay, 0);
@@ -272,7 +336,8 @@ TEST_F(ControlDelayTest, ExtremeValuesGiveDefinedResults) {
         {"speed factor NaN", nan, {false, 0, 0}, 0, Status::NoIdealSpeed, 0, 22, 0, 0},
         {"speed factor infinite", inf, {false, 0, 0}, 0, Status::Computed, kMax, 22, 0, 22},
         {"speed factor huge", 3e38f, {false, 0, 0}, 0, Status::Computed, kMax, 22, 0, 22},
-        {"speed factor tiny", 1e-38f, {false, 0, 0}, 0, Status::Computed, 0, 22, kMax, 22 - kMax},
+        // A mean spot speed that rounds to 0 is stored as no ideal speed: no delay.
+        {"speed factor tiny", 1e-38f, {false, 0, 0}, 0, Status::NoIdealSpeed, 0, 22, 0, 0},
         {"ideal speed largest Long", kSpeedFactor, {false, 0, 0}, kMax, Status::Computed, 0, 22, 0, 22},
         {"ideal speed smallest Long", kSpeedFactor, {false, 0, 0}, kMin, Status::NoIdealSpeed, 0, 22, 0, 0},
         // Time mode from the smallest Long to second 22: 22 - (-2147483648) stops at the

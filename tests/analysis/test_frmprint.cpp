@@ -355,6 +355,87 @@ TEST_F(PrintPreview, APrinterThatCannotStartIsReported) {
     EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("The report could not be printed")));
 }
 
+// A PDF written on a full disk (the file-size limit stands in for it), by
+// "Print" to a file chosen in the printer dialog or by "PDF": the user is told
+// the file was not written and why, the good PDF written before stays as it
+// was, and no temporary file is left behind.
+TEST_F(PrintPreview, PdfOnAFullDiskSaysSoAndKeepsTheEarlierFile) {
+    const QString chosen = dir.file(QStringLiteral("chosen.pdf"));
+    frmPrint::SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+        return true;
+    });
+    struct {
+        const char* name;
+        int button;
+        QString file;
+        QString says;
+    } cases[] = {
+        {"Print to File (PDF)", frmPrint::Print, chosen,
+         QStringLiteral("The report could not be printed to the file ") + chosen +
+             QStringLiteral(": it was not written (File too large)")},
+        {"PDF", frmPrint::PDF, dir.file(QStringLiteral("Main NB AM.pdf")),
+         QStringLiteral("The PDF file Main NB AM.pdf could not be written in folder ") + dir.path() +
+             QStringLiteral(": File too large")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(60);
+        Press(frmPrint::Printer);
+        // A good PDF first, as the user made it earlier.
+        Press(c.button);
+        const QByteArray good = TestSupport::ReadAll(c.file);
+        ASSERT_EQ(PdfPages(c.file).size(), win.PageCount());
+        const QStringList before = TestSupport::AllEntries(dir.path());
+        if (!win.isVisible()) {  // "PDF" closed the window: opened again
+            win.show();
+            win.Form_Load();
+        }
+        prompts.log.clear();
+        {
+            TestSupport::FullDisk full(4096);  // far smaller than the report
+            ASSERT_TRUE(full.ok());
+            Press(c.button);
+        }
+        ASSERT_EQ(prompts.log.size(), 1u);
+        EXPECT_TRUE(prompts.log[0].text.startsWith(c.says)) << prompts.log[0].text.toStdString();
+        EXPECT_EQ(prompts.log[0].icon, Prompts::Icon::Exclamation);
+        EXPECT_TRUE(win.isVisible());
+        EXPECT_EQ(TestSupport::ReadAll(c.file), good);
+        EXPECT_EQ(TestSupport::AllEntries(dir.path()), before);
+        win.close();
+    }
+}
+
+// The colour mode chosen in the printer dialog holds for a PDF file printed
+// to: the report's coloured caption cells print grey in grey scale.
+TEST_F(PrintPreview, PrintToFileKeepsTheColourModeChosen) {
+    const QString out = dir.file(QStringLiteral("printed.pdf"));
+    Open(3);
+    for (const auto mode : {QPrinter::Color, QPrinter::GrayScale}) {
+        SCOPED_TRACE(mode == QPrinter::Color ? "colour" : "grey scale");
+        frmPrint::SetPrinterDialog([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            printer.setColorMode(mode);
+            return true;
+        });
+        Press(frmPrint::Printer);
+        Press(frmPrint::Print);
+        EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+        const QImage page = PdfPageImage(out, 1);
+        ASSERT_FALSE(page.isNull());
+        bool coloured = false;
+        for (int y = 0; y < page.height() && !coloured; ++y)
+            for (int x = 0; x < page.width() && !coloured; ++x) {
+                const QColor c = page.pixelColor(x, y);
+                coloured = c.red() != c.green() || c.green() != c.blue();
+            }
+        EXPECT_EQ(coloured, mode == QPrinter::Color);
+    }
+}
+
 TEST_F(PrintPreview, CloseClosesAndReopeningBuildsTheCurrentStudy) {
     Open(1);
     Click(frmPrint::Close);

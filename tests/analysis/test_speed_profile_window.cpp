@@ -2,9 +2,11 @@
 // dragging the lines (handlers take twips, 15 to a pixel), the close check.
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 #include "platform/Prompts.h"
+#include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
 #include "tests/common/RunFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyFigures.h"
 
@@ -24,15 +26,35 @@ namespace {
 
 // Run S of the computation tests: 31 seconds, a 6-second stop at 309 feet;
 // Length 943 feet, so the scale is 100 feet per division (5.2 twips a foot).
-void WriteRunS(const QString& folder, const QString& name) {
+void WriteRun(const QString& folder, const QString& name, const std::vector<std::int16_t>& p) {
     modMain::CurRun = modMain::EmptyRun;
-    modMain::CurRun.SampleCount = 31;
+    modMain::CurRun.SampleCount = static_cast<std::int32_t>(p.size()) - 1;
     modMain::CurRun.CalConstant = 1000;
-    const std::vector<std::int16_t> p = TestSupport::RunSPulses();
     modMain::RunPulses = p;
     modMain::RunSamples.assign(p.size(), RunSampleRecord{});
     modMain::ScanRunEvents();
     ASSERT_TRUE(modMain::WriteRunFile(folder, name));
+}
+void WriteRunS(const QString& folder, const QString& name) {
+    WriteRun(folder, name, TestSupport::RunSPulses());
+}
+
+// A run's study entry as the saved study file holds it, read at the entry's
+// offsets: the 320-byte header, then 128 bytes per entry.
+struct SavedEntry {
+    std::int32_t contDelayStart, contDelayEnd, meanSpotSpeed, idealSpeed, controlDelay;
+    char losGrade;
+    std::int32_t stopDelay;
+};
+SavedEntry EntryOnDisk(const QByteArray& study, int index) {
+    const auto* p = reinterpret_cast<const unsigned char*>(study.constData()) + 320 + 128 * (index - 1);
+    if (study.size() < 320 + 128 * index) {
+        ADD_FAILURE() << "the study file holds no entry " << index;
+        return {};
+    }
+    return {RecordCodec::GetI32(p + 80), RecordCodec::GetI32(p + 84), RecordCodec::GetI32(p + 88),
+            RecordCodec::GetI32(p + 92), RecordCodec::GetI32(p + 96), static_cast<char>(p[100]),
+            RecordCodec::GetI32(p + 101)};
 }
 
 class WindowTest : public ::testing::Test {
@@ -69,6 +91,25 @@ protected:
         w.Form_MouseUp(1, 0, to, 3000);
     }
     StudyRunEntry& entry() { return modMain::StudyRuns[2]; }
+    // Saves the open study as the user would and reads R1's entry back from the file.
+    SavedEntry Saved() {
+        if (!modMain::SaveStudy(tmp.path(), QStringLiteral("Saved"))) ADD_FAILURE() << "not saved";
+        return EntryOnDisk(TestSupport::ReadAll(tmp.file(QStringLiteral("Saved.ld2"))), 2);
+    }
+    // Save / Exit, clicked.
+    static void SaveExit(frmPlotRunSpeedProfileHoriz& w) {
+        ASSERT_TRUE(w.BtnPlotSpeedExit->isEnabled());
+        QTest::mouseClick(w.BtnPlotSpeedExit, Qt::LeftButton);
+        EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+    }
+    // A fresh entry for R1 with this section and ideal speed.
+    void SetEntry(std::int32_t start, std::int32_t end, std::int32_t ideal) {
+        entry() = StudyRunEntry{};
+        entry().RunFileName.Assign("R1");
+        entry().ContDelayStart = start;
+        entry().ContDelayEnd = end;
+        entry().IdealSpeed = ideal;
+    }
 
     TestSupport::TempFolder tmp;
     Prompts::ScriptedPrompts prompts;
@@ -344,7 +385,8 @@ TEST_F(WindowTest, EnterInIdealSpeedBoxPressesNoButton) {
 }
 
 // Switching to time mode, rescaling there, clicking the plot and switching
-// back change no stored figure; a line moved in time mode stores the distance
+// back change no stored section end; time mode shows the figures of the
+// seconds its lines stand on; a line moved in time mode stores the distance
 // of its new second and leaves the other end as it was.
 TEST_F(WindowTest, TimeModeStoresOnlyTheLineThatMoved) {
     entry().ContDelayStart = 100;
@@ -355,7 +397,8 @@ TEST_F(WindowTest, TimeModeStoresOnlyTheLineThatMoved) {
         EXPECT_EQ(w.lblContDelay->text(), " 8");
         QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
         ASSERT_TRUE(w.plot().TimeMode);
-        EXPECT_EQ(w.lblContDelay->text(), " 8");
+        // Seconds 3 to 25 cover 132 to 723 feet: 22 s less 591 / 44 = 13.4 -> 13: 9 s.
+        EXPECT_EQ(w.lblContDelay->text(), " 9");
         w.cmbPlotScaleList->setFocus();
         QTest::keyClick(w.cmbPlotScaleList, Qt::Key_Down);  // 10 s a division
         EXPECT_EQ(w.plot().UnitsPerDivision, 10);
@@ -363,8 +406,8 @@ TEST_F(WindowTest, TimeModeStoresOnlyTheLineThatMoved) {
         Click(w, Pixel(w.surface().Lines()[kLine2].x1, 3000));  // grabbed, not moved
         EXPECT_EQ(entry().ContDelayStart, 100);
         EXPECT_EQ(entry().ContDelayEnd, 700);
-        EXPECT_EQ(entry().ControlDelay, 8);
-        EXPECT_EQ(w.lblContDelay->text(), " 8");
+        EXPECT_EQ(entry().ControlDelay, 9);
+        EXPECT_EQ(w.lblContDelay->text(), " 9");
 
         // The left line to second 16 (x = 700 + 16 x 52): 341 feet.
         const double x1 = w.surface().Lines()[kLine1].x1;
@@ -375,9 +418,11 @@ TEST_F(WindowTest, TimeModeStoresOnlyTheLineThatMoved) {
         EXPECT_EQ(w.plot().StartSecond, 16);
         EXPECT_EQ(entry().ContDelayStart, 341);
         EXPECT_EQ(entry().ContDelayEnd, 700);
-        // Seconds 16 to 25: 9 s less 359 / 44 = 8.2 -> 8: 1 s.
-        EXPECT_EQ(entry().ControlDelay, 1);
+        // Seconds 16 to 25: 9 s less 382 / 44 = 8.7 -> 9: 0 s.
+        EXPECT_EQ(entry().ControlDelay, 0);
 
+        // Back in distance mode, 341 to 700 feet: seconds 16 to 25, 9 s less
+        // 359 / 44 = 8.2 -> 8: 1 s.
         QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
         EXPECT_FALSE(w.plot().TimeMode);
         EXPECT_EQ(w.lblContDelay->text(), " 1");
@@ -490,4 +535,238 @@ TEST_F(WindowTest, EachOpeningStartsScrolledToTheStart) {
         EXPECT_EQ(w.HScroll1->value(), w.HScroll1->minimum());
         w.DragCount = 999;
     }));
+}
+
+// Time mode works from the seconds the lines stand on, on run E (a stop at
+// seconds 5-7, ideal speed 30). The section is stored from distance mode as
+// 80 to 250 feet, which time mode shows as seconds 2 to 11; the right line is
+// then dragged onto a second (at 5 s a division, 104 twips a second). The
+// figures are those of the seconds drawn, before and after a redraw, on the
+// screen and in the saved study; a mode switch afterwards stores no end.
+//
+//  case                | seconds  | elapsed | stops   | feet of the seconds | free-flow            | delay
+//  inside the stop     | 2 to 6   | 4       | 5, 6    | 88 to 133           | 45 / 44 = 1.02 -> 1  | 3
+//  just after the stop | 2 to 8   | 6       | 5, 6, 7 | 88 to 143           | 55 / 44 = 1.25 -> 1  | 5
+//  on a moving second  | 2 to 10  | 8       | 5, 6, 7 | 88 to 217           | 129 / 44 = 2.93 -> 3 | 5
+//  left line at the    | 0 to 10  | 10      | 5, 6, 7 | 44 (after second 1) | 173 / 44 = 3.93 -> 4 | 6
+//  left edge (run unanalysed, both lines dragged in time mode)
+TEST_F(WindowTest, TimeModeFiguresAreThoseOfTheSecondsDrawn) {
+    struct {
+        const char* name;
+        bool leftEdge;
+        std::int32_t second;
+        std::int32_t startSecond, elapsed, stops, delay, contStart, contEnd;
+    } cases[] = {
+        {"inside the stop", false, 6, 2, 4, 2, 3, 80, 133},
+        {"just after the stop", false, 8, 2, 6, 3, 5, 80, 143},
+        {"on a moving second", false, 10, 2, 8, 3, 5, 80, 217},
+        {"left line at the left edge", true, 10, 0, 10, 3, 6, 44, 217},
+    };
+    WriteRun(tmp.path(), "R1", TestSupport::RunEPulses());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.leftEdge)
+            SetEntry(0, 0, 30);
+        else
+            SetEntry(80, 250, 30);
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+            ASSERT_TRUE(w.plot().TimeMode);
+            ASSERT_EQ(w.plot().UnitsPerDivision, 5);
+            if (c.leftEdge) {
+                Drag(w, 650, 600);  // grabbed at the edge, held there
+                EXPECT_EQ(w.plot().StartSecond, 0);
+            } else {
+                // Seconds 2 to 11 cover 88 to 261 feet: 9 s less 173 / 44 = 3.9 -> 4: 5 s.
+                EXPECT_EQ(w.plot().StartSecond, 2);
+                EXPECT_EQ(w.plot().EndSecond, 11);
+                EXPECT_EQ(w.lblContDelay->text(), " 5");
+            }
+            const double from = w.surface().Lines()[kLine2].x1;
+            const double to = 700 + 104.0 * c.second;
+            w.Form_MouseDown(1, 0, from, 3000);
+            w.Form_MouseMove(1, 0, (from + to) / 2, 3000);
+            w.Form_MouseMove(1, 0, to, 3000);
+            w.Form_MouseUp(1, 0, to, 3000);
+            ASSERT_EQ(w.DragCount, 999);
+            auto check = [&](const char* when) {
+                SCOPED_TRACE(when);
+                EXPECT_EQ(w.plot().StartSecond, c.startSecond);
+                EXPECT_EQ(w.plot().EndSecond, c.second);
+                EXPECT_EQ(w.plot().EndSecond - w.plot().StartSecond, c.elapsed);
+                EXPECT_EQ(entry().StopDelay, c.stops);
+                EXPECT_EQ(entry().ControlDelay, c.delay);
+                EXPECT_EQ(w.lblContDelay->text(), ListTexts::NumberText(c.delay));
+                EXPECT_EQ(w.lblLOS->text(), "A");
+                EXPECT_EQ(entry().ContDelayStart, c.contStart);
+                EXPECT_EQ(entry().ContDelayEnd, c.contEnd);
+                EXPECT_NEAR(w.surface().Lines()[kLine2].x1,
+                            PlotLeft + w.plot().TwipsPerUnit * c.second, 0.5);
+            };
+            check("after the drag");
+            // A redraw in time mode: the scale one step down, 10 s a division.
+            w.cmbPlotScaleList->setFocus();
+            QTest::keyClick(w.cmbPlotScaleList, Qt::Key_Down);
+            ASSERT_EQ(w.plot().UnitsPerDivision, 10);
+            check("after a redraw");
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.contDelayStart, c.contStart);
+        EXPECT_EQ(saved.contDelayEnd, c.contEnd);
+        EXPECT_EQ(saved.idealSpeed, 30);
+        EXPECT_EQ(saved.controlDelay, c.delay);
+        EXPECT_EQ(saved.losGrade, 'A');
+        EXPECT_EQ(saved.stopDelay, c.stops);
+
+        // Opened again: a trip to time mode and back stores no section end and
+        // gives back the distance-mode figures the window opened with.
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            const QString opened = w.lblContDelay->text();
+            const StudyRunEntry before = entry();
+            for (bool toTime : {true, false}) {
+                QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+                ASSERT_EQ(w.plot().TimeMode, toTime);
+                EXPECT_EQ(entry().ContDelayStart, c.contStart);
+                EXPECT_EQ(entry().ContDelayEnd, c.contEnd);
+            }
+            EXPECT_EQ(w.lblContDelay->text(), opened);
+            EXPECT_EQ(entry(), before);
+            SaveExit(w);
+        }));
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+}
+
+// Run T ends in a stop: its trace ends at 690 feet (x 4288 at 100 feet a
+// division), reached in second 23, after which the vehicle stands still.
+// However the right line comes to the end of the run, the section is 100 to
+// 690 feet: seconds 5 to 23, 18 s; the ideal speed the mean of 30 and 20.45
+// mph, 25; 590 / 36.67 = 16.1 -> 16 s free flow; delay 2; stops 10-13.
+TEST_F(WindowTest, ASectionEndPastTheTraceIsTheTraceEnd) {
+    enum Action { PastTheTrace, AtTheTraceEnd, ReleasedAgain, StoredPastTheTrace };
+    struct {
+        const char* name;
+        Action action;
+    } cases[] = {
+        {"right line dragged past the trace", PastTheTrace},
+        {"right line dragged to the trace end", AtTheTraceEnd},
+        {"past the trace, then a second release with nothing moved", ReleasedAgain},
+        {"stored past the trace, opened", StoredPastTheTrace},
+    };
+    WriteRun(tmp.path(), "R1", TestSupport::RunTPulses());
+    constexpr double kTraceEnd = 700 + 690 * 5.2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEntry(100, c.action == StoredPastTheTrace ? 1000 : 0, 0);
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            ASSERT_EQ(w.plot().UnitsPerDivision, 100);
+            auto& lines = w.surface().Lines();
+            if (c.action != StoredPastTheTrace) {
+                EXPECT_NEAR(lines[kLine2].x1, kTraceEnd, 0.5);
+                // The left line grabbed and let go where it is (100 feet).
+                w.Form_MouseDown(1, 0, 1220, 3000);
+                w.Form_MouseUp(1, 0, 1220, 3000);
+                const double to = c.action == AtTheTraceEnd ? kTraceEnd : 5000;
+                w.Form_MouseDown(1, 0, lines[kLine2].x1, 3000);
+                w.Form_MouseMove(1, 0, to, 3000);
+                w.Form_MouseUp(1, 0, to, 3000);
+                ASSERT_EQ(w.DragCount, 999);
+                if (c.action == ReleasedAgain) {
+                    w.Form_MouseDown(1, 0, lines[kLine2].x1, 3000);
+                    w.Form_MouseUp(1, 0, lines[kLine2].x1, 3000);
+                }
+            }
+            EXPECT_NEAR(lines[kLine2].x1, kTraceEnd, 0.5);
+            EXPECT_EQ(w.lblContDelay->text(), " 2");
+            EXPECT_EQ(w.lblLOS->text(), "A");
+            EXPECT_EQ(w.txtIdealSpeed->text(), "25");
+            EXPECT_EQ(w.plot().EndSecond, 23);
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.contDelayStart, 100);
+        EXPECT_EQ(saved.contDelayEnd, 690);
+        EXPECT_EQ(saved.meanSpotSpeed, 25);
+        EXPECT_EQ(saved.idealSpeed, 25);
+        EXPECT_EQ(saved.controlDelay, 2);
+        EXPECT_EQ(saved.losGrade, 'A');
+        EXPECT_EQ(saved.stopDelay, 4);
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+}
+
+// An ideal speed typed into the box and Save / Exit clicked: the figures
+// stored are computed with the ideal speed stored. Run S, 100 to 700 feet,
+// seconds 3 to 25 (22 s, 600 feet), opened with 30 mph: delay 8.
+TEST_F(WindowTest, SaveExitStoresTheFiguresOfTheIdealSpeedInTheBox) {
+    struct {
+        const char* typed;
+        std::int32_t ideal, delay;
+        char grade;
+    } cases[] = {
+        {"25", 25, 6, 'A'},   // 600 / 36.67 = 16.4 -> 16
+        {"40", 40, 12, 'B'},  // 600 / 58.67 = 10.2 -> 10
+        {"", 30, 8, 'A'},     // emptied: the mean of the spot speeds again, 30
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        SetEntry(100, 700, 30);
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            EXPECT_EQ(w.lblContDelay->text(), " 8");
+            QTest::mouseClick(w.txtIdealSpeed, Qt::LeftButton);
+            w.txtIdealSpeed->selectAll();
+            QTest::keyClick(w.txtIdealSpeed, Qt::Key_Backspace);
+            QTest::keyClicks(w.txtIdealSpeed, c.typed);
+            EXPECT_EQ(w.lblContDelay->text(), " 8");  // typing does not compute
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.idealSpeed, c.ideal);
+        EXPECT_EQ(saved.controlDelay, c.delay);
+        EXPECT_EQ(saved.losGrade, c.grade);
+        // Opened again, the window shows what was stored.
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            EXPECT_EQ(w.lblContDelay->text(), ListTexts::NumberText(c.delay));
+            EXPECT_EQ(w.txtIdealSpeed->text(), QString::number(c.ideal));
+            SaveExit(w);
+        }));
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+}
+
+// A stored ideal speed the box cannot show is kept as it is: a number too
+// long for it is shown whole in the note, a negative one is said to be below
+// 0; the box stays empty and stores nothing until the user types.
+TEST_F(WindowTest, AnIdealSpeedTheBoxCannotShowIsKept) {
+    struct {
+        std::int32_t ideal;
+        const char* note;
+        const char* delay;  // run S, 100 to 700 feet: 22 s less no free-flow time
+        char grade;
+    } cases[] = {
+        {2147483647, "2147483647 MPH", " 22", 'C'},
+        {-5, "below 0 (-5 MPH)", "", ' '},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ideal);
+        SetEntry(100, 700, c.ideal);
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            EXPECT_EQ(w.txtIdealSpeed->text(), "");
+            EXPECT_TRUE(w.lblDelayNote->text().contains(QString::fromLatin1(c.note)))
+                << w.lblDelayNote->text().toStdString();
+            EXPECT_FALSE(w.lblDelayNote->text().contains("ideal speed is 0"));
+            EXPECT_LE(w.lblDelayNote->heightForWidth(w.lblDelayNote->width()),
+                      w.lblDelayNote->height());  // read whole
+            EXPECT_EQ(w.lblContDelay->text(), QString::fromLatin1(c.delay));
+            EXPECT_EQ(entry().IdealSpeed, c.ideal);
+            Click(w, Pixel(3000, 1000));  // a click on the plot computes again
+            EXPECT_EQ(entry().IdealSpeed, c.ideal);
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.idealSpeed, c.ideal);
+        EXPECT_EQ(saved.losGrade, c.grade);
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QTest>
 
 #include <csignal>
 
@@ -37,6 +39,8 @@ QStringList AllEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
+
+void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

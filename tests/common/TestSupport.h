@@ -10,6 +10,8 @@
 
 #include <ostream>
 
+class QMessageBox;
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -50,6 +52,10 @@ private:
 // Every entry of a folder, hidden ones too (temporary files of a save start
 // with '.'), sorted by name.
 QStringList AllEntries(const QString& folder);
+
+// Answers a message box as a person pressing Enter does (for
+// Prompts::ScriptedPrompts::answerBox): the box's default button.
+void PressEnter(QMessageBox& box);
 
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& bytes);

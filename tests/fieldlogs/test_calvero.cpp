@@ -247,13 +247,15 @@ TEST_F(CalveroChooserTest, AnExistingPointFileIsReplacedOnlyWhenItIsOursOrTheUse
     struct Case {
         const char* what;
         QByteArray existing;  // empty: a converted file from an earlier Select
-        Prompts::Answer answer;
+        Prompts::Answer answer;  // OK: Enter pressed on the question
         bool asked, replaced;
     };
     const Case cases[] = {
         {"an earlier conversion", QByteArray(), Prompts::Answer::No, false, true},
         {"a logger's file, kept", loggers, Prompts::Answer::No, true, false},
         {"a logger's file, replaced", loggers, Prompts::Answer::Yes, true, true},
+        // Enter on the real question answers No.
+        {"a logger's file, Enter", loggers, Prompts::Answer::OK, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +268,10 @@ TEST_F(CalveroChooserTest, AnExistingPointFileIsReplacedOnlyWhenItIsOursOrTheUse
         }
         modMain::GPSDataReady = false;
         Prompts::ScriptedPrompts prompts;
-        prompts.answers.push_back(c.answer);
+        if (c.answer == Prompts::Answer::OK)
+            prompts.answerBox = TestSupport::PressEnter;
+        else
+            prompts.answers.push_back(c.answer);
         WindowRegistry::ScriptedWindows windows;
         windows.On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) { w.BtnSelect->click(); });
         WindowRegistry::ShowModal<frmCalveroGPSSelect>();

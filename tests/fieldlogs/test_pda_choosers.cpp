@@ -311,6 +311,37 @@ TEST_F(PdaChooserTest, YesCopiesTheDeviceDatabaseOverTheOldCopy) {
     EXPECT_EQ(prompts.Beeps(), 0);
 }
 
+// Enter on the transfer alert: with no copy in the field folder it answers
+// Yes and the database is copied; once a copy is there (perhaps of a survey
+// not processed yet) Yes would replace it, and Enter answers No.
+TEST_F(PdaChooserTest, EnterOnTheAlertNeverReplacesAnEarlierCopy) {
+    PlugInDevice();
+    WriteGpsPdb(device + QStringLiteral("Program Files/Quorvin/GPSData.pdb"),
+                {{At(2007, 5, 15, 9, 0, 0), 1}, {At(2007, 5, 15, 9, 5, 0), 4}});
+    const QByteArray onDevice = ReadAll(device + QStringLiteral("Program Files/Quorvin/GPSData.pdb"));
+    Prompts::ScriptedPrompts prompts;
+    prompts.answerBox = TestSupport::PressEnter;
+    WindowRegistry::ScriptedWindows windows;
+    const auto select = [](frmGPSPDASelect& w) { w.BtnSelect->click(); };
+
+    windows.On<frmGPSPDASelect>(select);
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    ASSERT_EQ(prompts.log.size(), 1u) << prompts.Texts().join("|").toStdString();
+    EXPECT_EQ(prompts.log[0].title, kAlertTitle);
+    EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("GPSData.pdb")), onDevice);  // copied
+
+    // A copy of an earlier survey.
+    WriteGpsPdb(folder + QStringLiteral("GPSData.pdb"), {{At(2007, 5, 14, 9, 0, 0), 1}});
+    const QByteArray earlier = ReadAll(folder + QStringLiteral("GPSData.pdb"));
+    windows.On<frmGPSPDASelect>([](frmGPSPDASelect& w) { w.BtnCancel->click(); });
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    ASSERT_EQ(prompts.log.size(), 2u) << prompts.Texts().join("|").toStdString();
+    EXPECT_EQ(prompts.log[1].buttons, Prompts::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("GPSData.pdb")), earlier);  // kept
+    EXPECT_EQ(rapi::ConnectionsStarted(), 1);
+}
+
 TEST_F(PdaChooserTest, ConnectAndCopyFailuresAreReportedThenTheFolderIsListed) {
     CopyFixture(QStringLiteral("OBDData.mdb"), folder + QStringLiteral("Older.mdb"));
     struct Case {

@@ -249,7 +249,9 @@ TEST(PointFileWrite, RewritesNormaliseVersionMarkerAndMissingValues) {
     ASSERT_EQ(ReadPointFile(Fixture("version1.gdf"), PointFileKind::GPS, v1), ReadStatus::Ok);
     std::vector<GPSPoint> pts = v1.gps;
     pts[0].Speed = std::nanf("");
-    pts[0].Heading = -3.0f;
+    pts[0].Heading = std::nanf("");
+    pts[1].Speed = -6.0f;  // logged below zero
+    pts[1].Heading = -3.0f;
     pts[1].DelayNo = 0;
     pts[1].DirCode = 7;
     const QString path = tmp.file("trip.gd2");
@@ -271,6 +273,8 @@ TEST(PointFileWrite, RewritesNormaliseVersionMarkerAndMissingValues) {
     EXPECT_EQ(GetF32(r0 + 8), -1.0f);   // missing heading
     EXPECT_EQ(GetI16(r0 + 44), -1);     // no delay button (from version 1)
     EXPECT_EQ(GetI16(r0 + 46), 0);      // no direction
+    EXPECT_EQ(GetF32(r1 + 4), -6.0f);   // a logged negative speed stays as logged
+    EXPECT_EQ(GetF32(r1 + 8), -3.0f);   // and so does a heading
     EXPECT_EQ(GetI16(r1 + 44), -1);
     EXPECT_EQ(GetI16(r1 + 46), 0);
     EXPECT_EQ(GetF64(r1 + 20), -1.0);   // missing latitude stays -1

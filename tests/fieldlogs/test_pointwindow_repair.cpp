@@ -5,6 +5,7 @@
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/frmGPSOBDViewData.h"
 #include "fieldlogs/frmGPSViewData.h"
+#include "fieldlogs/frmOBDViewData.h"
 #include "platform/HandheldDb.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
@@ -114,6 +115,76 @@ TEST_F(PointRepairRunTest, FixAllEndsBesideNegativeSpeedsAndTheRunKeepsThem) {
     EXPECT_EQ(FeetPerSecond("four-R001"), (std::vector<int>{29, 0, 0, 0, 0, 0, 0, 0, 29}));
 }
 
+// A recording with speeds logged below zero, its point file rewritten by OK
+// and read again: the second import gives the very same run, and the point
+// file stays as the first OK wrote it (a logged -6 is no missing speed).
+TEST_F(PointRepairRunTest, ARewrittenRecordingReadAgainGivesTheSameRun) {
+    // 20 mph, -6, -6, six seconds not logged, 20 mph.
+    const int seconds[] = {0, 1, 2, 9};
+    const float mph[] = {20, -6, -6, 20};
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "GPS" : "OBD-II");
+        QString file, run;
+        if (gps) {
+            std::vector<GPSPoint> pts;
+            for (int i = 0; i < 4; ++i) pts.push_back(PointAt(seconds[i], mph[i]));
+            PointFixtures::ChooseGpsFile(tmp, "gps", pts);
+            file = tmp.file("gps.gd2");
+            run = "gps-R001";
+        } else {
+            std::vector<OBDPoint> pts;
+            for (int i = 0; i < 4; ++i) {
+                OBDPoint p;
+                p.Run = 1;
+                p.Node = 1;
+                p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, seconds[i]);
+                p.Speed = mph[i];
+                pts.push_back(p);
+            }
+            PointFilePrefix pre;
+            pre.MajorVersion = 2;
+            pre.DataDate = DateSerial(2007, 3, 3);
+            file = tmp.file("obd.odf");
+            ASSERT_TRUE(TestSupport::WriteAll(file, BuildObdFile(pre, {}, pts)));
+            modMain::OBDDataPath = tmp.path();
+            modMain::OBDFileName = "obd";
+            modMain::OBDFileExt = ".odf";
+            modMain::OBDFromPDA = false;
+            run = "obd-R001";
+        }
+        auto importOnce = [&] {
+            QDir(modMain::TempRunsPath).removeRecursively();
+            EXPECT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            auto fixAllThenOk = [](PointGridWindow& w) {
+                EXPECT_EQ(w.Points().MaxRows(), 10);
+                w.btnFindAndFixAll->click();
+                w.BtnOk->click();
+            };
+            if (gps) {
+                modMain::GPSDataReady = true;
+                windows.On<frmGPSViewData>(fixAllThenOk);
+                WindowRegistry::ShowModal<frmGPSViewData>();
+            } else {
+                modMain::OBDDataReady = true;
+                windows.On<frmOBDViewData>(fixAllThenOk);
+                WindowRegistry::ShowModal<frmOBDViewData>();
+            }
+            return TestSupport::ReadAll(modMain::TempRunsPath + run + ".rd2");
+        };
+        const QByteArray firstRun = importOnce();
+        const QByteArray firstRewrite = TestSupport::ReadAll(file);
+        EXPECT_EQ(FeetPerSecond(run), (std::vector<int>{29, 0, 0, 0, 0, 0, 0, 0, 0, 29}));
+        const QByteArray secondRun = importOnce();
+        EXPECT_FALSE(firstRun.isEmpty());
+        EXPECT_EQ(secondRun, firstRun);
+        EXPECT_EQ(TestSupport::ReadAll(file), firstRewrite);
+        PointFile f;
+        ASSERT_EQ(ReadPointFile(file, gps ? PointFileKind::GPS : PointFileKind::OBD, f), ReadStatus::Ok);
+        const float speed = gps ? f.gps.at(1).Speed : f.obd.at(1).Speed;
+        EXPECT_EQ(speed, -6.0f);
+    }
+}
+
 TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGrid) {
     // Ten seconds of run 7: OBD-II speeds missing at 10:00:01-02, GPS speeds
     // at 10:00:06-07; both speeds rise by 1 mph a second from 30.
@@ -178,6 +249,88 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
     const std::vector<int> feet{44, 45, 47, 48, 50, 51, 53, 54, 56, 57};
     EXPECT_EQ(FeetPerSecond("Both-OBD-R07"), feet);
     EXPECT_EQ(FeetPerSecond("Both-GPS-R07"), feet);
+}
+
+namespace {
+
+// What lies inside a combined recording's gap of OBD-II speeds.
+struct GapCase {
+    const char* name;
+    std::vector<int> gpsMissing;  // seconds whose GPS speed is missing
+    std::vector<int> noFix;       // seconds without a satellite fix
+};
+
+// A steady 30 mph drive of twelve seconds, run 7; the OBD-II speed is
+// missing from second 3 to second 7.
+QByteArray SteadyCombinedFile(const GapCase& c) {
+    auto in = [](const std::vector<int>& v, int s) { return std::find(v.begin(), v.end(), s) != v.end(); };
+    std::vector<GPSOBDPoint> pts;
+    for (int s = 0; s < 12; ++s) {
+        GPSOBDPoint p;
+        p.Run = 7;
+        p.Node = 1;
+        p.Time = TimeSerial(10, 0, s);
+        p.OBDSpeed = (s >= 3 && s <= 7) ? -1.0f : 30.0f;
+        p.GPSSpeed = in(c.gpsMissing, s) ? -1.0f : 30.0f;
+        p.Latitude = 45.5;
+        p.Longitude = -122.6;
+        p.HDOP = 1;
+        p.Quality = in(c.noFix, s) ? 0 : 1;
+        p.SatsUsed = 6;
+        pts.push_back(p);
+    }
+    PointFilePrefix pre;
+    pre.MajorVersion = 1;
+    pre.DataDate = DateSerial(2024, 6, 16);
+    return BuildGpsObdFile(pre, {}, pts);
+}
+
+}  // namespace
+
+// However the combined window's search meets a gap of OBD-II speeds (at a
+// missing GPS speed or a point without a fix inside it, or at its first
+// row), the gap is filled whole, along the line from the last logged speed
+// above it to the first below: a steady drive stays steady.
+TEST_F(PointRepairRunTest, ACombinedGapIsFilledWholeWhereverTheSearchMeetsIt) {
+    const GapCase cases[] = {
+        {"GPS gap inside the OBD-II gap", {5, 6}, {}},
+        {"point without a fix inside the OBD-II gap", {}, {5}},
+        {"GPS gap at the OBD-II gap's first row", {3, 4}, {}},
+    };
+    namespace G = C::GpsObd;
+    for (const GapCase& c : cases) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byKey ? ", key h" : ", Find Next and Calculate Speed"));
+            QDir(modMain::TempRunsPath).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Steady.ddf"), SteadyCombinedFile(c)));
+            modMain::GPSOBDDataPath = tmp.path();
+            modMain::GPSOBDFileName = "Steady";
+            modMain::GPSOBDDataReady = true;
+            windows.On<frmGPSOBDViewData>([byKey](frmGPSOBDViewData& w) {
+                GridModel& g = w.Points();
+                ASSERT_EQ(g.MaxRows(), 12);
+                if (byKey) {
+                    w.vaData->setFocus();
+                    QTest::keyClick(w.vaData, 'h');
+                } else {
+                    w.btnFindMissingData->click();
+                    w.btnCalcSpeed->click();
+                }
+                for (int r = 1; r <= 12; ++r) {
+                    EXPECT_EQ(g.Value(G::kObdSpeed, r), 30) << r;
+                    EXPECT_EQ(g.Value(G::kGpsSpeed, r), 30) << r;
+                }
+                w.btnFindAndFixAll->click();
+                EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+                w.BtnOk->click();
+            });
+            WindowRegistry::ShowModal<frmGPSOBDViewData>();
+            // 30 mph is 44 feet in every second of both runs.
+            EXPECT_EQ(FeetPerSecond("Steady-OBD-R07"), std::vector<int>(12, 44));
+            EXPECT_EQ(FeetPerSecond("Steady-GPS-R07"), std::vector<int>(12, 44));
+        }
+    }
 }
 
 TEST_F(PointRepairWindowTest, SpeedsTypedIntoTheCellsTurnOkGreen) {

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -498,12 +499,17 @@ TEST_F(PointWindowTest, LongStepsShowTheWaitCursorAndCancelStillWorks) {
     ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
     modMain::GPSFileExt = ".gdf";
     ASSERT_TRUE(QFile::copy(tmp.file("hour.gd2"), tmp.file("hour.gdf")));
-    prompts.answers = {Prompts::Answer::No};
+    int questionCursor = -1;
+    prompts.answerBox = [&](QMessageBox& box) {
+        questionCursor = QGuiApplication::overrideCursor()->shape();
+        QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+    };
     windows.On<frmGPSViewData>([](frmGPSViewData& w) { w.BtnOk->click(); });
     WindowRegistry::ShowModal<frmGPSViewData>();
     ASSERT_EQ(prompts.log.size(), 1u);
-    EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::YesNoDefaultNo);
     EXPECT_TRUE(prompts.log[0].busy);
+    EXPECT_EQ(questionCursor, Qt::ArrowCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(modMain::TempRunsPath + "hour-R001.rd2"));
 }

@@ -157,3 +157,34 @@ TEST(Prompts, ABoxAskedWhileBusyShowsTheOrdinaryCursor) {
     EXPECT_TRUE(script.log.back().busy);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
+
+// Enter answers a box's default button: the first, except where Yes would
+// destroy or replace data the user has not just made. Pressed on the real
+// box, as the scripted prompts let a test do through the program's own
+// question.
+TEST(Prompts, EnterAnswersTheDefaultButtonAndNoWhereYesWouldReplaceData) {
+    struct Case {
+        Buttons buttons;
+        Answer enter;
+    };
+    const Case cases[] = {
+        {Buttons::OK, Answer::OK},          {Buttons::OKCancel, Answer::OK},
+        {Buttons::YesNo, Answer::Yes},      {Buttons::YesNoDefaultNo, Answer::No},
+        {Buttons::YesNoCancel, Answer::Yes}, {Buttons::RetryCancel, Answer::Retry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buttons));
+        ScriptedPrompts script;
+        script.answerBox = TestSupport::PressEnter;
+        EXPECT_EQ(MsgBox("Replace the file?", c.buttons, Icon::Exclamation), c.enter);
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_EQ(script.log[0].buttons, c.buttons);
+    }
+    // A queued answer still comes first; a box the script leaves unanswered
+    // gets its cancelling button.
+    ScriptedPrompts script;
+    script.answerBox = [](QMessageBox&) {};
+    script.answers = {Answer::Yes};
+    EXPECT_EQ(MsgBox("Q", Buttons::YesNoDefaultNo), Answer::Yes);
+    EXPECT_EQ(MsgBox("Q", Buttons::YesNo), Answer::No);
+}

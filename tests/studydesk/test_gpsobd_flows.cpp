@@ -193,12 +193,17 @@ TEST_F(GpsObdFlowTest, ATextImportAsksBeforeReplacingTheLoggersOwnPointFile) {
     const QByteArray loggers = TestSupport::ReadAll(FieldDataPath + "T.gd2");
     const QString question = PointsToRuns::ReplaceOtherFileQuestion(FieldDataPath + "T.gd2");
     EXPECT_TRUE(question.contains(FieldDataPath + "T.gd2"));
-    for (Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes}) {
-        SCOPED_TRACE(answer == Prompts::Answer::Yes ? "Yes" : "No");
+    // Enter answers the real question: its default button is No.
+    for (Prompts::Answer answer : {Prompts::Answer::No, Prompts::Answer::Yes, Prompts::Answer::OK}) {
+        const bool enter = answer == Prompts::Answer::OK;
+        SCOPED_TRACE(enter ? "Enter" : answer == Prompts::Answer::Yes ? "Yes" : "No");
+        ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + "T.gd2", loggers));
         QDir(TempRunsPath).removeRecursively();
         QDir().mkpath(TempRunsPath);
         prompts->log.clear();
-        prompts->answers = {answer};
+        prompts->answers.clear();
+        if (!enter) prompts->answers = {answer};
+        prompts->answerBox = enter ? TestSupport::PressEnter : std::function<void(QMessageBox&)>();
         windows->shown.clear();
         windows->On<frmStartUp>([](frmStartUp& w) { EXPECT_TRUE(w.Form_KeyPress(QChar('B'))); });
         windows->On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) {
@@ -220,13 +225,13 @@ TEST_F(GpsObdFlowTest, ATextImportAsksBeforeReplacingTheLoggersOwnPointFile) {
                                                "frmUploadData", "frmStartUp"}));
         ASSERT_EQ(prompts->Count(Prompts::Kind::MessageBox), 1);
         EXPECT_EQ(prompts->log[0].text, question);
-        EXPECT_EQ(prompts->log[0].buttons, Prompts::Buttons::YesNo);
+        EXPECT_EQ(prompts->log[0].buttons, Prompts::Buttons::YesNoDefaultNo);
         // The runs are made either way.
         EXPECT_EQ(TempRuns(), QStringList({"T-R001.rd2"}));
         PointFiles::PointFile f;
         ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "T.gd2", PointFiles::PointFileKind::GPS, f),
                   PointFiles::ReadStatus::Ok);
-        if (answer == Prompts::Answer::No)
+        if (answer != Prompts::Answer::Yes)
             EXPECT_EQ(TestSupport::ReadAll(FieldDataPath + "T.gd2"), loggers);
         else
             EXPECT_EQ(f.gps.size(), 3u);

@@ -191,16 +191,19 @@ TEST_F(ImportedStudyTest, ImportThenNewWithTheDefaultAnswerKeepsTheSavedStudy) {
     EXPECT_EQ(TestSupport::ReadAll(file), saved);
 
     // Runs added to the new "blank" study: the exit offers it, and says so
-    // before its Yes would replace the other study's file.
+    // before its Yes would replace the other study's file; Enter on that
+    // question answers No.
     MakeStudy(QStringLiteral("blank"), {{"A", 0, 0, 0, 0, ""}}, false);
     m.ShowStudy();
-    prompts->answers = {Prompts::Answer::Yes, Prompts::Answer::No};
+    prompts->answers = {Prompts::Answer::Yes};
+    prompts->answerBox = TestSupport::PressEnter;
     m.mnuFileExit->trigger();
+    prompts->answerBox = nullptr;
     ASSERT_EQ(prompts->log.size(), 2u);
     EXPECT_EQ(prompts->log[1].text,
               QStringLiteral("Another study named \"blank\" is already saved in Study Group: North\n"
                              "Do you want to replace that study with this one?"));
-    EXPECT_EQ(prompts->log[1].buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(prompts->log[1].buttons, Prompts::Buttons::YesNoDefaultNo);
     EXPECT_EQ(exits->calls, 0);  // kept open: neither study is lost
     EXPECT_EQ(TestSupport::ReadAll(file), saved);
     prompts->answers = {Prompts::Answer::No};
