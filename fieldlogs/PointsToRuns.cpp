@@ -60,10 +60,11 @@ bool CellInt16(const GridModel& grid, int col, int row, std::int16_t& out) {
     return true;
 }
 
-bool TextToDouble(const QString& text, double& out) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+// A cell's whole text as a finite number (blanks trimmed), read from the
+// number the cell keeps where it keeps one.
+bool CellDouble(const GridModel& grid, int col, int row, double& out) {
+    double v = 0;
+    if (!grid.TextNumber(col, row, &v) || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -77,7 +78,7 @@ std::int16_t ClampToInt16(double v) {
 bool IsEmptyCell(const GridModel& grid, int col, int row) {
     // a numeric cell shows text exactly when it holds a number
     if (grid.ColKind(col) != Grid::CellKind::Text) return !grid.HasNumber(col, row);
-    return grid.Text(col, row).trimmed().isEmpty();
+    return grid.IsBlank(col, row);
 }
 
 // The rows of one run as they are read, and what carries over between rows
@@ -274,8 +275,8 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
             Finish(w, out);
             dirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
             double d = w.date, t = w.time;
-            if (ParseCellDate(grid.Text(Gps::kDate, row), d)) w.date = d;
-            if (ParseCellTime(grid.Text(Gps::kTime, row), t)) w.time = t;
+            if (CellDate(grid, Gps::kDate, row, d)) w.date = d;
+            if (CellTime(grid, Gps::kTime, row, t)) w.time = t;
             w.node = 0;
             BeginRun(w, RunName(sourceName, dirCode, w.run), w.date, w.time);
             lastRunDate = w.current.runDate;
@@ -288,8 +289,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
         rec.Speed = speed;
         rec.Node = w.node;
         const int delayCol = gps ? Gps::kDelayNo : Obd::kDelayNo;
-        if (const auto delay = PointText::ParseDelayNumber(grid.Text(delayCol, row)))
-            w.delay = *delay;
+        if (const auto delay = PointText::ParseDelayNumber(grid.Text(delayCol, row))) w.delay = *delay;
         rec.DelayNo = w.delay;
         if (gps) {
             rec.Latitude = grid.Value(Gps::kLatitude, row);
@@ -321,14 +321,14 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
         if (newRun) {
             Finish(w, out);
             double t = w.time;
-            if (ParseCellTime(grid.Text(GpsObd::kTime, row), t)) w.time = t;
+            if (CellTime(grid, GpsObd::kTime, row, t)) w.time = t;
             w.node = 0;
             BeginRun(w, CombinedRunName(sourceName, UseObdName, w.run), dataDate, w.time);
         }
         std::int16_t node = w.node;
         if (CellInt16(grid, GpsObd::kNode, row, node)) w.node = node;
         double speed = w.speedText;
-        if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
+        if (CellDouble(grid, speedCol, row, speed)) w.speedText = speed;
         AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
     }
     Finish(w, out);
@@ -357,8 +357,8 @@ struct RowCommon {
     void Read(const GridModel& grid, int row, int delayCol) {
         CellInt16(grid, Gps::kRun, row, run);
         CellInt16(grid, Gps::kNode, row, node);
-        ParseCellDate(grid.Text(Gps::kDate, row), date);
-        ParseCellTime(grid.Text(Gps::kTime, row), time);
+        CellDate(grid, Gps::kDate, row, date);
+        CellTime(grid, Gps::kTime, row, time);
         if (const auto v = PointText::ParseDelayNumber(grid.Text(delayCol, row))) delay = *v;
     }
 };
@@ -433,11 +433,11 @@ RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
                 v = PointFiles::kMissing;
                 return;
             }
-            TextToDouble(grid.Text(col, row), v);
+            CellDouble(grid, col, row, v);
         };
         CellInt16(grid, GpsObd::kRun, row, p.Run);
         CellInt16(grid, GpsObd::kNode, row, p.Node);
-        ParseCellTime(grid.Text(GpsObd::kTime, row), p.Time);
+        CellTime(grid, GpsObd::kTime, row, p.Time);
         double v = p.OBDSpeed;
         number(GpsObd::kObdSpeed, v, true);
         p.OBDSpeed = static_cast<float>(v);

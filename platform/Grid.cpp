@@ -687,6 +687,14 @@ bool GridModel::TextNumber(int col, int row, double* v) const {
     return true;
 }
 
+bool GridModel::IsBlank(int col, int row) const {
+    if (!validCell(col, row)) return true;
+    const Content k = contentOf(col, row);
+    if (k.tag == GridCells::kEmpty) return true;
+    // Numbers and date-times always show some text.
+    return k.tag == GridCells::kPooledText && cells_.pooledText(k.bits).trimmed().isEmpty();
+}
+
 bool GridModel::DateTimeValue(int col, int row, double* days) const {
     if (!validCell(col, row)) return false;
     const Content k = contentOf(col, row);

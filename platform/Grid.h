@@ -141,6 +141,8 @@ public:
     // The cell's whole text read as a number, blanks trimmed, as
     // QString::toDouble reads it; false when it is no number (or empty).
     bool TextNumber(int col, int row, double* v) const;
+    // Whether the cell's text is empty or blanks only.
+    bool IsBlank(int col, int row) const;
     // The day count of a text cell that keeps a date-time (written by
     // SetDateTime, or typed as "hh:mm:ss" or "MM/dd/yyyy"); false for any
     // other cell. Its text is Grid::GeneralDateTimeText of that count.
