@@ -40,22 +40,6 @@ void Split(double days, QDate& date, int& seconds) {
     }
 }
 
-// "aa/bb/cc..": two digits, two digits and `lastDigits` digits (all >= 0).
-QString TwoTwoYear(int a, int b, int c, int lastDigits, char sep = '/') {
-    char out[12];
-    out[0] = char('0' + a / 10 % 10);
-    out[1] = char('0' + a % 10);
-    out[2] = sep;
-    out[3] = char('0' + b / 10 % 10);
-    out[4] = char('0' + b % 10);
-    out[5] = sep;
-    for (int i = lastDigits - 1; i >= 0; --i) {
-        out[6 + i] = char('0' + c % 10);
-        c /= 10;
-    }
-    return QString::fromLatin1(out, 6 + lastDigits);
-}
-
 }  // namespace
 
 std::int16_t DirToCode(const QString& text) {
@@ -113,7 +97,7 @@ QString FormatPointDate(double days, int laterDays) {
     const double day = PointDay(days, laterDays);
     if (std::isnan(day)) return {};
     const QDate date = RecordCodec::DaysToDate(day);
-    return TwoTwoYear(date.month(), date.day(), date.year(), 4);
+    return Grid::DigitGroupsText(date.month(), date.day(), date.year(), 4, '/');
 }
 
 int PointSecondsOfDay(double days) {
@@ -146,7 +130,7 @@ QString FormatPointTime(double days) {
     QDate date;
     int seconds = 0;
     Split(days, date, seconds);
-    return TwoTwoYear(seconds / 3600, seconds / 60 % 60, seconds % 60, 2, ':');
+    return Grid::DigitGroupsText(seconds / 3600, seconds / 60 % 60, seconds % 60, 2, ':');
 }
 
 QString FormatLabelDate(double days) {
@@ -154,7 +138,7 @@ QString FormatLabelDate(double days) {
     QDate date;
     int seconds = 0;
     Split(days, date, seconds);
-    return TwoTwoYear(date.month(), date.day(), date.year() % 100, 2);
+    return Grid::DigitGroupsText(date.month(), date.day(), date.year() % 100, 2, '/');
 }
 
 QString FormatFixed(double v, int decimals) { return Grid::FixedText(v, decimals); }

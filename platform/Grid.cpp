@@ -33,34 +33,30 @@ std::uint32_t BgrFromColour(const QColor& c) {
            (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
-namespace {
-// "aa<sep>bb<sep>cc" with two digits each, or four for the last when
-// `fourDigitLast`.
-QString Digits(int a, int b, int c, char sep, bool fourDigitLast) {
-    char out[10];
+QString DigitGroupsText(int a, int b, int c, int lastDigits, char sep) {
+    char out[12];
     out[0] = char('0' + a / 10 % 10);
     out[1] = char('0' + a % 10);
     out[2] = sep;
     out[3] = char('0' + b / 10 % 10);
     out[4] = char('0' + b % 10);
     out[5] = sep;
-    const int last = fourDigitLast ? 4 : 2;
-    for (int i = last - 1; i >= 0; --i) {
+    lastDigits = std::clamp(lastDigits, 1, 6);
+    for (int i = lastDigits - 1; i >= 0; --i) {
         out[6 + i] = char('0' + c % 10);
         c /= 10;
     }
-    return QString::fromLatin1(out, 6 + last);
+    return QString::fromLatin1(out, 6 + lastDigits);
 }
-}  // namespace
 
 QString GeneralDateTimeText(double days) {
     if (!RecordCodec::IsCalendarDays(days)) return {};
     const double datePart = std::trunc(days);
     const int secs = RecordCodec::DaysToSecondsOfDay(days);
-    const QString time = Digits(secs / 3600, secs / 60 % 60, secs % 60, ':', false);
+    const QString time = DigitGroupsText(secs / 3600, secs / 60 % 60, secs % 60, 2, ':');
     if (datePart == 0) return time;
     const QDate d = RecordCodec::DaysToDate(days);
-    const QString date = Digits(d.month(), d.day(), d.year(), '/', true);
+    const QString date = DigitGroupsText(d.month(), d.day(), d.year(), 4, '/');
     if (secs == 0) return date;
     return date + QLatin1Char(' ') + time;
 }

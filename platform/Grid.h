@@ -49,6 +49,11 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;  // a cell's colour until one is set
 QColor ColourFromBgr(std::uint32_t bgr);
 std::uint32_t BgrFromColour(const QColor& c);
 
+// "aa<sep>bb<sep>c..": two digits, two digits and `lastDigits` digits (1 to
+// 6), each number 0 or more, as dates ("03/07/2008") and times ("10:00:05")
+// are shown.
+QString DigitGroupsText(int a, int b, int c, int lastDigits, char sep);
+
 // "MM/dd/yyyy HH:mm:ss" of a day count; the time alone when the date part is
 // 0, the date alone when the time part is 0.
 QString GeneralDateTimeText(double days);
