@@ -4,6 +4,7 @@
 
 #include "fieldlogs/CalveroText.h"
 #include "fieldlogs/LaptopFileList.h"
+#include "platform/BusyCursor.h"
 #include "platform/Environment.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
@@ -113,7 +114,10 @@ void frmCalveroGPSSelect::Form_Unload() {
     if (!SelectPressed) modMain::GPSDataReady = false;
 }
 
-void frmCalveroGPSSelect::FillFileGrid() { CalveroSelect::FillFileGrid(Files(), BrowsePath); }
+void frmCalveroGPSSelect::FillFileGrid() {
+    const BusyCursor busy;  // every text file of the folder is read for its summary
+    CalveroSelect::FillFileGrid(Files(), BrowsePath);
+}
 
 void frmCalveroGPSSelect::ClearFileGrid() { Files().ClearBlock(-1, -1, -1, -1); }
 
@@ -149,8 +153,12 @@ void frmCalveroGPSSelect::BtnSelect_Click() {
         if (answer != Prompts::Answer::Yes) return;
     }
     const QDate today = Environment::Today();
-    const auto status = CalveroText::ConvertTextToGdf(
-        BrowsePath + file, *gdfPath, RecordCodec::DateSerial(today.year(), today.month(), today.day()));
+    CalveroText::ConvertStatus status{};
+    {
+        const BusyCursor busy;  // a day of fixes is some megabytes of text
+        status = CalveroText::ConvertTextToGdf(BrowsePath + file, *gdfPath,
+                                               RecordCodec::DateSerial(today.year(), today.month(), today.day()));
+    }
     const QString failure = CalveroText::ConvertStatusText(status, BrowsePath + file, *gdfPath);
     if (!failure.isEmpty()) {
         Prompts::MsgBox(failure, Prompts::Buttons::OK, Prompts::Icon::Exclamation);

@@ -2,6 +2,7 @@
 
 #include "fieldlogs/frmLaptopSelect.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Environment.h"
 #include "platform/FolderTree.h"
 #include "platform/Palette.h"
@@ -103,6 +104,7 @@ void PointFileChooser::Form_Unload() {
 }
 
 void PointFileChooser::FillFileGrid() {
+    const BusyCursor busy;  // every file of the folder is read for its summary
     LaptopFileList::FillFileGrid(Files(), BrowsePath, kind_, Environment::Today());
 }
 

@@ -14,7 +14,9 @@
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <functional>
@@ -214,7 +216,16 @@ TEST_F(LaptopChooserTest, GpsSelectHandsTheChosenFileOver) {
         EXPECT_TRUE(Help::CurrentPage().endsWith("/source-choosers.html"));
         w.treGPSPath_SelectionChange(QDir::cleanPath(other.path()), false);  // not the user's
         EXPECT_EQ(w.BrowsePath, folder);
+        // Listing a folder reads every file in it: the wait cursor meanwhile.
+        std::vector<int> cursors;
+        const auto watch = QObject::connect(&w.Files(), &QAbstractItemModel::modelReset, [&] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            cursors.push_back(c ? c->shape() : -1);
+        });
         w.treGPSPath_SelectionChange(QDir::cleanPath(other.path()), true);
+        QObject::disconnect(watch);
+        EXPECT_EQ(cursors, std::vector<int>{Qt::WaitCursor});  // the list shown once, filled
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(w.BrowsePath, other.path());
         ASSERT_EQ(w.Files().MaxRows(), 2);
         EXPECT_EQ(modMain::GPSDataPath, folder);  // the browsed folder only reaches it on Select
