@@ -763,7 +763,7 @@ void GridModel::InsertRows(int row, int count) {
     if (row < 1 || row > MaxRows() + 1 || count < 1) return;
     if (redraw_) beginInsertRows({}, row - 1, row - 1 + count - 1);
     else structureWillChange();
-    for (int k = 0; k < count; ++k) cells_.insertRow(static_cast<std::size_t>(row - 1));
+    cells_.insertRows(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(count));
     if (redraw_) endInsertRows();
 }
 

@@ -155,6 +155,24 @@ void GridCells::insertRow(std::size_t r) {
     list_.insert(r, freshBlock(), [](Block& blk, std::size_t off) { blk.insertRow(off); });
 }
 
+void GridCells::insertRows(std::size_t r, std::size_t count) {
+    // A few rows go into the block there; a long gap comes as whole fresh
+    // blocks, so that it moves no rows (and a short one cuts no block).
+    constexpr std::size_t kInPlace = 64;
+    if (count < kInPlace) {
+        for (std::size_t k = 0; k < count; ++k) insertRow(r);
+        return;
+    }
+    std::vector<Block> added;
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = std::min(left, BlockList<Block>::kFillTo);
+        added.push_back(freshBlock());
+        added.back().resize(n);
+        left -= n;
+    }
+    list_.insertBlocks(r, std::move(added));
+}
+
 void GridCells::eraseRow(std::size_t r) {
     for (int c = 0; c < cols_; ++c) releaseRows(c, r, r + 1);
     list_.erase(r, [](Block& blk, std::size_t off) { blk.eraseRow(off); });

@@ -145,6 +145,7 @@ public:
     void setCols(int n);
     void setRows(std::size_t n);
     void insertRow(std::size_t r);  // before row r (rows() appends)
+    void insertRows(std::size_t r, std::size_t count);
     void eraseRow(std::size_t r);
 
     Content content(int c, std::size_t r) const;

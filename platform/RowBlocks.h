@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -95,6 +96,39 @@ public:
         ++size_;
         for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
         if (blocks_[b].size() >= kSplitAt) split(b);
+    }
+
+    // Whole blocks of new elements before position i (i == size() appends):
+    // the block holding i is cut there, and nothing else moves.
+    void insertBlocks(std::size_t i, std::vector<Block>&& added) {
+        std::size_t at = blocks_.size();  // where the new blocks go
+        if (i < size_) {
+            auto [b, off] = locate(i);
+            at = b;
+            if (off > 0) {
+                Block tail = blocks_[b].splitTail(off);
+                blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
+                at = b + 1;
+            }
+        }
+        std::size_t count = 0;
+        std::vector<Block> kept;
+        kept.reserve(added.size());
+        for (Block& blk : added) {
+            if (blk.size() == 0) continue;
+            count += blk.size();
+            kept.push_back(std::move(blk));
+        }
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at),
+                       std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+        size_ += count;
+        starts_.resize(blocks_.size());
+        std::size_t start = at == 0 ? 0 : starts_[at - 1] + blocks_[at - 1].size();
+        for (std::size_t k = at; k < blocks_.size(); ++k) {
+            starts_[k] = start;
+            start += blocks_[k].size();
+        }
+        lastBlock_ = 0;
     }
 
     // Element i goes: eraseAt(block, offset) takes it out of its block.

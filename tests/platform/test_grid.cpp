@@ -627,12 +627,15 @@ TEST(GridModel, CompactCellsKeepEveryTextColourAndSelectionInStep) {
                 }
             }
             break;
-        case 5:  // rows inserted as the one-row-per-second pass does
+        case 5:  // rows inserted as the one-row-per-second pass does: one, or a gap at once
             if (r) {
-                g.InsertRow(r);
-                t.insert(t.begin() + r - 1, std::vector<PlainCell>(cols));
-                sel.insert(sel.begin() + r - 1, false);
+                const int count = rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 1500) : 1;
+                if (count == 1) g.InsertRow(r);
+                else g.InsertRows(r, count);
+                t.insert(t.begin() + r - 1, static_cast<std::size_t>(count), std::vector<PlainCell>(cols));
+                sel.insert(sel.begin() + r - 1, static_cast<std::size_t>(count), false);
                 write(c, r);
+                write(c, r + count - 1);
             }
             break;
         case 6:
