@@ -6,6 +6,7 @@
 // row's own colour.
 
 #include "tests/common/WindowFixture.h"
+#include "intake/frmUploadData.h"
 #include "platform/RecordText.h"
 #include "studydesk/frmIntro.h"
 #include "studydesk/frmMain.h"
@@ -316,6 +317,30 @@ TEST_F(StudyTruthTest, BoxesShowExactlyWhatIsStored) {
     EXPECT_TRUE(QFile::exists(group() + QStringLiteral("\u00f3d.ld2")));
     EXPECT_EQ(m.txtStudyName->text(), QStringLiteral("\u00f3d"));
     EXPECT_EQ(File(QStringLiteral("\u00f3d.ld2")).mid(2, 32), Padded("\xF3" "d", 32));
+}
+
+// The filing screen's template and study group boxes, which make run names
+// and name the study's group, refuse the same characters as they come in.
+TEST_F(StudyTruthTest, FilingScreenNamesTakeOnlyWhatCanBeStored) {
+    WriteSettings(false);
+    (void)LoadPreferences();
+    TempRunsOnly = true;
+    QStringList boxes;
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("Łódź"));
+        for (QLineEdit* box : {w.txtTemplateBaseName, w.TxtStudyGroup}) {
+            box->clear();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            Type(box, QStringLiteral("→x"));
+            boxes << box->text();
+        }
+        QTest::mouseClick(w.btnUploadCancel, Qt::LeftButton);
+    });
+    WindowRegistry::ShowModal<frmUploadData>();
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("ódx"), QStringLiteral("ódx")}));
+    const QString leftOut =
+        QStringLiteral("These characters cannot be stored, so they were left out: Ł ź");
+    EXPECT_EQ(prompts->Texts(), (QStringList{"<beep>", leftOut, "<beep>", "<beep>", leftOut, "<beep>"}));
 }
 
 // ---- 4. Save As and another study ---------------------------------------------
