@@ -346,7 +346,8 @@ TEST_F(StudyTruthTest, FilingScreenNamesTakeOnlyWhatCanBeStored) {
 // ---- 4. Save As and another study ---------------------------------------------
 
 // Save As under the name of another study of the group asks first, with No
-// as the default: No keeps both studies and the dialog open; Yes replaces.
+// as the default (Enter answers No): No keeps both studies and the dialog
+// open; Yes replaces.
 // The open study's own file is written without a question.
 TEST_F(StudyTruthTest, SaveAsAsksBeforeReplacingAnotherStudy) {
     WriteSettings(false);
@@ -361,8 +362,10 @@ TEST_F(StudyTruthTest, SaveAsAsksBeforeReplacingAnotherStudy) {
     windows->On<frmStudySaveAs>([&](frmStudySaveAs& w) {
         w.TxtNewStudyName->selectAll();
         QTest::keyClicks(w.TxtNewStudyName, QStringLiteral("Alpha"));
-        prompts->answers = {Answer::No};
+        // Enter on the question as the program shows it.
+        prompts->answerBox = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); };
         QTest::mouseClick(w.BtnOk, Qt::LeftButton);
+        prompts->answerBox = nullptr;
         stayedOpen = WindowRegistry::IsOpen<frmStudySaveAs>();
         alphaAfterNo = File("Alpha.ld2");
         prompts->answers = {Answer::Yes};
@@ -374,8 +377,7 @@ TEST_F(StudyTruthTest, SaveAsAsksBeforeReplacingAnotherStudy) {
         "Another study named \"Alpha\" is already saved in Study Group: North\n"
         "Do you want to replace that study with this one?");
     ASSERT_EQ(prompts->Texts(), (QStringList{question, question}));
-    EXPECT_TRUE(prompts->log[0].defaultNo);
-    EXPECT_EQ(prompts->log[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(prompts->log[0].buttons, Prompts::Buttons::YesNoDefaultNo);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(alphaAfterNo, alpha);
     EXPECT_EQ(File("Beta.ld2"), beta);
@@ -394,13 +396,6 @@ TEST_F(StudyTruthTest, SaveAsAsksBeforeReplacingAnotherStudy) {
     EXPECT_EQ(prompts->Texts(), QStringList());
     EXPECT_FALSE(WindowRegistry::IsOpen<frmStudySaveAs>());
 
-    // On the screen, Enter answers that question No.
-    auto box = Prompts::BuildMessageBox(question, Prompts::Buttons::YesNo,
-                                        Prompts::Icon::Exclamation, Prompts::ProgramTitle(),
-                                        nullptr, true);
-    box->show();
-    QTest::keyClick(box.get(), Qt::Key_Return);
-    EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::No));
 }
 
 // ---- 5. dates -------------------------------------------------------------------
