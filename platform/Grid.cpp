@@ -662,12 +662,14 @@ bool GridModel::Reorder(const std::vector<int>& order) {
 // ---- current and active cell, top row ------------------------------------------
 
 void GridModel::SetActiveCell(int col, int row) {
+    const bool moved = col != activeCol_ || row != activeRow_;
     activeCol_ = col;
     activeRow_ = row;
     if ((mode_ == Mode::Row || mode_ == Mode::Single) && row >= 1 && row <= MaxRows()) {
         ClearSelection();
         SelectRow(row, true);
     }
+    if (moved) emit ActiveCellChanged(col, row);
 }
 
 void GridModel::SetEditMode(bool on) {
@@ -753,7 +755,9 @@ int GridModel::FirstSelectedRow() const {
 // ---- user events ---------------------------------------------------------------
 
 void GridModel::UserClick(int col, int row) {
+    bool moved = false;
     if (row >= 1 && row <= MaxRows()) {
+        moved = row != activeRow_ || std::max(col, 1) != activeCol_;
         activeRow_ = row;
         activeCol_ = std::max(col, 1);
         switch (mode_) {
@@ -768,15 +772,19 @@ void GridModel::UserClick(int col, int row) {
             break;
         }
     }
+    if (moved) emit ActiveCellChanged(activeCol_, activeRow_);
     emit Click(col, row);
 }
 
 void GridModel::UserDblClick(int col, int row) {
+    bool moved = false;
     if (row >= 1 && row <= MaxRows()) {
+        moved = row != activeRow_ || std::max(col, 1) != activeCol_;
         activeRow_ = row;
         activeCol_ = std::max(col, 1);
         if (mode_ == Mode::Row || mode_ == Mode::Single) SelectRow(row, true);
     }
+    if (moved) emit ActiveCellChanged(activeCol_, activeRow_);
     emit DblClick(col, row);
 }
 
@@ -820,6 +828,30 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     SetText(index.column() + 1, index.row() + 1, value.toString());
     editMode_ = false;
     return true;
+}
+
+QModelIndexList GridModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                 int hits, Qt::MatchFlags flags) const {
+    const int type = flags.toInt() & Qt::MatchTypeMask;
+    if (role != Qt::DisplayRole || type != Qt::MatchStartsWith || !start.isValid() ||
+        start.model() != this)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString wanted = value.toString();
+    const Qt::CaseSensitivity cs =
+        (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QModelIndexList found;
+    const int rows = MaxRows();
+    const int col = start.column() + 1;
+    for (int k = 0; k < rows && (hits < 0 || found.size() < hits); ++k) {
+        int row = start.row() + k;
+        if (row >= rows) {
+            if (!(flags & Qt::MatchWrap)) break;
+            row -= rows;
+        }
+        if (RecordCodec::LTrimBlanks(Text(col, row + 1)).startsWith(wanted, cs))
+            found << index(row, start.column());
+    }
+    return found;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -926,6 +958,14 @@ void GridView::updateVisibleRows() {
 void GridView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
     updateVisibleRows();
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const Grid::Mode mode = model_->GetMode();
+    const bool wholeRows = mode == Grid::Mode::Row || mode == Grid::Mode::Single || mode == Grid::Mode::Multi;
+    if (wholeRows && (action == MoveHome || action == MoveEnd))
+        modifiers |= Qt::ControlModifier;  // the first or last row, not the row's first or last cell
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {

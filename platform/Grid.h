@@ -192,10 +192,19 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Typing a name's first letters finds it: a text cell matches by its
+    // text without the blanks before it (lists show names after one blank).
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
 signals:
     void Click(int col, int row);
     void DblClick(int col, int row);
+    // The active cell moved: a click, a key in the view (arrows, Page Up and
+    // Down, Home and End, a typed letter) or the program. In row and single
+    // mode the row it moved to is the selected one.
+    void ActiveCellChanged(int col, int row);
     // For the view: widths, hidden columns, header height changed.
     void ColumnLayoutChanged();
     void TopRowChanged(int row);
@@ -260,6 +269,8 @@ public:
     const GridModel& Model() const { return *model_; }
 
 protected:
+    // In the whole-row modes Home and End go to the first and last row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

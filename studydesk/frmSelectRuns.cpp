@@ -3,6 +3,7 @@
 
 #include "studydesk/frmSelectRuns.h"
 
+#include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
 #include "platform/Palette.h"
 #include "platform/Prompts.h"
@@ -131,6 +132,16 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
         if (IsMarked(grid, row)) continue;  // already in the study
         const QString name = RowName(grid, row);
         if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+        // A name the study's entry cannot hold as it is would come back
+        // changed and its run out of reach: it is refused, the rest go on.
+        if (const FilePaths::NameCheck check =
+                FilePaths::CheckName(name, modMain::kRunNameCapacity);
+            !check.ok()) {
+            Prompts::MsgBox(FilePaths::NameCheckText(check, name) + QLatin1Char('\n') +
+                                QStringLiteral("The run is not added to the study."),
+                            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            continue;
+        }
         if (IsVersion1Row(grid, row)) {
             if (!automatic &&
                 Prompts::MsgBox(QStringLiteral("Do you want to convert Ver 1 run file ") + name +

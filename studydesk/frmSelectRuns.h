@@ -56,7 +56,9 @@ bool IsVersion1Row(const GridModel& grid, int row);
 QString RowName(const GridModel& grid, int row);  // cell 1 without leading blanks
 
 // What Select does with the selected rows, from the top: a marked row is
-// never taken; a version-1 row is converted first (at once, or after the
+// never taken; a name a study entry cannot hold (a character outside
+// Windows-1252, over 80 characters) is refused with a message and not
+// taken; a version-1 row is converted first (at once, or after the
 // question, as the settings say) and is taken only when its conversion
 // succeeded; a name already taken is not taken twice. Returns the names
 // taken, in row order.

@@ -118,7 +118,8 @@ void FillStudyGrid(GridModel& grid, const QString& folder) {
         grid.SetText(1, row, QStringLiteral(" ") + name);
         const StudySummary s = ReadSummary(folder, name);
         if (!s.ok) continue;  // name alone, blank cells
-        grid.SetText(2, row, ListTexts::ShortDateText(s.header.CreatedDate));
+        grid.SetText(2, row, ListTexts::StudyDateText(s.header.CreatedDate,
+                                                      ListTexts::StudyDateForm::TwoDigitYear));
         grid.SetText(3, row, QString::number(s.header.NumRuns));
     }
     grid.SetRedraw(true);
@@ -158,6 +159,27 @@ GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder) {
     return GroupResult::Created;
 }
 
+bool IsOpenStudyFile(const QString& path) {
+    return !path.isEmpty() && !modMain::OpenStudyFile.isEmpty() &&
+           QDir::cleanPath(path) == QDir::cleanPath(modMain::OpenStudyFile);
+}
+
+bool MayWriteStudyFile(const QString& folder, const QString& name) {
+    const auto path = FilePaths::BuildPath(folder, name, modMain::kStudyFileExt);
+    // A name no file can carry, or a folder in the way, is refused by the
+    // save itself.
+    if (!path || IsOpenStudyFile(*path) ||
+        (!modMain::FileExists(*path) && !QFileInfo(*path).isSymLink()))
+        return true;
+    QString group = folder;
+    const QString groupName = modMain::GetStudyGroupName(group);
+    return Prompts::MsgBox(
+               QStringLiteral("Another study named \"%1\" is already saved in Study Group: %2\n"
+                              "Do you want to replace that study with this one?")
+                   .arg(name, groupName.isEmpty() ? folder : groupName),
+               Prompts::Buttons::YesNoDefaultNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
+}
+
 bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& openingFolder) {
     const QString name = TrimBlanks(nameText);
     if (name.isEmpty()) {
@@ -180,6 +202,9 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
         Tell(QStringLiteral("The study was not saved. ") + FilePaths::FolderFieldText(fits, folder));
         return false;
     }
+    // Another study of that name in the group is replaced only when the
+    // user says so; No keeps both, and nothing has been copied yet.
+    if (!MayWriteStudyFile(FilePaths::WithSlash(folder), name)) return false;
 
     // Which run files must come into the group, and whether one of another
     // run is in the way.
@@ -300,6 +325,9 @@ frmStudySaveAs::frmStudySaveAs() {
             });
     TxtNewStudyName->installEventFilter(this);
     TxtStudyGroup->installEventFilter(this);
+    // The name and the group go into the study and the settings.
+    RecordText::RefuseUnstorable(TxtNewStudyName);
+    RecordText::RefuseUnstorable(TxtStudyGroup);
 }
 
 bool frmStudySaveAs::eventFilter(QObject* watched, QEvent* event) {
