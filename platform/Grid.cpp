@@ -313,6 +313,17 @@ double GridModel::ColWidth(int col) const {
     return cols_[static_cast<std::size_t>(col - 1)].width;
 }
 
+void GridModel::SetColWidestText(int col, const QString& text) {
+    if (col < 1 || col > MaxCols()) return;
+    cols_[static_cast<std::size_t>(col - 1)].widest = text;
+    emit ColumnLayoutChanged();
+}
+
+QString GridModel::ColWidestText(int col) const {
+    if (col < 1 || col > MaxCols()) return {};
+    return cols_[static_cast<std::size_t>(col - 1)].widest;
+}
+
 void GridModel::SetColHidden(int col, bool hidden) {
     if (col < 1 || col > MaxCols()) return;
     cols_[static_cast<std::size_t>(col - 1)].hidden = hidden;
@@ -901,11 +912,14 @@ void GridView::applyColumnLayout() {
             // Lists of files and runs are short: widen a column to its
             // widest text so names and dates never show cut off. Long point
             // grids keep their set widths.
+            const QFontMetrics cellMetrics(font());
             if (model_->MaxRows() <= kFitContentRows) {
-                const QFontMetrics cellMetrics(font());
                 for (int r = 1; r <= model_->MaxRows(); ++r)
                     width = std::max(width, cellMetrics.horizontalAdvance(model_->Text(c, r)) + 10);
             }
+            // Whatever the row count, a column's widest text shows whole.
+            const QString widest = model_->ColWidestText(c);
+            if (!widest.isEmpty()) width = std::max(width, cellMetrics.horizontalAdvance(widest) + 10);
         }
         setColumnWidth(c - 1, width);
         setColumnHidden(c - 1, model_->IsColHidden(c));

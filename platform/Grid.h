@@ -87,6 +87,11 @@ public:
     // ---- columns (design settings) ------------------------------------------
     void SetColWidth(int col, double chars);  // in character units
     double ColWidth(int col) const;
+    // A text the column shows whole whatever its row count ("12/31/2026"):
+    // the view makes the column at least that wide. Short grids widen their
+    // columns to their cells' texts anyway; long ones measure only this.
+    void SetColWidestText(int col, const QString& text);
+    QString ColWidestText(int col) const;
     void SetColHidden(int col, bool hidden);
     bool IsColHidden(int col) const;
     // Numeric kinds take numbers between lo and hi (defaults: +-99999999 and
@@ -216,6 +221,7 @@ private:
     struct ColumnInfo {
         QString header;
         double width = 8;
+        QString widest;
         bool hidden = false;
         Grid::CellKind kind = Grid::CellKind::Text;
         double lo = -99999999, hi = 99999999;
