@@ -100,6 +100,7 @@ public:
     void SetColKind(int col, Grid::CellKind kind);
     void SetColKind(int col, Grid::CellKind kind, double lo, double hi);
     Grid::CellKind ColKind(int col) const;
+    void ColRange(int col, double& lo, double& hi) const;  // of a numeric kind
     // Header row height in the grid's row-height units (points); 0 = default.
     void SetHeaderHeight(double units);
     double HeaderHeight() const { return headerHeight_; }
@@ -201,6 +202,9 @@ public:
 signals:
     void Click(int col, int row);
     void DblClick(int col, int row);
+    // The user's cell editor wrote a cell (the program's own writes do not
+    // raise it).
+    void CellEdited(int col, int row);
     // For the view: widths, hidden columns, header height changed.
     void ColumnLayoutChanged();
     void TopRowChanged(int row);
@@ -257,7 +261,10 @@ private:
 
 // The grid on screen: a QTableView over a GridModel, with widths in
 // character units, the model's selection and colours, and clicks forwarded
-// to GridModel::UserClick / UserDblClick.
+// to GridModel::UserClick / UserDblClick. The editor of a number cell takes
+// only what the cell can hold: digits, a decimal point where the column has
+// decimals (no more decimals than it shows), a leading minus where its range
+// goes below zero; it may be emptied.
 class GridView : public QTableView {
     Q_OBJECT
 public:
