@@ -238,9 +238,9 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
     for (int r = 1; r <= g.MaxRows(); ++r) EXPECT_EQ(g.Text(C::Gps::kDate, r), points[r - 1].date) << r;
 
     // A handheld OBD-II ".pdb" keeps the time of day alone: the same rule,
-    // from the date of its first point (a database of 1962 too: its date
-    // is its own, whatever two digits the label shows).
-    const double day = DateSerial(1962, 3, 3);
+    // from the date of its first point (of 2031 too: the date is its own,
+    // not the two-digit label read back, which would say 1931).
+    const double day = DateSerial(2031, 3, 3);
     ASSERT_TRUE(HandheldDb::WritePdb(
         tmp.file("OBDData.pdb"), "OBDData", kObdTypes,
         {{FieldValue::Date(day + TimeSerial(23, 59, 59)), FieldValue::Single(30), FieldValue::Long(1),
@@ -251,9 +251,9 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
     C::SetUpColumns(o, C::PointGrid::Obd);
     const LoadResult r = LoadPdaPdbObd(o, tmp.path(), "OBDData");
     ASSERT_TRUE(r.sourceLoaded);
-    EXPECT_EQ(r.studyDate, "03/03/62");
-    EXPECT_EQ(o.Text(C::Obd::kDate, 1), "03/03/1962");
-    EXPECT_EQ(o.Text(C::Obd::kDate, 2), "03/04/1962");
+    EXPECT_EQ(r.studyDate, "03/03/31");
+    EXPECT_EQ(o.Text(C::Obd::kDate, 1), "03/03/2031");
+    EXPECT_EQ(o.Text(C::Obd::kDate, 2), "03/04/2031");
 }
 
 // Damaged point files fed as bytes: each says why it gave no rows, and the
