@@ -333,9 +333,17 @@ TEST_F(PointRepairRunTest, ACombinedGapIsFilledWholeWhereverTheSearchMeetsIt) {
                 w.BtnOk->click();
             });
             WindowRegistry::ShowModal<frmGPSOBDViewData>();
-            // 30 mph is 44 feet in every second of both runs.
+            // 30 mph is 44 feet in every second of both runs, and 30 mph in
+            // every point written back.
             EXPECT_EQ(FeetPerSecond("Steady-OBD-R07"), std::vector<int>(12, 44));
             EXPECT_EQ(FeetPerSecond("Steady-GPS-R07"), std::vector<int>(12, 44));
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("Steady.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+            ASSERT_EQ(f.gpsobd.size(), 12u);
+            for (const GPSOBDPoint& p : f.gpsobd) {
+                EXPECT_EQ(p.OBDSpeed, 30.0f);
+                EXPECT_EQ(p.GPSSpeed, 30.0f);
+            }
         }
     }
 }
