@@ -426,7 +426,16 @@ void FillMissingSeconds(GridModel& g, PointGrid kind) {
 // ---- run bands and marking ---------------------------------------------------
 
 bool IsSentinel(const GridModel& g, int col, int row) {
+    // A number cell the user emptied holds no value either.
+    if (g.ColKind(col) != Grid::CellKind::Text && !g.HasNumber(col, row)) return true;
     return Grid::LeadingNumberWithExponent(g.Text(col, row)) == -1.0;
+}
+
+void MarkEditedCell(GridModel& g, PointGrid kind, int col, int row) {
+    const bool speed = kind == PointGrid::GpsObd
+                           ? (col == C::GpsObd::kObdSpeed || col == C::GpsObd::kGpsSpeed)
+                           : col == SpeedCol(kind);
+    if (speed && row >= 1 && row <= g.MaxRows() && IsSentinel(g, col, row)) Mark(g, col, row, kLightRed);
 }
 
 namespace {

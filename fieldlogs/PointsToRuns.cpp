@@ -80,6 +80,12 @@ bool IsEmptyCell(const GridModel& grid, int col, int row) {
     return grid.Text(col, row).trimmed().isEmpty();
 }
 
+// A value cell's number, or the missing value -1 for an empty cell (one
+// the user emptied): no speed, as the rewrite stores it, not a standstill.
+double NumberOrMissing(const GridModel& grid, int col, int row) {
+    return IsEmptyCell(grid, col, row) ? PointFiles::kMissing : grid.Value(col, row);
+}
+
 // The rows of one run as they are read, and what carries over between rows
 // when a cell does not convert.
 struct Walk {
@@ -282,7 +288,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
         }
         std::int16_t node = w.node;
         if (CellInt16(grid, Gps::kNode, row, node)) w.node = node;
-        const float speed = static_cast<float>(grid.Value(Gps::kSpeed, row));
+        const float speed = static_cast<float>(NumberOrMissing(grid, Gps::kSpeed, row));
 
         RunSampleRecord rec;
         rec.Speed = speed;
@@ -328,7 +334,10 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
         std::int16_t node = w.node;
         if (CellInt16(grid, GpsObd::kNode, row, node)) w.node = node;
         double speed = w.speedText;
-        if (TextToDouble(grid.Text(speedCol, row), speed)) w.speedText = speed;
+        if (IsEmptyCell(grid, speedCol, row))
+            w.speedText = PointFiles::kMissing;
+        else if (TextToDouble(grid.Text(speedCol, row), speed))
+            w.speedText = speed;
         AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
     }
     Finish(w, out);
@@ -362,10 +371,6 @@ struct RowCommon {
         if (const auto v = PointText::ParseDelayNumber(grid.Text(delayCol, row))) delay = *v;
     }
 };
-
-double NumberOrMissing(const GridModel& grid, int col, int row) {
-    return IsEmptyCell(grid, col, row) ? PointFiles::kMissing : grid.Value(col, row);
-}
 
 }  // namespace
 

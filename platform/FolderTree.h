@@ -68,7 +68,16 @@ public:
     // removed); the selection stays when its folder still exists.
     void Refresh();
 
+    // Scrolls to the selected folder, sideways too, so that its name shows
+    // whole (its start first when it is wider than the tree). Selecting a
+    // folder, showing the tree and resizing it do this.
+    void ShowSelectedWhole();
+
     FolderModel* folderModel() const { return model_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 signals:
     void SelectionChange(const QString& folder, bool byUser);

@@ -9,6 +9,9 @@
 #include <deque>
 #include <unordered_map>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -313,6 +316,17 @@ double GridModel::ColWidth(int col) const {
     return cols_[static_cast<std::size_t>(col - 1)].width;
 }
 
+void GridModel::SetColWidestText(int col, const QString& text) {
+    if (col < 1 || col > MaxCols()) return;
+    cols_[static_cast<std::size_t>(col - 1)].widest = text;
+    emit ColumnLayoutChanged();
+}
+
+QString GridModel::ColWidestText(int col) const {
+    if (col < 1 || col > MaxCols()) return {};
+    return cols_[static_cast<std::size_t>(col - 1)].widest;
+}
+
 void GridModel::SetColHidden(int col, bool hidden) {
     if (col < 1 || col > MaxCols()) return;
     cols_[static_cast<std::size_t>(col - 1)].hidden = hidden;
@@ -353,6 +367,13 @@ void GridModel::SetColKind(int col, CellKind kind, double lo, double hi) {
 CellKind GridModel::ColKind(int col) const {
     if (col < 1 || col > MaxCols()) return CellKind::Text;
     return cols_[static_cast<std::size_t>(col - 1)].kind;
+}
+
+void GridModel::ColRange(int col, double& lo, double& hi) const {
+    lo = hi = 0;
+    if (col < 1 || col > MaxCols()) return;
+    lo = cols_[static_cast<std::size_t>(col - 1)].lo;
+    hi = cols_[static_cast<std::size_t>(col - 1)].hi;
 }
 
 void GridModel::SetHeaderHeight(double units) {
@@ -827,6 +848,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!index.isValid() || role != Qt::EditRole) return false;
     SetText(index.column() + 1, index.row() + 1, value.toString());
     editMode_ = false;
+    emit CellEdited(index.column() + 1, index.row() + 1);
     return true;
 }
 
@@ -871,8 +893,84 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 // GridView
 // ============================================================================
 
+namespace {
+
+// What the editor of a number cell lets the user type: an optional leading
+// minus (where negative numbers belong to the column), up to `intDigits`
+// digits, and where the column has decimals a point and up to that many
+// digits after it. Empty is a whole answer (the cell is emptied); a lone
+// minus or point is not yet one.
+class NumberCellValidator : public QValidator {
+public:
+    NumberCellValidator(int decimals, bool negative, int intDigits, QObject* parent)
+        : QValidator(parent), decimals_(decimals), negative_(negative), intDigits_(intDigits) {}
+
+    State validate(QString& input, int&) const override {
+        const qsizetype n = input.size();
+        qsizetype i = 0;
+        auto digits = [&] {
+            int count = 0;
+            while (i < n && input[i] >= QLatin1Char('0') && input[i] <= QLatin1Char('9')) {
+                ++i;
+                ++count;
+            }
+            return count;
+        };
+        if (i < n && input[i] == QLatin1Char('-')) {
+            if (!negative_) return Invalid;
+            ++i;
+        }
+        const int whole = digits();
+        if (whole > intDigits_) return Invalid;
+        int fraction = 0;
+        if (i < n && input[i] == QLatin1Char('.')) {
+            if (decimals_ == 0) return Invalid;
+            ++i;
+            fraction = digits();
+            if (fraction > decimals_) return Invalid;
+        }
+        if (i != n) return Invalid;
+        if (n > 0 && whole + fraction == 0) return Intermediate;
+        return Acceptable;
+    }
+
+private:
+    int decimals_;
+    bool negative_;
+    int intDigits_;
+};
+
+// Cell editors: a number cell's line edit takes only what the cell holds.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const int col = index.column() + 1;
+        const CellKind kind = model_->ColKind(col);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && kind != CellKind::Text) {
+            double lo = 0, hi = 0;
+            model_->ColRange(col, lo, hi);
+            const double largest = std::max(std::fabs(lo), std::fabs(hi));
+            int intDigits = 1;
+            for (double v = 10; v <= largest && intDigits < 15; v *= 10) ++intDigits;
+            line->setValidator(new NumberCellValidator(DecimalsOf(kind), lo < 0, intDigits, line));
+        }
+        return editor;
+    }
+
+private:
+    GridModel* model_;
+};
+
+}  // namespace
+
 GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     setModel(model_);
+    setItemDelegate(new CellDelegate(model_, this));
     setSelectionMode(QAbstractItemView::NoSelection);  // the model keeps the selection
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
@@ -933,11 +1031,14 @@ void GridView::applyColumnLayout() {
             // Lists of files and runs are short: widen a column to its
             // widest text so names and dates never show cut off. Long point
             // grids keep their set widths.
+            const QFontMetrics cellMetrics(font());
             if (model_->MaxRows() <= kFitContentRows) {
-                const QFontMetrics cellMetrics(font());
                 for (int r = 1; r <= model_->MaxRows(); ++r)
                     width = std::max(width, cellMetrics.horizontalAdvance(model_->Text(c, r)) + 10);
             }
+            // Whatever the row count, a column's widest text shows whole.
+            const QString widest = model_->ColWidestText(c);
+            if (!widest.isEmpty()) width = std::max(width, cellMetrics.horizontalAdvance(widest) + 10);
         }
         setColumnWidth(c - 1, width);
         setColumnHidden(c - 1, model_->IsColHidden(c));

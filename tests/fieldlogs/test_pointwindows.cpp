@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace PointFiles;
@@ -114,6 +115,36 @@ TEST_F(PointWindowTest, GpsWindowLoadsAndSortsByDateTimeRun) {
     g.SetText(C::Gps::kRun, 1, "7");
     EXPECT_TRUE(w.Form_Activate());
     EXPECT_EQ(g.Text(C::Gps::kRun, 1), "7");
+}
+
+// The Date and Time cells read whole at any row count: an hour of points
+// (more rows than the grid measures one by one) still shows every date and
+// every second.
+TEST_F(PointWindowTest, DatesAndTimesReadWholeInALongGrid) {
+    for (const int rows : {20, 3600}) {
+        SCOPED_TRACE(rows);
+        std::vector<GPSPoint> pts;
+        for (int s = 0; s < rows; ++s) {
+            GPSPoint p = At(1, 23, 0, 0);
+            p.DateTime = DateSerial(2026, 12, 31) + TimeSerial(23, 0, 0) + s / 86400.0;
+            pts.push_back(p);
+        }
+        WriteGpsFile("hour", pts);
+        ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+        auto& w = WindowRegistry::Get<frmGPSViewData>();
+        ASSERT_TRUE(w.Form_Activate());
+        ASSERT_EQ(w.Points().MaxRows(), rows);
+        GridView* view = w.vaGPSData;
+        // The room a cell leaves for its text, as the item views draw it.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QFontMetrics fm(view->font());
+        // The last row: 12/31/2026 and, in the long grid, 23:59:59.
+        for (const int col : {C::Gps::kDate, C::Gps::kTime}) {
+            const QString text = w.Points().Text(col, rows);
+            EXPECT_LE(fm.horizontalAdvance(text), view->columnWidth(col - 1) - 2 * margin) << col;
+        }
+        WindowRegistry::DestroyAll();
+    }
 }
 
 TEST_F(PointWindowTest, NarrowScreenShrinksTheWindowAndItsGrid) {
