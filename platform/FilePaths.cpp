@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <cstring>
 
 #include <dirent.h>
@@ -164,17 +166,102 @@ QString FolderFieldText(const NameCheck& check, const QString& folder) {
     }
 }
 
+bool HasExtension(const QString& fileName, const QString& ext) {
+    return fileName.size() > ext.size() &&
+           fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// ext in every mix of upper- and lower-case letters, ext itself first; empty
+// when there would be too many to try one by one.
+QStringList CaseVariants(const QString& ext) {
+    QStringList variants{QString()};
+    for (QChar c : ext) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        QStringList next;
+        for (const QString& v : variants) {
+            next << v + c;
+            if (lower != upper) next << v + (c == lower ? upper : lower);
+        }
+        variants = next;
+        if (variants.size() > 64) return {};
+    }
+    return variants;
+}
+
+// Any entry at all, a broken link included.
+bool AnyEntry(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+}  // namespace
+
+QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    QStringList found;
+    if (folder.isEmpty() || !CheckName(stem).ok()) return found;
+    const QString dir = WithSlash(folder);
+    const QStringList variants = CaseVariants(ext);
+    if (!variants.isEmpty()) {
+        for (const QString& v : variants)
+            if (AnyEntry(dir + stem + v)) found << stem + v;
+    } else {
+        const QStringList all = QDir(dir).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& f : all)
+            if (f.size() == stem.size() + ext.size() && f.startsWith(stem) && HasExtension(f, ext))
+                found << f;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool ExistsWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    return !EntriesWithExtension(folder, stem, ext).isEmpty();
+}
+
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext) {
     const QString exact = pathWithoutExtension + ext;
-    if (QFileInfo::exists(exact)) return exact;
+    if (QFileInfo(exact).isFile()) return exact;
     const QFileInfo base(pathWithoutExtension);
-    const QString stem = base.fileName();
-    const QStringList names = QDir(base.absolutePath()).entryList(QDir::Files, QDir::Name);
-    for (const QString& f : names)
-        if (f.size() == stem.size() + ext.size() && f.startsWith(stem) &&
-            f.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
-            return base.absolutePath() + QLatin1Char('/') + f;
+    const QString folder = base.absolutePath() + QLatin1Char('/');
+    for (const QString& f : EntriesWithExtension(folder, base.fileName(), ext))
+        if (QFileInfo(folder + f).isFile()) return folder + f;
     return exact;
+}
+
+QStringList FilesWithExtension(const QString& folder, const QString& ext) {
+    QStringList out;
+    if (folder.isEmpty()) return out;  // never the process's own folder
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& f : all)
+        if (!f.startsWith(QLatin1Char('.')) && HasExtension(f, ext)) out << f;
+    return out;
+}
+
+std::vector<ListedFile> ListFilesWithExtension(const QString& folder, const QString& ext) {
+    std::vector<ListedFile> out;
+    std::map<QString, std::size_t> byStem;
+    for (const QString& f : FilesWithExtension(folder, ext)) {
+        const QString stem = f.left(f.size() - ext.size());
+        const auto [it, added] = byStem.emplace(stem, out.size());
+        if (added) {
+            out.push_back({stem, f, {}});
+            continue;
+        }
+        // Another spelling of a stem listed already: the exact extension
+        // opens, else the first by name.
+        ListedFile& entry = out[it->second];
+        if (f.endsWith(ext, Qt::CaseSensitive)) {
+            entry.alsoThere << entry.fileName;
+            entry.fileName = f;
+        } else {
+            entry.alsoThere << f;
+        }
+    }
+    for (ListedFile& entry : out) std::sort(entry.alsoThere.begin(), entry.alsoThere.end());
+    return out;
 }
 
 namespace {
