@@ -47,36 +47,29 @@ NameCheck CheckName(const QString& name, int capacity) {
     return {};
 }
 
-QString NameCheckText(const NameCheck& check, const QString& name) {
-    QString why;
+namespace {
+// Why a name was refused, as "it ..." (empty for None and Empty).
+QString WhyRefused(const NameCheck& check) {
     switch (check.problem) {
     case NameProblem::None:
-        return QString();
-    case NameProblem::Empty:
-        return QStringLiteral("A name is needed.");
-    case NameProblem::DotName:
-        why = QStringLiteral("it names a folder, not a file");
-        break;
-    case NameProblem::LeadingDot:
-        why = QStringLiteral("it may not start with a dot");
-        break;
-    case NameProblem::Separator:
-        why = QStringLiteral("it may not contain / or \\");
-        break;
-    case NameProblem::Control:
-        why = QStringLiteral("it contains a control character");
-        break;
-    case NameProblem::Reserved:
-        why = QStringLiteral("it may not contain any of : * ? \" < > |");
-        break;
+    case NameProblem::Empty: return QString();
+    case NameProblem::DotName: return QStringLiteral("it names a folder, not a file");
+    case NameProblem::LeadingDot: return QStringLiteral("it may not start with a dot");
+    case NameProblem::Separator: return QStringLiteral("it may not contain / or \\");
+    case NameProblem::Control: return QStringLiteral("it contains a control character");
+    case NameProblem::Reserved: return QStringLiteral("it may not contain any of : * ? \" < > |");
     case NameProblem::TooLong:
-        why = QStringLiteral("it is longer than %1 characters").arg(check.capacity);
-        break;
-    case NameProblem::NotCp1252:
-        why = QStringLiteral("it contains characters that cannot be stored");
-        break;
+        return QStringLiteral("it is longer than %1 characters").arg(check.capacity);
+    case NameProblem::NotCp1252: return QStringLiteral("it contains characters that cannot be stored");
     }
-    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, why);
+    return QString();
+}
+}  // namespace
+
+QString NameCheckText(const NameCheck& check, const QString& name) {
+    if (check.problem == NameProblem::None) return QString();
+    if (check.problem == NameProblem::Empty) return QStringLiteral("A name is needed.");
+    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, WhyRefused(check));
 }
 
 QString SanitizeName(const QString& name, int capacity) {
@@ -138,7 +131,20 @@ QString SubFolderText(const SubFolderResult& result, const QString& root, const 
     switch (result.problem) {
     case SubFolderProblem::None: return QString();
     case SubFolderProblem::Empty: return QStringLiteral("A study group name is needed.");
-    case SubFolderProblem::BadPart: return NameCheckText(result.check, result.part);
+    case SubFolderProblem::BadPart: {
+        // Words about a folder: which part of it is refused, and why.
+        QString why;
+        if (result.part == QLatin1String(".."))
+            why = QStringLiteral("\"..\" would lead out of \"%1\"").arg(root);
+        else if (result.part == QLatin1String("."))
+            why = QStringLiteral("\".\" is no folder name");
+        else if (result.check.problem == NameProblem::Empty)
+            why = QStringLiteral("a folder name in it is empty");
+        else
+            why = QStringLiteral("its folder name \"%1\" %2")
+                      .arg(result.part, WhyRefused(result.check).mid(3));  // "it " left out
+        return QStringLiteral("The folder \"%1\" cannot be used: %2.").arg(relative, why);
+    }
     case SubFolderProblem::Outside:
         return QStringLiteral("The folder \"%1\" is not inside \"%2\".").arg(relative, root);
     }

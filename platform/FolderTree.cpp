@@ -286,6 +286,12 @@ bool FolderTree::SetSelectedFolder(const QString& path) {
     return true;
 }
 
+void FolderTree::ClearSelectedFolder() {
+    Programmatic guard(programmatic_);
+    selectionModel()->clear();
+    OnCurrentChanged(QModelIndex());
+}
+
 QString FolderTree::SelectedFolder() const { return selected_; }
 
 void FolderTree::Refresh() {

@@ -259,6 +259,10 @@ public:
     GridModel& Model() { return *model_; }
     const GridModel& Model() const { return *model_; }
 
+    // The width, in pixels, that shows every visible column whole beside the
+    // row numbers, with room for a vertical scroll bar.
+    int FullWidth() const;
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;

@@ -71,6 +71,29 @@ TEST(FilePaths, StudyGroupSubFolders) {
     EXPECT_FALSE(SubFolder("/r/", "a//b").ok());  // empty component
 }
 
+// A refused study group is refused in words about a folder, naming the part
+// that is refused.
+TEST(FilePaths, RefusedSubFoldersAreWordedAsFolders) {
+    const struct {
+        const char* relative;
+        const char* text;
+    } cases[] = {
+        {"../Outside", "The folder \"../Outside\" cannot be used: \"..\" would lead out of \"/r/\"."},
+        {"North/../..", "The folder \"North/../..\" cannot be used: \"..\" would lead out of \"/r/\"."},
+        {"./North", "The folder \"./North\" cannot be used: \".\" is no folder name."},
+        {"a//b", "The folder \"a//b\" cannot be used: a folder name in it is empty."},
+        {"North/.hidden", "The folder \"North/.hidden\" cannot be used: its folder name \".hidden\" may not "
+                          "start with a dot."},
+        {"a:b", "The folder \"a:b\" cannot be used: its folder name \"a:b\" may not contain any of "
+                ": * ? \" < > |."},
+    };
+    for (const auto& c : cases) {
+        const SubFolderResult r = SubFolder("/r/", c.relative);
+        EXPECT_FALSE(r.ok()) << c.relative;
+        EXPECT_EQ(SubFolderText(r, "/r/", c.relative), QString::fromUtf8(c.text)) << c.relative;
+    }
+}
+
 TEST(FilePaths, IsUnderComparesAtFolderBoundaries) {
     EXPECT_TRUE(IsUnder("/data/SG", "/data/SG/North/"));
     EXPECT_FALSE(IsUnder("/data/SG", "/data/SG2/North/"));
