@@ -67,6 +67,9 @@ void frmUploadSelectZKD::Form_Load() {
     ZkdFileList::SetUpFileGrid(Files(), 20);
     FillFileList();
     if (!folderFound) {
+        // No rows of a folder listed before stand over the missing one.
+        Files().SetMaxRows(0);
+        Studies().SetMaxRows(0);
         Prompts::MsgBox(modMain::FieldDataPath.isEmpty()
                             ? QStringLiteral("No field data folder is set. Choose the folder that holds "
                                              "the counter data files in the folder tree.")

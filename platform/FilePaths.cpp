@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <cstring>
+#include <map>
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -269,9 +269,18 @@ TEST_F(ZkdListTest, ChooserOpensWithTheFieldFolderRowInView) {
 TEST_F(ZkdListTest, ChooserSaysSoWhenTheFieldFolderIsGone) {
     Put(folder + "a.zkd", kJanuary);
     const QString gone = folder + "Gone/";
+    ASSERT_TRUE(QDir().mkpath(gone));
+    Put(gone + "earlier.zkd", kJanuary);
     modMain::FieldDataPath = gone;
     Prompts::ScriptedPrompts prompts;
     WindowRegistry::ScriptedWindows windows;
+    // Listed once while the folder was there; then it is removed.
+    windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
+        EXPECT_EQ(w.Files().MaxRows(), 1);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmUploadSelectZKD>();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
     windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
         EXPECT_EQ(prompts.Texts(), QStringList{"The field data folder \"" + gone +
                                                "\" no longer exists. Choose the folder that holds the "
@@ -280,6 +289,9 @@ TEST_F(ZkdListTest, ChooserSaysSoWhenTheFieldFolderIsGone) {
         EXPECT_FALSE(w.treZKDPath->currentIndex().isValid());
         EXPECT_TRUE(w.treZKDPath->selectionModel()->selectedIndexes().isEmpty());
         EXPECT_EQ(w.Files().MaxRows(), 0);
+        EXPECT_EQ(w.Studies().MaxRows(), 0);
+        w.BtnSelect->click();  // nothing to hand over: a beep
+        EXPECT_EQ(prompts.Beeps(), 1);
         w.treZKDPath_SelectionChange(QDir::cleanPath(folder), true);
         ASSERT_EQ(w.Files().MaxRows(), 1);
         w.BtnSelect->click();
