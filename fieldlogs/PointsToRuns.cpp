@@ -193,9 +193,8 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
 }
 
 QString UniqueRunName(const QString& folder, const QString& name) {
-    auto taken = [&](const QString& n) {
-        return modMain::FileExists(folder + n + modMain::kRunFileExt);
-    };
+    // A run file of the name in any spelling of its extension ("x.RD2").
+    auto taken = [&](const QString& n) { return modMain::RunNameTaken(folder, n); };
     if (!taken(name)) return name;
     QString base = name.size() == 32 ? name.left(30) : name;
     QString candidate = base + QStringLiteral("-2");

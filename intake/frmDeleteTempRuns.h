@@ -30,14 +30,14 @@ QString RunCountCaption(int count, const QString& folder);
 // 20, 6, 6, 6, 6) and the hidden file column.
 void SetUpGrid(GridModel& grid);
 
-// The ordinary, not hidden ".rd2" files of the folder, sorted by name.
-QStringList ListRunFiles(const QString& folder);
-
-// One row per run file with its header's date, time, length and duration
-// (each header read into CurRun); a run whose header cannot be read keeps
-// its name and blank cells. Sorted by Date, Name, Time. Returns the number
-// of rows.
-int FillTempRunList(GridModel& grid, const QString& folder);
+// One row per run of the folder (modMain::ListRunFiles: the extension in
+// any case, each run once, the hidden column holding the file that opens)
+// with its header's date, time, length and duration (each header read into
+// CurRun); a run whose header cannot be read keeps its name and blank
+// cells. Sorted by Date, Name, Time. Returns the number of rows; listedOnce,
+// when given, receives what the user is to be told about runs with more
+// than one file (modMain::RunsListedOnceText).
+int FillTempRunList(GridModel& grid, const QString& folder, QString* listedOnce = nullptr);
 
 // Header click: column 1 sorts by Name, Date, Time; 2 by Date, Time, Name;
 // 3 by Time, Name, Date; other columns do nothing.
@@ -47,8 +47,8 @@ void SortOnHeader(GridModel& grid, int col);
 // pending, top to bottom. False (nothing changed) when no row is selected.
 bool TakeSelectedRows(GridModel& grid, QStringList& pending);
 
-// Deletes folder + each pending name (".rd2" files of the folder only);
-// every failure is passed over.
+// Deletes folder + each pending name (run files of the folder only, the
+// extension in any case); every failure is passed over.
 void DeletePending(const QString& folder, const QStringList& pending);
 
 }  // namespace DeleteTempRuns

@@ -156,10 +156,11 @@ void frmUploadData::Form_Unload() {
 void frmUploadData::FillRunList() {
     GridModel& g = Runs();
     g.SetRedraw(false);
-    Filing::FillRunList(g, modMain::TempRunsPath);
+    const QString listedOnce = Filing::FillRunList(g, modMain::TempRunsPath);
     g.Sort(1, 2, 3);
     Filing::BandRows(g);
     g.SetRedraw(true);
+    if (!listedOnce.isEmpty()) Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
 }
 
 void frmUploadData::ShowRenameState() {

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,36 +47,29 @@ NameCheck CheckName(const QString& name, int capacity) {
     return {};
 }
 
-QString NameCheckText(const NameCheck& check, const QString& name) {
-    QString why;
+namespace {
+// Why a name was refused, as "it ..." (empty for None and Empty).
+QString WhyRefused(const NameCheck& check) {
     switch (check.problem) {
     case NameProblem::None:
-        return QString();
-    case NameProblem::Empty:
-        return QStringLiteral("A name is needed.");
-    case NameProblem::DotName:
-        why = QStringLiteral("it names a folder, not a file");
-        break;
-    case NameProblem::LeadingDot:
-        why = QStringLiteral("it may not start with a dot");
-        break;
-    case NameProblem::Separator:
-        why = QStringLiteral("it may not contain / or \\");
-        break;
-    case NameProblem::Control:
-        why = QStringLiteral("it contains a control character");
-        break;
-    case NameProblem::Reserved:
-        why = QStringLiteral("it may not contain any of : * ? \" < > |");
-        break;
+    case NameProblem::Empty: return QString();
+    case NameProblem::DotName: return QStringLiteral("it names a folder, not a file");
+    case NameProblem::LeadingDot: return QStringLiteral("it may not start with a dot");
+    case NameProblem::Separator: return QStringLiteral("it may not contain / or \\");
+    case NameProblem::Control: return QStringLiteral("it contains a control character");
+    case NameProblem::Reserved: return QStringLiteral("it may not contain any of : * ? \" < > |");
     case NameProblem::TooLong:
-        why = QStringLiteral("it is longer than %1 characters").arg(check.capacity);
-        break;
-    case NameProblem::NotCp1252:
-        why = QStringLiteral("it contains characters that cannot be stored");
-        break;
+        return QStringLiteral("it is longer than %1 characters").arg(check.capacity);
+    case NameProblem::NotCp1252: return QStringLiteral("it contains characters that cannot be stored");
     }
-    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, why);
+    return QString();
+}
+}  // namespace
+
+QString NameCheckText(const NameCheck& check, const QString& name) {
+    if (check.problem == NameProblem::None) return QString();
+    if (check.problem == NameProblem::Empty) return QStringLiteral("A name is needed.");
+    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, WhyRefused(check));
 }
 
 QString SanitizeName(const QString& name, int capacity) {
@@ -136,7 +131,20 @@ QString SubFolderText(const SubFolderResult& result, const QString& root, const 
     switch (result.problem) {
     case SubFolderProblem::None: return QString();
     case SubFolderProblem::Empty: return QStringLiteral("A study group name is needed.");
-    case SubFolderProblem::BadPart: return NameCheckText(result.check, result.part);
+    case SubFolderProblem::BadPart: {
+        // Words about a folder: which part of it is refused, and why.
+        QString why;
+        if (result.part == QLatin1String(".."))
+            why = QStringLiteral("\"..\" would lead out of \"%1\"").arg(root);
+        else if (result.part == QLatin1String("."))
+            why = QStringLiteral("\".\" is no folder name");
+        else if (result.check.problem == NameProblem::Empty)
+            why = QStringLiteral("a folder name in it is empty");
+        else
+            why = QStringLiteral("its folder name \"%1\" %2")
+                      .arg(result.part, WhyRefused(result.check).mid(3));  // "it " left out
+        return QStringLiteral("The folder \"%1\" cannot be used: %2.").arg(relative, why);
+    }
     case SubFolderProblem::Outside:
         return QStringLiteral("The folder \"%1\" is not inside \"%2\".").arg(relative, root);
     }
@@ -164,17 +172,102 @@ QString FolderFieldText(const NameCheck& check, const QString& folder) {
     }
 }
 
+bool HasExtension(const QString& fileName, const QString& ext) {
+    return fileName.size() > ext.size() &&
+           fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// ext in every mix of upper- and lower-case letters, ext itself first; empty
+// when there would be too many to try one by one.
+QStringList CaseVariants(const QString& ext) {
+    QStringList variants{QString()};
+    for (QChar c : ext) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        QStringList next;
+        for (const QString& v : variants) {
+            next << v + c;
+            if (lower != upper) next << v + (c == lower ? upper : lower);
+        }
+        variants = next;
+        if (variants.size() > 64) return {};
+    }
+    return variants;
+}
+
+// Any entry at all, a broken link included.
+bool AnyEntry(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+}  // namespace
+
+QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    QStringList found;
+    if (folder.isEmpty() || !CheckName(stem).ok()) return found;
+    const QString dir = WithSlash(folder);
+    const QStringList variants = CaseVariants(ext);
+    if (!variants.isEmpty()) {
+        for (const QString& v : variants)
+            if (AnyEntry(dir + stem + v)) found << stem + v;
+    } else {
+        const QStringList all = QDir(dir).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& f : all)
+            if (f.size() == stem.size() + ext.size() && f.startsWith(stem) && HasExtension(f, ext))
+                found << f;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool ExistsWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    return !EntriesWithExtension(folder, stem, ext).isEmpty();
+}
+
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext) {
     const QString exact = pathWithoutExtension + ext;
-    if (QFileInfo::exists(exact)) return exact;
+    if (QFileInfo(exact).isFile()) return exact;
     const QFileInfo base(pathWithoutExtension);
-    const QString stem = base.fileName();
-    const QStringList names = QDir(base.absolutePath()).entryList(QDir::Files, QDir::Name);
-    for (const QString& f : names)
-        if (f.size() == stem.size() + ext.size() && f.startsWith(stem) &&
-            f.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
-            return base.absolutePath() + QLatin1Char('/') + f;
+    const QString folder = base.absolutePath() + QLatin1Char('/');
+    for (const QString& f : EntriesWithExtension(folder, base.fileName(), ext))
+        if (QFileInfo(folder + f).isFile()) return folder + f;
     return exact;
+}
+
+QStringList FilesWithExtension(const QString& folder, const QString& ext) {
+    QStringList out;
+    if (folder.isEmpty()) return out;  // never the process's own folder
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& f : all)
+        if (!f.startsWith(QLatin1Char('.')) && HasExtension(f, ext)) out << f;
+    return out;
+}
+
+std::vector<ListedFile> ListFilesWithExtension(const QString& folder, const QString& ext) {
+    std::vector<ListedFile> out;
+    std::map<QString, std::size_t> byStem;
+    for (const QString& f : FilesWithExtension(folder, ext)) {
+        const QString stem = f.left(f.size() - ext.size());
+        const auto [it, added] = byStem.emplace(stem, out.size());
+        if (added) {
+            out.push_back({stem, f, {}});
+            continue;
+        }
+        // Another spelling of a stem listed already: the exact extension
+        // opens, else the first by name.
+        ListedFile& entry = out[it->second];
+        if (f.endsWith(ext, Qt::CaseSensitive)) {
+            entry.alsoThere << entry.fileName;
+            entry.fileName = f;
+        } else {
+            entry.alsoThere << f;
+        }
+    }
+    for (ListedFile& entry : out) std::sort(entry.alsoThere.begin(), entry.alsoThere.end());
+    return out;
 }
 
 namespace {

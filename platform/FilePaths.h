@@ -4,7 +4,10 @@
 // can never leave its folder. Folders end with '/'.
 
 #include <QString>
+#include <QStringList>
+
 #include <optional>
+#include <vector>
 
 namespace FilePaths {
 
@@ -71,10 +74,43 @@ NameCheck CheckFolderField(const QString& folder, int capacity = 80);
 // passed).
 QString FolderFieldText(const NameCheck& check, const QString& folder);
 
-// pathWithoutExtension + ext as found on disk: the exact name when it
-// exists, else a file whose extension differs only in letter case ("TRIP.PDB"
-// for ".pdb"), else the exact name.
+// ---- extensions in any letter case ------------------------------------------
+// Files copied from a Windows machine may carry their extension in any
+// letter case ("TRIP.RD2", "Trip.Rd2" for ".rd2"). The stem, the name before
+// the extension, is compared exactly; only the extension's letters may
+// differ.
+
+// Whether fileName is a non-empty stem followed by ext in any letter case.
+bool HasExtension(const QString& fileName, const QString& ext);
+
+// The names of every entry of the folder that is stem + ext in any letter
+// case: files, folders and links, broken links too, sorted by name. A name
+// refused by CheckName has none.
+QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext);
+// Whether any such entry exists: a name that may not be written beside it.
+bool ExistsWithExtension(const QString& folder, const QString& stem, const QString& ext);
+
+// pathWithoutExtension + ext as found on disk: the exact name when it is a
+// file, else the first by name of the files whose extension differs only in
+// letter case ("TRIP.PDB" for ".pdb"), else the exact name.
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext);
+
+// The ordinary, not hidden files of a folder (links to files included) whose
+// names end in ext in any letter case, sorted by name. An empty folder text
+// lists nothing.
+QStringList FilesWithExtension(const QString& folder, const QString& ext);
+
+// One name of a folder listing by extension.
+struct ListedFile {
+    QString stem;      // the file name less its extension
+    QString fileName;  // the file that opens for it, as WithExtensionOnDisk finds it
+    // Further files of the same stem whose extension differs only in letter
+    // case: listed once with fileName, never opened.
+    QStringList alsoThere;
+};
+// FilesWithExtension, one entry per stem, in the order of the first file of
+// each stem.
+std::vector<ListedFile> ListFilesWithExtension(const QString& folder, const QString& ext);
 
 // Writes `bytes` as the whole of the file at `path`: into a temporary file
 // beside it (".<name>.korvane-save-XXXXXXXX"), every write checked, forced to

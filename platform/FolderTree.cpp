@@ -315,6 +315,12 @@ void FolderTree::resizeEvent(QResizeEvent* e) {
     if (isVisible()) ShowSelectedWhole();
 }
 
+void FolderTree::ClearSelectedFolder() {
+    Programmatic guard(programmatic_);
+    selectionModel()->clear();
+    OnCurrentChanged(QModelIndex());
+}
+
 QString FolderTree::SelectedFolder() const { return selected_; }
 
 void FolderTree::Refresh() {

@@ -61,6 +61,8 @@ public:
     // Opens the tree at path and selects it. Returns false (selection
     // unchanged) when path is not an existing, visible folder under the root.
     bool SetSelectedFolder(const QString& path);
+    // Selects no folder (a change made by the program).
+    void ClearSelectedFolder();
     // The selected folder, or "" when none.
     QString SelectedFolder() const;
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -1049,6 +1050,14 @@ void GridView::applyColumnLayout() {
         lines = std::max(lines, static_cast<int>(model_->Text(c, 0).count(QLatin1Char('\n'))) + 1);
     const int byUnits = static_cast<int>(std::lround(model_->HeaderHeight() * logicalDpiY() / 72.0));
     horizontalHeader()->setMinimumHeight(std::max(byUnits, lines * fontMetrics().height() + 6));
+}
+
+int GridView::FullWidth() const {
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden()) width += verticalHeader()->sizeHint().width();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c)) width += columnWidth(c);
+    return width;
 }
 
 void GridView::updateVisibleRows() {

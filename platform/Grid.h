@@ -281,6 +281,10 @@ public:
     GridModel& Model() { return *model_; }
     const GridModel& Model() const { return *model_; }
 
+    // The width, in pixels, that shows every visible column whole beside the
+    // row numbers, with room for a vertical scroll bar.
+    int FullWidth() const;
+
 protected:
     // In the whole-row modes Home and End go to the first and last row.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -216,24 +216,31 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
                                     static_cast<int>(modMain::StudyRunNames.size()) - 1);
     for (int i = 1; i <= count; ++i) {
         const QString run = modMain::StudyRunNames[static_cast<std::size_t>(i)];
-        const auto source = FilePaths::BuildPath(openingFolder, run, modMain::kRunFileExt);
-        const auto target = FilePaths::BuildPath(folder, run, modMain::kRunFileExt);
-        if (!source || !target) continue;  // no file can carry such a name
-        const bool haveSource = modMain::FileExists(*source);
-        if (QFileInfo::exists(*target) || QFileInfo(*target).isSymLink()) {
-            if (!haveSource || SameFile(*source, *target) ||
-                (modMain::FileExists(*target) && SameContents(*source, *target)))
+        if (!FilePaths::CheckName(run).ok()) continue;  // no file can carry such a name
+        // Run files as found on disk, the extension in any case ("x.RD2"):
+        // a copy keeps the source's spelling, and a run of the name already
+        // in the group, however its extension is spelt, is the target.
+        const QString source = modMain::RunFilePath(openingFolder, run);
+        const QString opens = modMain::RunFilePath(folder, run);
+        const QStringList inGroup = FilePaths::EntriesWithExtension(folder, run, modMain::kRunFileExt);
+        const QString target = QFileInfo(opens).isFile() ? opens
+                               : inGroup.isEmpty()      ? folder + QFileInfo(source).fileName()
+                                                        : folder + inGroup.front();
+        const bool haveSource = modMain::FileExists(source);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            if (!haveSource || SameFile(source, target) ||
+                (modMain::FileExists(target) && SameContents(source, target)))
                 continue;
             Tell(QStringLiteral("The study was not saved: the study group \"%1\" already holds a "
                                 "different run file named \"%2\". Rename one of the two runs or "
                                 "choose another study group.")
-                     .arg(folder, run + modMain::kRunFileExt));
+                     .arg(folder, QFileInfo(target).fileName()));
             return false;
         }
         if (haveSource &&
             std::none_of(copies.begin(), copies.end(),
-                         [&](const Copy& c) { return c.target == *target; }))
-            copies.push_back({*source, *target});
+                         [&](const Copy& c) { return c.target == target; }))
+            copies.push_back({source, target});
     }
 
     std::vector<QString> copied;

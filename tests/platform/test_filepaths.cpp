@@ -71,6 +71,29 @@ TEST(FilePaths, StudyGroupSubFolders) {
     EXPECT_FALSE(SubFolder("/r/", "a//b").ok());  // empty component
 }
 
+// A refused study group is refused in words about a folder, naming the part
+// that is refused.
+TEST(FilePaths, RefusedSubFoldersAreWordedAsFolders) {
+    const struct {
+        const char* relative;
+        const char* text;
+    } cases[] = {
+        {"../Outside", "The folder \"../Outside\" cannot be used: \"..\" would lead out of \"/r/\"."},
+        {"North/../..", "The folder \"North/../..\" cannot be used: \"..\" would lead out of \"/r/\"."},
+        {"./North", "The folder \"./North\" cannot be used: \".\" is no folder name."},
+        {"a//b", "The folder \"a//b\" cannot be used: a folder name in it is empty."},
+        {"North/.hidden", "The folder \"North/.hidden\" cannot be used: its folder name \".hidden\" may not "
+                          "start with a dot."},
+        {"a:b", "The folder \"a:b\" cannot be used: its folder name \"a:b\" may not contain any of "
+                ": * ? \" < > |."},
+    };
+    for (const auto& c : cases) {
+        const SubFolderResult r = SubFolder("/r/", c.relative);
+        EXPECT_FALSE(r.ok()) << c.relative;
+        EXPECT_EQ(SubFolderText(r, "/r/", c.relative), QString::fromUtf8(c.text)) << c.relative;
+    }
+}
+
 TEST(FilePaths, IsUnderComparesAtFolderBoundaries) {
     EXPECT_TRUE(IsUnder("/data/SG", "/data/SG/North/"));
     EXPECT_FALSE(IsUnder("/data/SG", "/data/SG2/North/"));
@@ -92,6 +115,50 @@ TEST(FilePaths, ExtensionAsFoundOnDisk) {
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("both"), ".mdb"), tmp.file("both.mdb"));  // exact first
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("none"), ".pdb"), tmp.file("none.pdb"));
     EXPECT_EQ(WithExtensionOnDisk(tmp.file("trip"), ".pdb"), tmp.file("trip.pdb"));  // the stem must match exactly
+    // A folder of the exact name is no file: the file in another case is.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("dir.pdb"));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("dir.Pdb"), "x"));
+    EXPECT_EQ(WithExtensionOnDisk(tmp.file("dir"), ".pdb"), tmp.file("dir.Pdb"));
+}
+
+// Every spelling of a name's extension is found: files, folders and links,
+// broken ones too, so nothing is ever written beside another spelling.
+TEST(FilePaths, EntriesWithTheExtensionInAnyCase) {
+    TestSupport::TempFolder tmp;
+    for (const char* f : {"a.rd2", "a.RD2", "b.Rd2", "c.rd2x", "C.rd2", "d.rD"})
+        ASSERT_TRUE(TestSupport::WriteAll(tmp.file(f), "x"));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("e.RD2"));
+    ASSERT_TRUE(QFile::link(tmp.file("gone"), tmp.file("f.rD2")));
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "a", ".rd2"), (QStringList{"a.RD2", "a.rd2"}));
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "b", ".rd2"), QStringList{"b.Rd2"});
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "c", ".rd2"), QStringList{});  // "C" is another stem
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "e", ".rd2"), QStringList{"e.RD2"});
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "f", ".rd2"), QStringList{"f.rD2"});
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "../x", ".rd2"), QStringList{});
+    EXPECT_TRUE(ExistsWithExtension(tmp.path(), "b", ".rd2"));
+    EXPECT_FALSE(ExistsWithExtension(tmp.path(), "g", ".rd2"));
+    // An extension too long to try spelling by spelling is looked for in the
+    // folder's listing.
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("h.LongExt"), "x"));
+    EXPECT_EQ(EntriesWithExtension(tmp.path(), "h", ".longext"), QStringList{"h.LongExt"});
+
+    // The listing: one entry per stem, files only, hidden ones left out; the
+    // exact spelling opens, the others are named.
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file(".hidden.rd2"), "x"));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("b.RD2"), "x"));
+    EXPECT_EQ(FilesWithExtension(tmp.path(), ".rd2"),
+              (QStringList{"C.rd2", "a.RD2", "a.rd2", "b.RD2", "b.Rd2"}));
+    const std::vector<ListedFile> listed = ListFilesWithExtension(tmp.path(), ".rd2");
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].stem, "C");
+    EXPECT_EQ(listed[1].stem, "a");
+    EXPECT_EQ(listed[1].fileName, "a.rd2");
+    EXPECT_EQ(listed[1].alsoThere, QStringList{"a.RD2"});
+    EXPECT_EQ(listed[2].fileName, "b.RD2");  // no exact spelling: the first by name
+    EXPECT_EQ(listed[2].alsoThere, QStringList{"b.Rd2"});
+    for (const ListedFile& f : listed)
+        EXPECT_EQ(WithExtensionOnDisk(tmp.file(f.stem), ".rd2"), tmp.file(f.fileName));
+    EXPECT_TRUE(ListFilesWithExtension(QString(), ".rd2").empty());
 }
 
 // ---- the one atomic file write ---------------------------------------------
