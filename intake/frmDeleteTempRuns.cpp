@@ -2,6 +2,7 @@
 
 #include "intake/frmDeleteTempRuns.h"
 
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
 #include "platform/RecordCodec.h"
 #include "platform/Twips.h"
@@ -111,6 +112,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
         if (!fi.isFile() && !fi.isSymLink()) continue;
         QFile::remove(path);  // a failure is passed over
     }
+    FilePaths::RemoveLeftoverTemporaries(folder);
 }
 
 }  // namespace DeleteTempRuns
