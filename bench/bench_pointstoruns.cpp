@@ -3,8 +3,8 @@
 // (and the rewrite alone); and OK's conversion of one day against four days
 // into one folder, which should take about four times as long. Run each size
 // in a fresh process, so that one does not hand its memory to the next:
-//   bench_pointstoruns --benchmark_filter='BM_OkConvertsDaysIntoOneFolder/1$'
-//   bench_pointstoruns --benchmark_filter='BM_OkConvertsDaysIntoOneFolder/4$'
+//   bench_pointstoruns --benchmark_filter=BM_OkConvertsDaysIntoOneFolder/1/
+//   bench_pointstoruns --benchmark_filter=BM_OkConvertsDaysIntoOneFolder/4/
 
 #include "BenchSupport.h"
 
