@@ -463,35 +463,36 @@ QByteArray BuildGpsObdFile(const PointFilePrefix& prefix, const PointFileHeader&
     return Build(prefix, header, points);
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+bool ReplaceFile(const QString& path, const QByteArray& bytes, FilePaths::SaveBatch* batch) {
+    if (batch) return batch->Add(path, bytes).ok();
     return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
-                         const std::vector<GPSPoint>& points) {
+                         const std::vector<GPSPoint>& points, FilePaths::SaveBatch* batch) {
     std::vector<GPSPoint> out;
     out.reserve(points.size());
     for (const auto& p : points) out.push_back(NormalisedForWrite(p));
-    return ReplaceFile(path, BuildGpsFile(WrittenPrefix(2, 0, 0, dataDate), header, out));
+    return ReplaceFile(path, BuildGpsFile(WrittenPrefix(2, 0, 0, dataDate), header, out), batch);
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
-                         const std::vector<OBDPoint>& points) {
+                         const std::vector<OBDPoint>& points, FilePaths::SaveBatch* batch) {
     std::vector<OBDPoint> out;
     out.reserve(points.size());
     for (const auto& p : points) out.push_back(NormalisedForWrite(p));
-    return ReplaceFile(path, BuildObdFile(WrittenPrefix(2, 0, 0, dataDate), header, out));
+    return ReplaceFile(path, BuildObdFile(WrittenPrefix(2, 0, 0, dataDate), header, out), batch);
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,
                             const PointFileHeader& header,
-                            const std::vector<GPSOBDPoint>& points) {
+                            const std::vector<GPSOBDPoint>& points, FilePaths::SaveBatch* batch) {
     std::vector<GPSOBDPoint> out;
     out.reserve(points.size());
     for (const auto& p : points) out.push_back(NormalisedForWrite(p));
     const PointFilePrefix prefix =
         WrittenPrefix(asRead.MajorVersion, asRead.MinorVersion, asRead.Revision, asRead.DataDate);
-    return ReplaceFile(path, BuildGpsObdFile(prefix, header, out));
+    return ReplaceFile(path, BuildGpsObdFile(prefix, header, out), batch);
 }
 
 bool WriteConvertedGpsFile(const QString& path, double today,

@@ -103,6 +103,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
         if (!fi.isFile() && !fi.isSymLink()) continue;
         QFile::remove(path);  // a failure is passed over
     }
+    FilePaths::RemoveLeftoverTemporaries(folder);
 }
 
 }  // namespace DeleteTempRuns

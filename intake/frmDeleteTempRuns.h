@@ -2,7 +2,8 @@
 // The temporary-run clean-up "Select Temp Runs To Delete": the run files of
 // the temporary runs folder with their headers. Delete Selected Runs only
 // takes the selected rows off the list; Ok deletes those runs and the runs
-// of rows still selected; Cancel or any other close deletes nothing.
+// of rows still selected, and the temporary files that saves killed in the
+// middle left in the folder; Cancel or any other close deletes nothing.
 //
 // Opened with WindowRegistry::ShowModal<frmDeleteTempRuns>() by the main
 // window's Utilities menu. The work is done by the plain functions of
@@ -48,7 +49,8 @@ void SortOnHeader(GridModel& grid, int col);
 bool TakeSelectedRows(GridModel& grid, QStringList& pending);
 
 // Deletes folder + each pending name (run files of the folder only, the
-// extension in any case); every failure is passed over.
+// extension in any case), then the folder's leftover temporaries of killed
+// saves (FilePaths::RemoveLeftoverTemporaries); every failure is passed over.
 void DeletePending(const QString& folder, const QStringList& pending);
 
 }  // namespace DeleteTempRuns

@@ -3,6 +3,7 @@
 #include "intake/frmDeleteZKDFiles.h"
 
 #include "intake/ZkdFileList.h"
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
@@ -53,6 +54,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
         if (!fi.isFile() && !fi.isSymLink()) continue;
         QFile::remove(path);  // a failure is passed over
     }
+    FilePaths::RemoveLeftoverTemporaries(folder);
 }
 
 }  // namespace DeleteZKDFiles

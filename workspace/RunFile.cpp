@@ -287,7 +287,7 @@ QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>
     return bytes;
 }
 
-RunFileResult WriteRunFile(const QString& folder, const QString& name) {
+RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths::SaveBatch* batch) {
     if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
         RunFileResult r = Status(RunFileStatus::BadName);
         r.nameCapacity = kRunNameCapacity;
@@ -312,8 +312,9 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name) {
     header.Version = 1;
     header.RunName.Assign(name);
 
+    const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
     const FilePaths::WriteResult written =
-        FilePaths::WriteFileAtomically(path, BuildRunFile(header, RunPulses, RunSamples));
+        batch ? batch->Add(path, bytes) : FilePaths::WriteFileAtomically(path, bytes);
     if (!written) {
         RunFileResult r = Status(RunFileStatus::NotSaved);
         r.systemReason = FilePaths::WriteResultText(written);

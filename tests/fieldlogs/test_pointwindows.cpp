@@ -27,6 +27,9 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace PointFiles;
 using RecordCodec::DateSerial;
 using RecordCodec::TimeSerial;
@@ -367,6 +370,46 @@ TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
         if (!c.existing.isEmpty()) { EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing); }
         EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());
     }
+}
+
+TEST_F(PointWindowTest, OkOnAFullDiskSavesWhatFitsWholeAndNamesWhatDidNot) {
+    // Runs of 5, 600 and 5 seconds, saved with the rewritten point file as
+    // one batch while no file may grow past 20,000 bytes: the short runs
+    // (8,688 bytes) are saved whole, the long one (37,248) and the point
+    // file (29,552) stay as they were, and the one message names both.
+    std::vector<GPSPoint> pts;
+    for (int i = 0; i < 610; ++i) {
+        const std::int16_t run = i < 5 ? 1 : i < 605 ? 2 : 3;
+        pts.push_back(At(run, 8 + i / 3600, (i / 60) % 60, i % 60));
+    }
+    WriteGpsFile("trip", pts);
+    const QByteArray old = TestSupport::ReadAll(tmp.file("trip.gd2"));
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        ASSERT_EQ(w.Points().MaxRows(), 610);
+        TestSupport::FullDisk full(20000);
+        ASSERT_TRUE(full.ok());
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+
+    ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+    const QStringList lines = prompts.LastText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << prompts.LastText().toStdString();
+    EXPECT_TRUE(lines[0].contains("trip-R002") && lines[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+                            .arg(tmp.file("trip.gd2")));
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), old);
+    EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath), (QStringList{"trip-R001.rd2", "trip-R003.rd2"}));
+    for (const char* name : {"trip-R001", "trip-R003"}) {
+        RunHeader h;
+        EXPECT_TRUE(modMain::ReadRunFileSilently(h, modMain::TempRunsPath, name, true)) << name;
+        EXPECT_EQ(h.SampleCount, 5) << name;
+    }
+    EXPECT_EQ(TestSupport::AllEntries(tmp.path()), (QStringList{"Temp", "trip.gd2"}));  // no temporaries
 }
 
 TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {

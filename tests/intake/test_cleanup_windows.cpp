@@ -27,6 +27,8 @@
 #include <functional>
 #include <set>
 
+#include <sys/file.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -747,6 +749,46 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
         windows.On<frmDeleteTempRuns>(c.script);
         WindowRegistry::ShowModal<frmDeleteTempRuns>();
         EXPECT_EQ(FilesIn(f.path()), c.left);
+    }
+}
+
+TEST(CleanUpWindows, OkAlsoClearsWhatKilledSavesLeftAndSparesASaveGoingOn) {
+    // Temporary files of saves that were killed before they could replace
+    // their file: a run's, which may never be saved again, and another
+    // file's. A third belongs to a save still going on (it holds its lock).
+    const QStringList leftovers = {".R1.rd2.korvane-save-a1b2c3d4", ".trip.gd2.korvane-save-zz99zz99"};
+    const QString goingOn = ".R2.rd2.korvane-save-00000000";
+    struct Case {
+        const char* what;
+        bool counterFiles;  // the counter-file clean-up, else the temporary-run one
+        bool ok;
+    } cases[] = {{"temporary runs, Ok", false, true},
+                 {"temporary runs, Cancel", false, false},
+                 {"counter files, Ok", true, true},
+                 {"counter files, Cancel", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modMain::ResetState();
+        TempFolder f;
+        for (const QString& n : leftovers + QStringList{goingOn, "notes.txt"})
+            ASSERT_TRUE(WriteAll(f.file(n), QByteArray(1000, 't')));
+        QFile busy(f.file(goingOn));
+        ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(busy.handle(), LOCK_EX), 0);
+        WindowRegistry::ScriptedWindows windows;
+        if (c.counterFiles) {
+            modMain::FieldDataPath = f.path();
+            windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) { (c.ok ? w.BtnOk : w.BtnCancel)->click(); });
+            WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+        } else {
+            modMain::TempRunsPath = f.path();
+            windows.On<frmDeleteTempRuns>([&](frmDeleteTempRuns& w) { (c.ok ? w.BtnOk : w.BtnCancel)->click(); });
+            WindowRegistry::ShowModal<frmDeleteTempRuns>();
+        }
+        QStringList left = QStringList{goingOn, "notes.txt"} + (c.ok ? QStringList() : leftovers);
+        left.sort();
+        EXPECT_EQ(FilesIn(f.path()), left);
+        WindowRegistry::DestroyAll();
     }
 }
 
