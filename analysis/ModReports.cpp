@@ -153,7 +153,7 @@ void PrintPageHeader(Document& vp, int kind) {
     const QString name = QStringLiteral(": ") + Shown(Study.StudyName.Value());
     // A study without a creation date (day 0) shows none, not 12/30/1899.
     const QString date = QStringLiteral(": ") +
-                         (Study.CreatedDate == 0 ? QString() : ListTexts::FullYearDateText(Study.CreatedDate));
+                         ListTexts::StudyDateText(Study.CreatedDate, ListTexts::StudyDateForm::FullYear);
     int labelWidth = 0;
     for (const QString& l : labels) labelWidth = std::max(labelWidth, vp.TextWidth(l));
     const int valueWidth = std::max(vp.TextWidth(name), vp.TextWidth(date));

@@ -529,26 +529,27 @@ QByteArray BuildGpsObdFile(const PointFilePrefix& prefix, const PointFileHeader&
     return Build(prefix, header, points);
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+bool ReplaceFile(const QString& path, const QByteArray& bytes, FilePaths::SaveBatch* batch) {
+    if (batch) return batch->Add(path, bytes).ok();
     return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
-                         const std::vector<GPSPoint>& points) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points));
+                         const std::vector<GPSPoint>& points, FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
-                         const std::vector<OBDPoint>& points) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points));
+                         const std::vector<OBDPoint>& points, FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,
                             const PointFileHeader& header,
-                            const std::vector<GPSOBDPoint>& points) {
+                            const std::vector<GPSOBDPoint>& points, FilePaths::SaveBatch* batch) {
     const PointFilePrefix prefix =
         WrittenPrefix(asRead.MajorVersion, asRead.MinorVersion, asRead.Revision, asRead.DataDate);
-    return ReplaceFile(path, BuildNormalised(prefix, header, points));
+    return ReplaceFile(path, BuildNormalised(prefix, header, points), batch);
 }
 
 bool WriteConvertedGpsFile(const QString& path, double today,

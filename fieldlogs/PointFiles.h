@@ -11,6 +11,8 @@
 
 #include <QString>
 
+namespace FilePaths { class SaveBatch; }
+
 #include <cstdint>
 #include <vector>
 
@@ -192,7 +194,9 @@ QString ReadStatusText(ReadStatus status, const QString& path);
 
 // ---- writing ---------------------------------------------------------
 // Writers replace the file whole through FilePaths::WriteFileAtomically: a failed write leaves
-// the old file as it was. Each returns false when nothing was written.
+// the old file as it was. Each returns false when nothing was written. A
+// rewrite given a batch adds the file to it instead: the file is in place
+// once the batch is committed.
 
 // The normalisation the rewrites apply to each record: a speed, heading or
 // coordinate that is no number (NaN) becomes -1, the missing value; every
@@ -207,16 +211,19 @@ GPSOBDPoint NormalisedForWrite(const GPSOBDPoint& p);
 // as loaded (zeros for a handheld source), version-2 records normalised.
 [[nodiscard]] bool RewriteGpsPointFile(const QString& path, double dataDate,
                                        const PointFileHeader& header,
-                                       const std::vector<GPSPoint>& points);
+                                       const std::vector<GPSPoint>& points,
+                                       FilePaths::SaveBatch* batch = nullptr);
 // OBD-II rewrite (".odf"): the same with version-2 OBD-II records.
 [[nodiscard]] bool RewriteObdPointFile(const QString& path, double dataDate,
                                        const PointFileHeader& header,
-                                       const std::vector<OBDPoint>& points);
+                                       const std::vector<OBDPoint>& points,
+                                       FilePaths::SaveBatch* batch = nullptr);
 // GPS+OBD-II rewrite (".ddf"): version numbers and DataDate as read,
 // "XX", header as read, records with the time of day alone.
 [[nodiscard]] bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,
                                           const PointFileHeader& header,
-                                          const std::vector<GPSOBDPoint>& points);
+                                          const std::vector<GPSOBDPoint>& points,
+                                          FilePaths::SaveBatch* batch = nullptr);
 // The text-file converter's GPS file (".gdf"): version 2.1.0, `today` as
 // DataDate, "XX", a zero header; Heading, DelayNo and DirCode written as 0.
 [[nodiscard]] bool WriteConvertedGpsFile(const QString& path, double today,
@@ -231,7 +238,8 @@ QByteArray BuildObdFile(const PointFilePrefix& prefix, const PointFileHeader& he
 QByteArray BuildGpsObdFile(const PointFilePrefix& prefix, const PointFileHeader& header,
                            const std::vector<GPSOBDPoint>& points);
 
-// Writes bytes to `path`, replacing the file whole.
-[[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes);
+// Writes bytes to `path`, replacing the file whole (or adds them to `batch`).
+[[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes,
+                               FilePaths::SaveBatch* batch = nullptr);
 
 }  // namespace PointFiles

@@ -20,6 +20,7 @@ struct ColumnSpec {
     double width;          // character units; 0 keeps the grid's default width
     Grid::CellKind kind;
     double lo, hi;         // range of a numeric kind (ignored for Text)
+    const char* widest = nullptr;  // a text the column always shows whole
 };
 
 // vaGPSData, 13 columns.

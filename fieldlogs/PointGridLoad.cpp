@@ -213,11 +213,32 @@ auto GpsObdRows() {
     return [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); };
 }
 
+// The day of a date-time as its date shows it (to the nearest second, as
+// the labels and cells round it).
+double DayOf(double dateTime) { return std::floor(std::round(dateTime * 86400.0) / 86400.0); }
+
 // The points of this form carry their time of day alone; the date label
-// shows the database's own date of its first record.
+// shows the database's own date of its first record. That date is the day
+// of the first point, and a later point lies on it or, past each midnight
+// of the source's order, on a later day: the Date cells show those days, and
+// so the runs and the rewritten point file carry the survey's dates, not
+// the day of the import.
 LoadResult FillHandheldObd(GridModel& grid, const QString& name,
                            const HandheldPoints::ObdLoad& load) {
-    LoadResult r = FillHandheld(grid, name, load, DatedRows(&WriteObdRow, true));
+    const bool dated = load.haveFirstDate && InCalendar(load.firstDate) && !HasNoDate(load.firstDate);
+    const double firstDay = dated ? DayOf(load.firstDate) : 0;
+    auto write = [dated, firstDay, days = MidnightCounter()](GridModel& g, int row,
+                                                            const OBDPoint& p) mutable {
+        const int later = days.DaysAfterFirstOf(p.DateTime);
+        if (!dated || !HasNoDate(p.DateTime)) {
+            WriteObdRow(g, row, p, true, later);
+            return;
+        }
+        OBDPoint onItsDay = p;
+        onItsDay.DateTime = firstDay + later + PointFiles::TimeOfDayOnly(p.DateTime);
+        WriteObdRow(g, row, onItsDay, true);
+    };
+    LoadResult r = FillHandheld(grid, name, load, write);
     if (r.sourceLoaded && load.haveFirstDate) {
         r.studyDate = FormatLabelDate(load.firstDate);
         r.prefix.DataDate = LabelDateReadBack(load.firstDate);

@@ -483,7 +483,16 @@ QString UnfilledGapsText(long long seconds) {
 // ---- run bands and marking ---------------------------------------------------
 
 bool IsSentinel(const GridModel& g, int col, int row) {
+    // A number cell the user emptied holds no value either.
+    if (g.ColKind(col) != Grid::CellKind::Text && !g.HasNumber(col, row)) return true;
     return g.ShownValue(col, row) == -1.0;  // the number the cell's text starts with
+}
+
+void MarkEditedCell(GridModel& g, PointGrid kind, int col, int row) {
+    const bool speed = kind == PointGrid::GpsObd
+                           ? (col == C::GpsObd::kObdSpeed || col == C::GpsObd::kGpsSpeed)
+                           : col == SpeedCol(kind);
+    if (speed && row >= 1 && row <= g.MaxRows() && IsSentinel(g, col, row)) Mark(g, col, row, kLightRed);
 }
 
 namespace {

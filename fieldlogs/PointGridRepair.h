@@ -8,7 +8,8 @@
 // RepairState::OkColour after every call.
 //
 // A value cell holds the missing-value sentinel when the number at the start
-// of its text is -1 ("-1", "-1.0"). Row numbers are the grid's own (from 1).
+// of its text is -1 ("-1", "-1.0"); a number cell left empty counts as
+// missing too. Row numbers are the grid's own (from 1).
 
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointText.h"
@@ -102,7 +103,12 @@ int TimeTextSeconds(const QString& text);
 // Light yellow becomes light cyan; any other colour becomes light yellow.
 using PointText::ToggleRunColour;
 
+// Whether a value cell holds the missing value: -1, or a number cell left
+// empty (one the user emptied).
 bool IsSentinel(const GridModel& grid, int col, int row);
+// After the user wrote a cell: a speed left missing turns light red, as the
+// markings colour it.
+void MarkEditedCell(GridModel& grid, PointGrid kind, int col, int row);
 
 // Alternating run bands over whole rows, then the marking of missing speeds
 // from row 1, then (GPS and OBD-II grids) the optional columns hidden when

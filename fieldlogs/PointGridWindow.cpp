@@ -10,7 +10,6 @@
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
-#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -122,9 +121,11 @@ PointGridWindow::PointGridWindow(PointGridColumns::PointGrid grid, const QString
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancel_Click(); });
 
-    // A speed the user types in changes what is missing.
-    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { RefreshOkColour(); });
+    // A speed the user types in (or empties) changes what is missing.
+    connect(&Points(), &GridModel::CellEdited, this, [this](int col, int row) {
+        PointGridRepair::MarkEditedCell(Points(), gridKind_, col, row);
+        RefreshOkColour();
+    });
 
     placeDesigned();
     SetOkColour(PointWindows::kOkClear);

@@ -81,6 +81,12 @@ bool IsEmptyCell(const GridModel& grid, int col, int row) {
     return grid.IsBlank(col, row);
 }
 
+// A value cell's number, or the missing value -1 for an empty cell (one
+// the user emptied): no speed, as the rewrite stores it, not a standstill.
+double NumberOrMissing(const GridModel& grid, int col, int row) {
+    return IsEmptyCell(grid, col, row) ? PointFiles::kMissing : grid.Value(col, row);
+}
+
 // The rows of one run as they are read, and what carries over between rows
 // when a cell does not convert.
 struct Walk {
@@ -91,6 +97,8 @@ struct Walk {
     double date = 0;
     double time = 0;
     double speedText = 0;  // combined grid: speeds are read from their text
+
+    FilePaths::SaveBatch* batch = nullptr;  // where the runs are saved
 
     // the run being built
     bool open = false;
@@ -117,7 +125,7 @@ void ClearArrays() {
 void Finish(Walk& w, Outcome& out) {
     if (!w.open) return;
     w.open = false;
-    SavedRun saved = SaveRun(w.current);
+    SavedRun saved = SaveRun(w.current, w.batch);
     if (saved.status == SaveStatus::Written)
         out.written << saved.name;
     else
@@ -187,9 +195,13 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
            (QStringLiteral("00") + QString::number(run)).right(2);
 }
 
-QString UniqueRunName(const QString& folder, const QString& name) {
+QString UniqueRunName(const QString& folder, const QString& name,
+                      const FilePaths::SaveBatch* waiting) {
+    // A run file of the name in any spelling of its extension ("x.RD2"), or
+    // one waiting in the batch.
     auto taken = [&](const QString& n) {
-        return modMain::FileExists(folder + n + modMain::kRunFileExt);
+        return modMain::RunNameTaken(folder, n) ||
+               (waiting && waiting->Waiting(folder + n + modMain::kRunFileExt));
     };
     if (!taken(name)) return name;
     QString base = name.size() == 32 ? name.left(30) : name;
@@ -220,7 +232,7 @@ QStringList NotSavedLines(const Outcome& out) {
     return lines;
 }
 
-SavedRun SaveRun(const FinishedRun& run) {
+SavedRun SaveRun(const FinishedRun& run, FilePaths::SaveBatch* batch) {
     SavedRun saved;
     QString& problem = saved.why;
     RunHeader& h = modMain::CurRun;
@@ -239,7 +251,7 @@ SavedRun SaveRun(const FinishedRun& run) {
     h.RunType = RecordCodec::ToBool16(run.nodeCount >= 3);
     modMain::ScanRunEvents();
 
-    const QString name = UniqueRunName(modMain::TempRunsPath, run.name);
+    const QString name = UniqueRunName(modMain::TempRunsPath, run.name, batch);
     if (name.isEmpty()) {
         saved.status = SaveStatus::NoFreeName;
         saved.name = run.name;
@@ -247,7 +259,7 @@ SavedRun SaveRun(const FinishedRun& run) {
     }
     h.RunName.Assign(name);
     saved.name = name;
-    const modMain::RunFileResult written = modMain::WriteRunFile(modMain::TempRunsPath, name);
+    const modMain::RunFileResult written = modMain::WriteRunFile(modMain::TempRunsPath, name, batch);
     if (!written) {
         saved.status = SaveStatus::WriteFailed;
         problem = modMain::RunFileStatusText(written, modMain::TempRunsPath, name);
@@ -256,11 +268,49 @@ SavedRun SaveRun(const FinishedRun& run) {
     return saved;
 }
 
+QStringList CommitRuns(FilePaths::SaveBatch& batch, Outcome& out) {
+    QStringList others;
+    for (const FilePaths::SaveBatch::Failure& failed : batch.Commit()) {
+        const auto run = std::find_if(out.written.begin(), out.written.end(), [&](const QString& name) {
+            return modMain::TempRunsPath + name + modMain::kRunFileExt == failed.path;
+        });
+        if (run == out.written.end()) {
+            others << failed.path;
+            continue;
+        }
+        modMain::RunFileResult result;
+        result.status = modMain::RunFileStatus::NotSaved;
+        result.systemReason = FilePaths::WriteResultText(failed.result);
+        SavedRun lost{SaveStatus::WriteFailed, *run,
+                      modMain::RunFileStatusText(result, modMain::TempRunsPath, *run)};
+        out.written.erase(run);
+        out.notSaved.push_back(std::move(lost));
+    }
+    return others;
+}
+
 // ---- the walks -------------------------------------------------------------
 
-Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName) {
+namespace {
+// The batch a conversion saves into: the caller's, or its own, committed
+// before the conversion returns.
+struct RunBatch {
+    explicit RunBatch(FilePaths::SaveBatch* given) : batch(given ? given : &own), mine(!given) {}
+    void Done(Outcome& out) {
+        if (mine) CommitRuns(own, out);
+    }
+    FilePaths::SaveBatch own;
+    FilePaths::SaveBatch* batch;
+    bool mine;
+};
+}  // namespace
+
+Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName,
+                          FilePaths::SaveBatch* batch) {
     Outcome out;
+    RunBatch runs(batch);
     Walk w;
+    w.batch = runs.batch;
     const bool gps = kind == PointGrid::Gps;
     const int rows = grid.MaxRows();
     out.anyRun = rows > 0;
@@ -283,7 +333,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
         }
         std::int16_t node = w.node;
         if (CellInt16(grid, Gps::kNode, row, node)) w.node = node;
-        const float speed = static_cast<float>(grid.Value(Gps::kSpeed, row));
+        const float speed = static_cast<float>(NumberOrMissing(grid, Gps::kSpeed, row));
 
         RunSampleRecord rec;
         rec.Speed = speed;
@@ -303,13 +353,16 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
     }
     Finish(w, out);
     out.lastRunDate = lastRunDate;
+    runs.Done(out);
     return out;
 }
 
 Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool UseObdName,
-                          double dataDate) {
+                          double dataDate, FilePaths::SaveBatch* batch) {
     Outcome out;
+    RunBatch runs(batch);
     Walk w;
+    w.batch = runs.batch;
     const int rows = grid.MaxRows();
     out.anyRun = rows > 0;
     const int speedCol = UseObdName ? GpsObd::kObdSpeed : GpsObd::kGpsSpeed;
@@ -328,11 +381,15 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
         std::int16_t node = w.node;
         if (CellInt16(grid, GpsObd::kNode, row, node)) w.node = node;
         double speed = w.speedText;
-        if (CellDouble(grid, speedCol, row, speed)) w.speedText = speed;
+        if (IsEmptyCell(grid, speedCol, row))
+            w.speedText = PointFiles::kMissing;
+        else if (CellDouble(grid, speedCol, row, speed))
+            w.speedText = speed;
         AddSecond(w, w.node, w.speedText, false, RunSampleRecord{});
     }
     Finish(w, out);
     out.lastRunDate = std::floor(dataDate);
+    runs.Done(out);
     return out;
 }
 
@@ -363,14 +420,10 @@ struct RowCommon {
     }
 };
 
-double NumberOrMissing(const GridModel& grid, int col, int row) {
-    return IsEmptyCell(grid, col, row) ? PointFiles::kMissing : grid.Value(col, row);
-}
-
 }  // namespace
 
 RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header) {
+                 const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSPoint> points;
@@ -393,12 +446,12 @@ RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dat
         p.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points, batch)) return RewriteStatus::WriteFailed;
     return RewriteStatus::Ok;
 }
 
 RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dataDate,
-                 const PointFiles::PointFileHeader& header) {
+                 const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::OBDPoint> points;
@@ -415,13 +468,13 @@ RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dat
         p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
         points.push_back(p);
     }
-    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points)) return RewriteStatus::WriteFailed;
+    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points, batch)) return RewriteStatus::WriteFailed;
     return RewriteStatus::Ok;
 }
 
 RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
                     const PointFiles::PointFilePrefix& asRead,
-                    const PointFiles::PointFileHeader& header) {
+                    const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSOBDPoint> points;
@@ -453,7 +506,7 @@ RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
         CellInt16(grid, GpsObd::kSatsUsed, row, p.SatsUsed);
         points.push_back(p);
     }
-    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points)) return RewriteStatus::WriteFailed;
+    if (!PointFiles::RewriteGpsObdPointFile(path, asRead, header, points, batch)) return RewriteStatus::WriteFailed;
     return RewriteStatus::Ok;
 }
 
@@ -512,22 +565,28 @@ bool MayReplace(const GridModel& grid, const QString& path, const QString& loade
                            Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
 }
 
+// The rewrite joins the runs' batch; then the batch is committed and every
+// run and the point file that could not be saved are told in one message.
 template <class Rewrite>
-void RewriteAndTell(const GridModel& grid, const QString& folder, const QString& name,
-                    const QString& ext, const QString& loadedFrom, QStringList problems,
-                    const Rewrite& rewrite) {
+void RewriteAndTell(const GridModel& grid, FilePaths::SaveBatch& batch, Outcome& out,
+                    const QString& folder, const QString& name, const QString& ext,
+                    const QString& loadedFrom, const Rewrite& rewrite) {
+    QStringList rewriteProblems;
     const std::optional<QString> base = FilePaths::BuildPath(folder, name, QString());
     if (!base) {
-        problems << FilePaths::NameCheckText(FilePaths::CheckName(name), name);
+        rewriteProblems << FilePaths::NameCheckText(FilePaths::CheckName(name), name);
     } else {
         // A point file copied from Windows may be spelt "TRIP.GD2": that file
         // is the one rewritten, as it was there.
         const QString path = FilePaths::WithExtensionOnDisk(*base, ext);
         if (MayReplace(grid, path, loadedFrom)) {
             const RewriteStatus status = rewrite(path);
-            if (status != RewriteStatus::Ok) problems << RewriteStatusText(status, path);
+            if (status != RewriteStatus::Ok) rewriteProblems << RewriteStatusText(status, path);
         }
     }
+    for (const QString& path : CommitRuns(batch, out))  // the point file
+        rewriteProblems << RewriteStatusText(RewriteStatus::WriteFailed, path);
+    const QStringList problems = NotSavedLines(out) + rewriteProblems;
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
@@ -543,10 +602,11 @@ QString ReplaceOtherFileQuestion(const QString& path) {
 Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
                       const QString& loadedFrom) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName);
-    RewriteAndTell(grid, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
-                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
-                       return SaveGpsFile(grid, path, out.lastRunDate, header);
+    FilePaths::SaveBatch batch;
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Gps, modMain::GPSFileName, &batch);
+    RewriteAndTell(grid, batch, out, modMain::GPSDataPath, modMain::GPSFileName, QStringLiteral(".gd2"),
+                   loadedFrom, [&](const QString& path) {
+                       return SaveGpsFile(grid, path, out.lastRunDate, header, &batch);
                    });
     return out;
 }
@@ -554,10 +614,11 @@ Outcome FinishGpsGrid(GridModel& grid, const PointFiles::PointFileHeader& header
 Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header,
                       const QString& loadedFrom) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName);
-    RewriteAndTell(grid, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
-                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
-                       return SaveObdFile(grid, path, out.lastRunDate, header);
+    FilePaths::SaveBatch batch;
+    Outcome out = ConvertGridToRuns(grid, PointGrid::Obd, modMain::OBDFileName, &batch);
+    RewriteAndTell(grid, batch, out, modMain::OBDDataPath, modMain::OBDFileName, QStringLiteral(".odf"),
+                   loadedFrom, [&](const QString& path) {
+                       return SaveObdFile(grid, path, out.lastRunDate, header, &batch);
                    });
     return out;
 }
@@ -565,13 +626,14 @@ Outcome FinishObdGrid(GridModel& grid, const PointFiles::PointFileHeader& header
 Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asRead,
                          const PointFiles::PointFileHeader& header, const QString& loadedFrom) {
     RedrawOff off(grid);
-    Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate);
-    const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate);
+    FilePaths::SaveBatch batch;
+    Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate, &batch);
+    const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate, &batch);
     out.written << gps.written;
     out.notSaved.insert(out.notSaved.end(), gps.notSaved.begin(), gps.notSaved.end());
-    RewriteAndTell(grid, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
-                   loadedFrom, NotSavedLines(out), [&](const QString& path) {
-                       return SaveGpsObdFile(grid, path, asRead, header);
+    RewriteAndTell(grid, batch, out, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
+                   loadedFrom, [&](const QString& path) {
+                       return SaveGpsObdFile(grid, path, asRead, header, &batch);
                    });
     return out;
 }

@@ -13,6 +13,10 @@
 // A run never replaces a run file already in the temporary runs folder: a
 // clash takes "-2", then "-a", then "-b" .. "-z"; when all are taken the run
 // is not written and the outcome says so.
+//
+// OK's conversion saves its run files and the rewritten point file as one
+// batch (FilePaths::SaveBatch): each is forced to the disk with the others,
+// and each is afterwards its whole new or its whole old self.
 
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
@@ -23,6 +27,7 @@
 #include <vector>
 
 class GridModel;
+namespace FilePaths { class SaveBatch; }
 
 namespace PointsToRuns {
 
@@ -74,12 +79,13 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
 // The name a new run takes in `folder` so that it replaces no file: the name
 // itself when free; else (a name of exactly 32 characters first cut to 30)
 // the name with "-2"; else "-a", "-b" .. "-z" in place of "-2". Empty when
-// every one is taken.
-QString UniqueRunName(const QString& folder, const QString& name);
+// every one is taken. A name whose file waits in `waiting` is taken too.
+QString UniqueRunName(const QString& folder, const QString& name,
+                      const FilePaths::SaveBatch* waiting = nullptr);
 
 // Fills CurRun's header for the run held in RunPulses / RunSamples (seconds
 // 1..seconds), scans its events, finds its unique name in TempRunsPath and
-// writes it.
+// writes it (into `batch` when one is given).
 struct FinishedRun {
     QString name;          // as built from the source name and run number
     std::int32_t runNumber = 0;
@@ -88,24 +94,30 @@ struct FinishedRun {
     std::int32_t seconds = 0;
     int nodeCount = 0;     // node marks in the run: 3 or more = primary
 };
-SavedRun SaveRun(const FinishedRun& run);
+SavedRun SaveRun(const FinishedRun& run, FilePaths::SaveBatch* batch = nullptr);
 // The GPS and OBD-II windows save their runs the same way.
 inline SavedRun SaveGpsRun(const FinishedRun& run) { return SaveRun(run); }
 inline SavedRun SaveObdRun(const FinishedRun& run) { return SaveRun(run); }
 
 // Every run of a GPS or OBD-II grid (`kind` Gps or Obd), named after
-// `sourceName`.
-Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName);
+// `sourceName`. The runs are in place on return; given a batch, they are
+// added to it instead, and the caller commits it (CommitRuns).
+Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& sourceName,
+                          FilePaths::SaveBatch* batch = nullptr);
 // The runs of one speed column of the combined grid: the OBD-II speed
 // (runs named "-OBD") or the GPS speed ("-GPS"). `dataDate` is the point
 // file's date, every run's RunDate.
 Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool UseObdName,
-                          double dataDate);
+                          double dataDate, FilePaths::SaveBatch* batch = nullptr);
+// Commits `batch`: a run of `out` that could not be put in place moves from
+// its written runs to those not saved. Returns the paths of the other files
+// that could not be put in place.
+QStringList CommitRuns(FilePaths::SaveBatch& batch, Outcome& out);
 
 // ---- the point file rewritten from the grid --------------------------------
 // Each builds one record per data row in grid order and replaces `path`
-// whole (a failed write leaves the old file). A grid without data rows
-// writes nothing (a point file needs at least one point).
+// whole (a failed write leaves the old file), or adds it to `batch`. A grid
+// without data rows writes nothing (a point file needs at least one point).
 
 enum class RewriteStatus {
     Ok,
@@ -119,14 +131,17 @@ QString RewriteStatusText(RewriteStatus status, const QString& path);
 // ".gd2": version 2.0.0, `dataDate` (the last run's date), the header as
 // loaded.
 [[nodiscard]] RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path,
-                                        double dataDate, const PointFiles::PointFileHeader& header);
+                                        double dataDate, const PointFiles::PointFileHeader& header,
+                                        FilePaths::SaveBatch* batch = nullptr);
 // ".odf": the same for OBD-II records.
 [[nodiscard]] RewriteStatus SaveObdFile(const GridModel& grid, const QString& path,
-                                        double dataDate, const PointFiles::PointFileHeader& header);
+                                        double dataDate, const PointFiles::PointFileHeader& header,
+                                        FilePaths::SaveBatch* batch = nullptr);
 // ".ddf": the version numbers and DataDate as loaded.
 [[nodiscard]] RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
                                            const PointFiles::PointFilePrefix& asRead,
-                                           const PointFiles::PointFileHeader& header);
+                                           const PointFiles::PointFileHeader& header,
+                                           FilePaths::SaveBatch* batch = nullptr);
 
 // One message for the user about runs that could not be written and a point
 // file that could not be rewritten; empty when there is nothing to say.

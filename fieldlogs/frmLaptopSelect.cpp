@@ -4,6 +4,7 @@
 
 #include "platform/BusyCursor.h"
 #include "platform/Environment.h"
+#include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
 #include "platform/Palette.h"
 #include "platform/Prompts.h"
@@ -123,6 +124,20 @@ void PointFileChooser::BtnSelect_Click() {
     if (!choice) {
         // No file listed: nothing to hand over.
         Prompts::Beep();
+        return;
+    }
+    // A file that cannot be read (damaged, or gone since the list was
+    // made) is named with the reason, and the chooser stays open on the
+    // folder as it is now: an empty grid would say nothing.
+    const auto path = FilePaths::BuildPath(BrowsePath, choice->name, choice->ext);
+    const QString shown = path.value_or(BrowsePath + choice->name + choice->ext);
+    PointFiles::PointFile file;
+    const PointFiles::ReadStatus status =
+        path ? PointFiles::ReadPointFile(*path, kind_, file) : PointFiles::ReadStatus::NotFound;
+    if (status != PointFiles::ReadStatus::Ok) {
+        Prompts::MsgBox(PointFiles::ReadStatusText(status, shown), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        FillFileGrid();
         return;
     }
     DataPath() = BrowsePath;

@@ -19,8 +19,8 @@ namespace {
 
 QString Blank() { return QStringLiteral(" "); }
 
-// The run-file path of a name that came from a listing or a template.
-QString RunPath(const QString& folder, const QString& name) { return folder + name + modMain::kRunFileExt; }
+// The extension of a run file as spelt on disk (".rd2", ".RD2").
+QString ExtensionOf(const QString& path) { return path.right(modMain::kRunFileExt.size()); }
 
 // Any entry of that name: a folder or a dangling link is in the way as much
 // as a file.
@@ -51,10 +51,12 @@ bool SameBytes(const QString& a, const QString& b) {
 // success, otherwise why not.
 std::optional<FailedRun> RenameRunFile(const QString& folder, const QString& from,
                                        const QString& to) {
-    const QString source = RunPath(folder, from);
-    const QString target = RunPath(folder, to);
+    // The run keeps its extension as spelt; no other spelling of the new
+    // name may stand beside it.
+    const QString source = modMain::RunFilePath(folder, from);
+    const QString target = folder + to + ExtensionOf(source);
     if (!modMain::FileExists(source)) return FailedRun{from, RunFailure::FileMissing, {}};
-    if (Taken(target)) return FailedRun{from, RunFailure::NameTaken, to};
+    if (modMain::RunNameTaken(folder, to)) return FailedRun{from, RunFailure::NameTaken, to};
     QFile f(source);
     if (!f.rename(target)) return FailedRun{from, RunFailure::RenameFailed, f.errorString()};
     return std::nullopt;
@@ -78,20 +80,6 @@ void SetUpRunGrid(GridModel& grid, const std::vector<double>& widths) {
     grid.SetColHidden(kFileCol, true);
 }
 
-QStringList ListRunFiles(const QString& folder) {
-    QStringList names;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return names;
-    const QDir dir(folder);
-    const QStringList files =
-        dir.entryList(QStringList{QStringLiteral("*") + modMain::kRunFileExt},
-                      QDir::Files | QDir::CaseSensitive | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& f : files) {
-        if (f.startsWith(QLatin1Char('.'))) continue;  // hidden
-        names << f.chopped(modMain::kRunFileExt.size());
-    }
-    return names;
-}
-
 void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* h) {
     grid.SetText(1, row, Blank() + fileName);
     grid.SetText(kFileCol, row, fileName);
@@ -111,15 +99,16 @@ void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader*
     grid.SetText(9, row, Blank() + RecordText::Shown(h->Notes));
 }
 
-void FillRunList(GridModel& grid, const QString& folder) {
+QString FillRunList(GridModel& grid, const QString& folder) {
     grid.SetMaxRows(0);
-    const QStringList names = ListRunFiles(folder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return QString();
+    const std::vector<FilePaths::ListedFile> runs = modMain::ListRunFiles(folder);
     // The lists count rows in 16 bits.
-    const int count = static_cast<int>(std::min<qsizetype>(names.size(), 32767));
+    const int count = static_cast<int>(std::min<std::size_t>(runs.size(), 32767));
     grid.SetMaxRows(count);
-    for (int row = 1; row <= count; ++row) grid.SetText(kFileCol, row, names[row - 1]);
+    for (int row = 1; row <= count; ++row) grid.SetText(kFileCol, row, runs[row - 1].stem);
     for (int row = 1; row <= count; ++row) {
-        const QString name = names[row - 1];
+        const QString name = runs[row - 1].stem;
         // A failed read leaves CurRun as it was: the row must not take the
         // previous run's figures.
         if (modMain::ReadRunFile(modMain::CurRun, folder, name, false))
@@ -127,6 +116,7 @@ void FillRunList(GridModel& grid, const QString& folder) {
         else
             FillRow(grid, row, name, nullptr);
     }
+    return modMain::RunsListedOnceText(folder, runs);
 }
 
 QString FileNameOf(const GridModel& grid, int row) { return grid.Text(kFileCol, row); }
@@ -360,13 +350,15 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
     grid.SetRedraw(false);
     for (int row : rows) {
         const QString name = FileNameOf(grid, row);
-        const QString dest = RunPath(target, name);
-        if (modMain::FileExists(dest)) {
+        // A run of the name in the group, whatever the case of its
+        // extension, is never joined by another spelling of it.
+        if (modMain::FileExists(modMain::RunFilePath(target, name))) {
             res.clashes << grid.Text(1, row);
             grid.SelectRow(row, false);
             continue;
         }
-        switch (MoveFile(RunPath(tempFolder, name), dest)) {
+        const QString source = modMain::RunFilePath(tempFolder, name);
+        switch (MoveFile(source, target + QFileInfo(source).fileName())) {
         case MoveResult::Moved:
             ++res.done;
             break;

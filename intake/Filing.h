@@ -4,8 +4,9 @@
 // and move of run files. Plain functions over a GridModel and folders; the
 // windows only call them and show what they return.
 //
-// Every row of a run list keeps the run's real file name (without ".rd2")
-// in a hidden column, so Delete, Rename and Move act on that file, never on
+// Every row of a run list keeps the run's name (its file name less the
+// extension, which may be spelt in any letter case) in a hidden column, so
+// Delete, Rename and Move act on that run's file as found on disk, never on
 // a name rebuilt from a cell text that may be cut or trimmed.
 
 #include "platform/FilePaths.h"
@@ -34,19 +35,16 @@ inline constexpr std::uint32_t kBandBlue = Palette::kLightBlue;
 // units), and the hidden file-name column.
 void SetUpRunGrid(GridModel& grid, const std::vector<double>& widths);
 
-// Names (without ".rd2") of the run files of a folder, sorted by name. The
-// extension matches exactly as the program writes it; hidden files and
-// folders are not listed.
-QStringList ListRunFiles(const QString& folder);
-
 // Fills one row: the Name cell is a blank and the file name; the other
 // cells come from the header, or stay blank when there is none.
 void FillRow(GridModel& grid, int row, const QString& fileName, const RunHeader* header);
 
-// The grid holds one row per run file of the folder, in listing order, each
-// header read into modMain::CurRun (header only). A run whose header cannot
-// be read keeps its name and blank cells.
-void FillRunList(GridModel& grid, const QString& folder);
+// The grid holds one row per run of the folder (modMain::ListRunFiles), in
+// listing order, each header read into modMain::CurRun (header only). A run
+// whose header cannot be read keeps its name and blank cells. Returns what
+// the user is to be told about runs with more than one file
+// (modMain::RunsListedOnceText), empty when there is nothing to tell.
+QString FillRunList(GridModel& grid, const QString& folder);
 
 // The run file name a row stands for.
 QString FileNameOf(const GridModel& grid, int row);

@@ -6,7 +6,6 @@
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,25 +32,6 @@ QString Plural(int n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-// Any entry of the name counts as taken: a folder or a broken link of
-// that name would make the write fail or go elsewhere.
-bool NameTaken(const QString& path) {
-    const QFileInfo fi(path);
-    return modMain::FileExists(path) || fi.exists() || fi.isSymLink();
-}
-// A counter file copied from elsewhere may carry its extension in another
-// case ("DUMP.ZKD"): the file is opened by the name found on disk.
-QString FindWithAnyCaseExtension(const QString& path) {
-    const QFileInfo fi(path);
-    const QString base = fi.completeBaseName();
-    const QString ext = fi.suffix();
-    const QStringList entries = fi.dir().entryList(QDir::Files, QDir::Name);
-    for (const QString& e : entries)
-        if (e.size() == base.size() + 1 + ext.size() && e.startsWith(base + QLatin1Char('.')) &&
-            e.endsWith(ext, Qt::CaseInsensitive))
-            return fi.dir().filePath(e);
-    return path;
-}
 }  // namespace
 
 bool Adjustments::Any() const {
@@ -60,30 +40,38 @@ bool Adjustments::Any() const {
 }
 
 QString Adjustments::Describe() const {
+    // Every line agrees with its count: "1 second ... it", "2 seconds ... them".
+    auto pick = [](qsizetype n, const char* one, const char* many) {
+        return QLatin1String(n == 1 ? one : many);
+    };
     QStringList lines;
     if (pulsesOutOfRange)
         lines << QStringLiteral("%1 had a pulse count outside 0 to 255; the nearest of 0 and 255 was stored.")
                      .arg(Plural(pulsesOutOfRange, "second", "seconds"));
     if (negativeEvents)
-        lines << QStringLiteral("%1 had a negative event code; no event was stored for them.")
-                     .arg(Plural(negativeEvents, "second", "seconds"));
-    if (!tooLong.isEmpty())
-        lines << QStringLiteral("Runs longer than %1 seconds were cut to their first %1 seconds: %2.")
+        lines << QStringLiteral("%1 had a negative event code; no event was stored for %2.")
+                     .arg(Plural(negativeEvents, "second", "seconds"), pick(negativeEvents, "it", "them"));
+    if (const qsizetype n = tooLong.size())
+        lines << QStringLiteral("%1 longer than %2 seconds and %3 cut to %4 first %2 seconds: %5.")
+                     .arg(Plural(int(n), "run was", "runs were"))
                      .arg(ZkdFile::kMaxPoints)
-                     .arg(Names(tooLong));
-    if (!badDates.isEmpty())
-        lines << QStringLiteral("Runs without a valid date (MMDDYY) were given no date: %1.").arg(Names(badDates));
-    if (!badTimes.isEmpty())
-        lines << QStringLiteral("Runs without a valid start time (HHMM) were given no time: %1.")
-                     .arg(Names(badTimes));
-    if (!badCal.isEmpty())
-        lines << QStringLiteral("Runs with a negative calibration constant were given 0: %1.").arg(Names(badCal));
-    if (!badNumbers.isEmpty())
-        lines << QStringLiteral("Runs whose study or run number is not a whole number were numbered by "
+                     .arg(pick(n, "was", "were"), pick(n, "its", "their"), Names(tooLong));
+    if (const qsizetype n = badDates.size())
+        lines << QStringLiteral("%1 no valid date (MMDDYY) and %2 given no date: %3.")
+                     .arg(Plural(int(n), "run had", "runs had"), pick(n, "was", "were"), Names(badDates));
+    if (const qsizetype n = badTimes.size())
+        lines << QStringLiteral("%1 no valid start time (HHMM) and %2 given no time: %3.")
+                     .arg(Plural(int(n), "run had", "runs had"), pick(n, "was", "were"), Names(badTimes));
+    if (const qsizetype n = badCal.size())
+        lines << QStringLiteral("%1 a negative calibration constant and %2 given 0: %3.")
+                     .arg(Plural(int(n), "run had", "runs had"), pick(n, "was", "were"), Names(badCal));
+    if (const qsizetype n = badNumbers.size())
+        lines << QStringLiteral("%1 a study or run number that is not a whole number; %2 numbered by "
                                 "the number it begins with, rounded to the nearest whole number (a half "
                                 "to the even one) and held within -32768 to 32767; 0 when it begins "
-                                "with no number: %1.")
-                     .arg(Names(badNumbers));
+                                "with no number: %3.")
+                     .arg(Plural(int(n), "run has", "runs have"), pick(n, "it was", "they were"),
+                          Names(badNumbers));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -119,7 +107,10 @@ bool MakeUniqueRunName(QString& name) {
     for (;;) {
         if (candidate.isEmpty() || candidate.size() > modMain::kRunNameCapacity) return false;
         if (!FilePaths::CheckName(candidate).ok()) return false;
-        if (!NameTaken(modMain::TempRunsPath + candidate + modMain::kRunFileExt)) break;
+        // Any entry of the name counts as taken, whatever the case of its
+        // extension: a folder or a broken link would make the write fail or
+        // go elsewhere, and "x.RD2" copied from elsewhere is run "x".
+        if (!modMain::RunNameTaken(modMain::TempRunsPath, candidate)) break;
         const QChar last = candidate.back();
         const int value = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
         candidate.chop(1);
@@ -211,10 +202,17 @@ Result ExtractZKDRunsSilently() {
     auto path = FilePaths::BuildPath(modMain::FieldDataPath, modMain::ZKDFileName, ext);
     if (!path) return fail(ExtractStatus::BadName, shownPath);
     if (modMain::TempRunsPath.isEmpty()) return fail(ExtractStatus::NoTempFolder, *path);
-    if (modMain::ZKDFileExt.isEmpty() && !QFileInfo(*path).isFile())
-        *path = FindWithAnyCaseExtension(*path);
+    // A counter file copied from elsewhere may carry its extension in
+    // another case ("DUMP.ZKD"): the file is opened by the name found on disk.
+    if (modMain::ZKDFileExt.isEmpty())
+        *path = FilePaths::WithExtensionOnDisk(modMain::FieldDataPath + modMain::ZKDFileName, ext);
     QFile file(*path);
-    if (!QFileInfo(*path).isFile()) return fail(ExtractStatus::NotFound, *path);
+    const QFileInfo info(*path);
+    if (!info.isFile()) {
+        // A link to nothing, or a loop of links, is there but leads nowhere.
+        if (info.isSymLink()) return fail(ExtractStatus::BrokenLink, *path);
+        return fail(ExtractStatus::NotFound, *path);
+    }
     if (file.size() > kLargestCounterFile) return fail(ExtractStatus::TooLarge, *path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(ExtractStatus::Unreadable, *path, file.errorString());
@@ -264,6 +262,11 @@ QString ResultText(const Result& res) {
             .arg(path);
     case ExtractStatus::NotFound:
         return QStringLiteral("The counter data file \"%1\" was not found. No runs were extracted.").arg(path);
+    case ExtractStatus::BrokenLink:
+        return QStringLiteral("The counter data file \"%1\" is a link that leads to no file (its "
+                              "target is missing, or the link leads back to itself). No runs were "
+                              "extracted.")
+            .arg(path);
     case ExtractStatus::TooLarge:
         return QStringLiteral("The file \"%1\" is too large to be a counter data file. No runs were extracted.")
             .arg(path);

@@ -40,6 +40,7 @@ enum class ExtractStatus {
     BadName,       // the file's name is no valid file name
     NoTempFolder,  // no temporary runs folder is set
     NotFound,      // no such file
+    BrokenLink,    // a link whose target is missing, or a loop of links
     TooLarge,      // too large to be a counter data file
     Unreadable,    // the file could not be read (detail: the system's reason)
     NoFreeName,    // no free name for a run (detail: the run's name); extraction stopped
@@ -71,8 +72,8 @@ std::int16_t PulseWord(const ZkdFile::ZKDPoint& point, Adjustments& adj);
 // its full width; every character a file name may not hold becomes '_'.
 QString ZKDRunName(const ZkdFile::ZKDRecord& rec);
 
-// While a run file of the name (or any other entry of that name) exists in
-// the temporary runs folder, replaces the name's last character by one more
+// While a run file of the name (the extension in any case, or any other
+// entry of that name) exists in the temporary runs folder, replaces the name's last character by one more
 // than its value (a non-digit counts as 0): -1 -> -2 ... -9 -> -10 -> -11,
 // -19 -> -110. False (name unchanged) when no free name of at most 80
 // characters is found.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -84,6 +85,14 @@ std::vector<std::string> Tokenize(std::string_view text) {
     std::string_view t;
     while (lex.Next(t)) out.emplace_back(t);
     return out;
+}
+
+bool IsEndToken(std::string_view token) {
+    if (token.size() < kEndToken.size() || token.substr(0, kEndToken.size()) != kEndToken)
+        return false;
+    for (char c : token.substr(kEndToken.size()))
+        if (c != ' ' && c != kCtrlZ) return false;
+    return true;
 }
 
 // ---- values ----------------------------------------------------------------
@@ -216,16 +225,18 @@ ReadResult Reader::ReadRecord(ZKDRecord& rec, bool keepPoints) {
     do {
         if (!lex_.Next(t)) return stop(false);
     } while (t.empty());
-    if (t == kEndToken) {
+    if (IsEndToken(t)) {
         done_ = true;
         last_ = ReadResult::End;
         return last_;
     }
     rec.Marker = Decode(t);
 
+    // A text that ends right after a Marker holds nothing of a run (a
+    // stray last token, twenty-one colons): no run was cut.
     std::string_view f[6];
-    for (auto& field : f)
-        if (!lex_.Next(field)) return stop(true);
+    for (std::size_t i = 0; i < std::size(f); ++i)
+        if (!lex_.Next(f[i])) return stop(i > 0);
     rec.StudyNumber = FixedWidth(f[0], kStudyNumberWidth);
     rec.RunNumber = FixedWidth(f[1], kRunNumberWidth);
     rec.SiteCode = FixedWidth(f[2], kSiteCodeWidth);

@@ -19,9 +19,12 @@
 // Record: Marker, StudyNumber, RunNumber, SiteCode, RunTime, RunDate,
 // CalConstant, then one point per token of 7 or more characters, ended by the
 // first shorter token (the closing token, not used). Twenty colons standing
-// where a Marker is due end the records; nothing after them is read. Empty
-// tokens where a Marker is due are passed over (a blank line between
-// records, or the line end after a record that ends with a comma).
+// where a Marker is due end the records, also when blanks or a Ctrl-Z follow
+// them in the same token (the counter may send blanks before its last line
+// end, and a file kept on a DOS machine may end in Ctrl-Z); nothing after
+// them is read. Twenty-one colons are no end mark but a Marker. Empty tokens
+// where a Marker is due are passed over (a blank line between records, or
+// the line end after a record that ends with a comma).
 
 #include <QString>
 
@@ -33,6 +36,12 @@ namespace ZkdFile {
 
 // Twenty colons: the token that ends a file's records.
 inline constexpr std::string_view kEndToken = "::::::::::::::::::::";
+// The byte DOS programs put at the end of a text file.
+inline constexpr char kCtrlZ = '\x1A';
+
+// Whether a token standing where a Marker is due is the end mark: exactly
+// twenty colons, followed by nothing but blanks and Ctrl-Z bytes.
+bool IsEndToken(std::string_view token);
 
 // A record holds at most this many points (the counter's own limit; run
 // files hold at most 32767 seconds).
@@ -129,8 +138,9 @@ public:
     // has been returned, every further call returns the same.
     ReadResult ReadRecord(ZKDRecord& rec, bool keepPoints = true);
 
-    // True when the last EndOfText cut a record short (some of its tokens
-    // had been read).
+    // True when the last EndOfText cut a record short: the text ended after
+    // at least one token following a Marker. A text that ends where a Marker
+    // or the first header token is due cut no run.
     bool CutInsideRecord() const { return cutInside_; }
 
 private:

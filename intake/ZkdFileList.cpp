@@ -2,9 +2,9 @@
 
 #include "intake/ModUpload.h"
 #include "intake/ZkdFile.h"
+#include "platform/FilePaths.h"
 #include "platform/Grid.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,15 +39,7 @@ void WriteStudyRow(GridModel& studies, int study, const ZkdFile::ZKDRecord& rec)
 }  // namespace
 
 QStringList ListCounterFiles(const QString& folder) {
-    QStringList out;
-    if (folder.isEmpty()) return out;  // never the process's own folder
-    const QDir dir(folder);
-    const QStringList all = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& f : all)
-        if (f.size() > 4 && !f.startsWith(QLatin1Char('.')) &&
-            f.endsWith(QStringLiteral(".zkd"), Qt::CaseInsensitive))
-            out << f;
-    return out;
+    return FilePaths::FilesWithExtension(folder, QStringLiteral(".zkd"));
 }
 
 FileSummary CountStudies(const QString& path) {

@@ -2,7 +2,9 @@
 
 #include "intake/frmDeleteTempRuns.h"
 
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
+#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/Twips.h"
 #include "workspace/ListTexts.h"
@@ -38,28 +40,17 @@ void SetUpGrid(GridModel& grid) {
     grid.SetColHidden(kColFile, true);
 }
 
-QStringList ListRunFiles(const QString& folder) {
-    QStringList out;
-    if (folder.isEmpty()) return out;  // never the process's own folder
-    const QDir dir(folder);
-    const QStringList all = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& f : all)
-        if (f.size() > 4 && !f.startsWith(QLatin1Char('.')) && f.endsWith(modMain::kRunFileExt))
-            out << f;
-    return out;
-}
-
-int FillTempRunList(GridModel& grid, const QString& folder) {
+int FillTempRunList(GridModel& grid, const QString& folder, QString* listedOnce) {
     grid.SetRedraw(false);
     grid.SetMaxRows(0);
-    const QStringList files = ListRunFiles(folder);
-    grid.SetMaxRows(static_cast<int>(files.size()));
+    const std::vector<FilePaths::ListedFile> runs = modMain::ListRunFiles(folder);
+    grid.SetMaxRows(static_cast<int>(runs.size()));
     int row = 0;
-    for (const QString& f : files) {
+    for (const FilePaths::ListedFile& run : runs) {
         ++row;
-        const QString name = f.left(f.size() - 4);
+        const QString& name = run.stem;
         grid.SetText(1, row, kBlank + name);
-        grid.SetText(kColFile, row, f);
+        grid.SetText(kColFile, row, run.fileName);
         // A header that cannot be read leaves the row's cells blank, never
         // the figures of the run listed before it.
         if (!modMain::ReadRunFile(modMain::CurRun, folder, name, false)) continue;
@@ -71,6 +62,7 @@ int FillTempRunList(GridModel& grid, const QString& folder) {
     }
     modMain::SortGrid(grid, 2, 1, 3);
     grid.SetRedraw(true);
+    if (listedOnce) *listedOnce = modMain::RunsListedOnceText(folder, runs);
     return grid.MaxRows();
 }
 
@@ -103,14 +95,15 @@ void DeletePending(const QString& folder, const QStringList& pending) {
     if (folder.isEmpty()) return;
     for (const QString& name : pending) {
         // Names come from the folder's own listing of run files.
-        if (name.size() <= 4 || name.contains(QLatin1Char('/')) ||
-            !name.endsWith(modMain::kRunFileExt))
+        if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
+            !FilePaths::HasExtension(name, modMain::kRunFileExt))
             continue;
         const QString path = folder + name;
         const QFileInfo fi(path);
         if (!fi.isFile() && !fi.isSymLink()) continue;
         QFile::remove(path);  // a failure is passed over
     }
+    FilePaths::RemoveLeftoverTemporaries(folder);
 }
 
 }  // namespace DeleteTempRuns
@@ -149,7 +142,10 @@ void frmDeleteTempRuns::Form_Load() {
 }
 
 void frmDeleteTempRuns::FillTempRunList() {
-    ShowRunCount(DeleteTempRuns::FillTempRunList(Grid(), Folder));
+    QString listedOnce;
+    ShowRunCount(DeleteTempRuns::FillTempRunList(Grid(), Folder, &listedOnce));
+    if (!listedOnce.isEmpty())
+        Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
 }
 
 void frmDeleteTempRuns::ShowRunCount(int count) {

@@ -2,7 +2,8 @@
 // The temporary-run clean-up "Select Temp Runs To Delete": the run files of
 // the temporary runs folder with their headers. Delete Selected Runs only
 // takes the selected rows off the list; Ok deletes those runs and the runs
-// of rows still selected; Cancel or any other close deletes nothing.
+// of rows still selected, and the temporary files that saves killed in the
+// middle left in the folder; Cancel or any other close deletes nothing.
 //
 // Opened with WindowRegistry::ShowModal<frmDeleteTempRuns>() by the main
 // window's Utilities menu. The work is done by the plain functions of
@@ -30,14 +31,14 @@ QString RunCountCaption(int count, const QString& folder);
 // 20, 6, 6, 6, 6) and the hidden file column.
 void SetUpGrid(GridModel& grid);
 
-// The ordinary, not hidden ".rd2" files of the folder, sorted by name.
-QStringList ListRunFiles(const QString& folder);
-
-// One row per run file with its header's date, time, length and duration
-// (each header read into CurRun); a run whose header cannot be read keeps
-// its name and blank cells. Sorted by Date, Name, Time. Returns the number
-// of rows.
-int FillTempRunList(GridModel& grid, const QString& folder);
+// One row per run of the folder (modMain::ListRunFiles: the extension in
+// any case, each run once, the hidden column holding the file that opens)
+// with its header's date, time, length and duration (each header read into
+// CurRun); a run whose header cannot be read keeps its name and blank
+// cells. Sorted by Date, Name, Time. Returns the number of rows; listedOnce,
+// when given, receives what the user is to be told about runs with more
+// than one file (modMain::RunsListedOnceText).
+int FillTempRunList(GridModel& grid, const QString& folder, QString* listedOnce = nullptr);
 
 // Header click: column 1 sorts by Name, Date, Time; 2 by Date, Time, Name;
 // 3 by Time, Name, Date; other columns do nothing.
@@ -47,8 +48,9 @@ void SortOnHeader(GridModel& grid, int col);
 // pending, top to bottom. False (nothing changed) when no row is selected.
 bool TakeSelectedRows(GridModel& grid, QStringList& pending);
 
-// Deletes folder + each pending name (".rd2" files of the folder only);
-// every failure is passed over.
+// Deletes folder + each pending name (run files of the folder only, the
+// extension in any case), then the folder's leftover temporaries of killed
+// saves (FilePaths::RemoveLeftoverTemporaries); every failure is passed over.
 void DeletePending(const QString& folder, const QStringList& pending);
 
 }  // namespace DeleteTempRuns

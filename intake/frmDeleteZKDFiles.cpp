@@ -3,6 +3,7 @@
 #include "intake/frmDeleteZKDFiles.h"
 
 #include "intake/ZkdFileList.h"
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
@@ -53,6 +54,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
         if (!fi.isFile() && !fi.isSymLink()) continue;
         QFile::remove(path);  // a failure is passed over
     }
+    FilePaths::RemoveLeftoverTemporaries(folder);
 }
 
 }  // namespace DeleteZKDFiles
@@ -108,6 +110,8 @@ void frmDeleteZKDFiles::FillFileList() {
 
 void frmDeleteZKDFiles::FillStudyInfo(int row) {
     ZkdFileList::ShowStudiesOfRow(Files(), Studies(), BrowsePath, row);
+    // A wider site code than any shown before: the window makes room.
+    if (vaStudyInfo->FullWidth() > vaStudyInfo->width()) ArrangeControls();
 }
 
 void frmDeleteZKDFiles::ShowFileCount(int count) {
@@ -151,40 +155,49 @@ void frmDeleteZKDFiles::ArrangeControls() {
     const int screen = modMain::ScreenWidthPixels;
     // Twips. The window height of the layout rules counts the title bar
     // (400): the client area is the designed 8760 x 5664, or 8556 - 400
-    // high in the larger bands. The width stays as designed.
-    const int width = 8760;
+    // high in the larger bands. The width stays as designed unless the
+    // grids need more to show every column whole (the designed width was
+    // drawn for another grid and font).
+    const int designedWidth = 8760;
     const int clientHeight = (screen >= 800 && screen <= 1023) ? 5664 : 8556 - 400;
     const int windowHeight = clientHeight + 400;
     const int buttonWidth = 1215, buttonHeight = 375;
-    const int borderLeft = 120, borderTop = 60, borderWidth = width - 240;
+    const int borderLeft = 120, borderTop = 60;
     const int borderHeight = windowHeight - 1100;
     const int filesTop = 300, filesHeight = borderHeight - 360;
-    const int filesWidth = borderWidth / 2 - 120;
     const int gridTop = 240, gridHeight = filesHeight - 640;
-    const int detailsLeft = 120 + filesWidth + 120;
-    const int detailsWidth = borderWidth - detailsLeft - 120;
     const int helpTop = windowHeight - 900;
     const int okTop = helpTop - 120;
 
-    resize(px(width), px(clientHeight));
-    frBorder->setGeometry(px(borderLeft), px(borderTop), px(borderWidth), px(borderHeight));
-    frZKDFiles->setGeometry(px(120), px(filesTop), px(filesWidth), px(filesHeight));
+    // Widths in pixels from here: each frame as designed, or wider when its
+    // grid needs it.
+    const int designedFrame = px((designedWidth - 240) / 2 - 120);
+    const int filesWidth = std::max(designedFrame, vaSelZKDFile->FullWidth() + px(240));
+    const int detailsWidth = std::max(px(designedWidth - 240) - px(120) - designedFrame - px(240),
+                                      vaStudyInfo->FullWidth() + px(240));
+    const int detailsLeft = px(120) + filesWidth + px(120);
+    const int borderWidth = detailsLeft + detailsWidth + px(120);
+    const int width = std::max(px(designedWidth), px(borderLeft) + borderWidth + px(120));
+
+    resize(width, px(clientHeight));
+    frBorder->setGeometry(px(borderLeft), px(borderTop), borderWidth, px(borderHeight));
+    frZKDFiles->setGeometry(px(120), px(filesTop), filesWidth, px(filesHeight));
 
     // "Delete Selected File" shows whole, in whatever font: as large as its
     // text needs, inside its frame, with the grid above it giving way.
     const QSize need = btnDeleteSelected->sizeHint();
     const int inner = frZKDFiles->height() - 4;  // above the frame's bottom line
-    const int deleteWidth = std::min(std::max(px(2400), need.width()), px(filesWidth) - 2 * px(120));
+    const int deleteWidth = std::min(std::max(px(2400), need.width()), filesWidth - 2 * px(120));
     const int deleteHeight = std::max(px(300), need.height());
     int deleteTop = px(gridTop + gridHeight + 50);
     if (deleteTop + deleteHeight > inner) deleteTop = inner - deleteHeight;
     const int gridPx = std::min(px(gridHeight), deleteTop - px(gridTop) - px(50));
-    vaSelZKDFile->setGeometry(px(120), px(gridTop), px(filesWidth - 240), gridPx);
+    vaSelZKDFile->setGeometry(px(120), px(gridTop), filesWidth - px(240), gridPx);
     btnDeleteSelected->setGeometry(px(120), deleteTop, deleteWidth, deleteHeight);
 
-    FrFileDetails->setGeometry(px(detailsLeft), px(filesTop), px(detailsWidth), px(filesHeight));
-    vaStudyInfo->setGeometry(px(120), px(gridTop), px(detailsWidth - 240), px(filesHeight - 360));
-    cmdHelp->setGeometry(px(borderLeft + borderWidth - buttonWidth), px(helpTop), px(buttonWidth),
+    FrFileDetails->setGeometry(detailsLeft, px(filesTop), detailsWidth, px(filesHeight));
+    vaStudyInfo->setGeometry(px(120), px(gridTop), detailsWidth - px(240), px(filesHeight - 360));
+    cmdHelp->setGeometry(px(borderLeft) + borderWidth - px(buttonWidth), px(helpTop), px(buttonWidth),
                          px(buttonHeight));
     BtnOk->setGeometry(px(borderLeft), px(okTop), px(buttonWidth), px(buttonHeight));
     BtnCancel->setGeometry(px(borderLeft + 1320), px(okTop), px(buttonWidth), px(buttonHeight));

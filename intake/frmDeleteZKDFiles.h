@@ -2,7 +2,8 @@
 // The counter-file clean-up "Select ZKD Data Files To Delete": the counter
 // data files of the field data folder with their studies. Marking a file
 // (Delete Selected File, or a double click in the file grid) only takes it
-// off the list; Ok deletes the marked files, Cancel or any other close
+// off the list; Ok deletes the marked files and the temporary files that
+// saves killed in the middle left in the folder; Cancel or any other close
 // deletes nothing.
 //
 // Opened with WindowRegistry::ShowModal<frmDeleteZKDFiles>() by the main
@@ -36,8 +37,10 @@ bool MarkActiveRow(GridModel& files, QStringList& pending);
 // by 2, 3, 1; any other column does nothing.
 void SortOnHeader(GridModel& files, int col);
 
-// Deletes folder + each pending name, in order. Only ordinary files (or
-// links) of the folder itself are touched; every failure is passed over.
+// Deletes folder + each pending name, in order, then the folder's leftover
+// temporaries of killed saves (FilePaths::RemoveLeftoverTemporaries). Only
+// ordinary files (or links) of the folder itself are touched; every failure
+// is passed over.
 void DeletePending(const QString& folder, const QStringList& pending);
 
 }  // namespace DeleteZKDFiles

@@ -7,6 +7,7 @@
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
+#include "platform/RecordText.h"
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
@@ -59,6 +60,10 @@ frmUploadData::frmUploadData(QWidget* parent) : QDialog(parent) {
     txtTemplateRunNumber = new QLineEdit(frTemplate);
     txtTemplateRunNumber->setAlignment(Qt::AlignCenter);
     BtnEditTemplate = new QPushButton(QStringLiteral("Edit"), frTemplate);
+    // The template makes run names, which the run files and the studies
+    // store: what they cannot hold is refused as it is typed.
+    RecordText::RefuseUnstorable(txtTemplateBaseName);
+    RecordText::RefuseUnstorable(txtTemplateDir);
 
     frRunList = new QGroupBox(QStringLiteral("2) List of Runs in Uploaded Data"), this);
     vaSelRuns = new GridView(frRunList);
@@ -70,6 +75,7 @@ frmUploadData::frmUploadData(QWidget* parent) : QDialog(parent) {
     treSDFPath = new FolderTree(frStudyGroups);
     frCurrentStudyGroup = new QGroupBox(QStringLiteral("Current Study Group"), frStudyGroups);
     TxtStudyGroup = new QLineEdit(frCurrentStudyGroup);
+    RecordText::RefuseUnstorable(TxtStudyGroup);  // the settings keep the study's group
     btnStudyGroupDetails = new QPushButton(QStringLiteral("Details"), frStudyGroups);
     btnStudyGroupDetails->setFont(arial);
 
@@ -150,10 +156,11 @@ void frmUploadData::Form_Unload() {
 void frmUploadData::FillRunList() {
     GridModel& g = Runs();
     g.SetRedraw(false);
-    Filing::FillRunList(g, modMain::TempRunsPath);
+    const QString listedOnce = Filing::FillRunList(g, modMain::TempRunsPath);
     g.Sort(1, 2, 3);
     Filing::BandRows(g);
     g.SetRedraw(true);
+    if (!listedOnce.isEmpty()) Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
 }
 
 void frmUploadData::ShowRenameState() {

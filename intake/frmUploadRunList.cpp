@@ -3,6 +3,7 @@
 #include "intake/Filing.h"
 #include "intake/frmUploadData.h"
 #include "platform/Grid.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
@@ -46,11 +47,9 @@ void frmUploadRunList::Form_Load() {
 void frmUploadRunList::FillRunList() {
     GridModel& g = Runs();
     g.SetRedraw(false);
-    if (Folder.isEmpty())
-        g.SetMaxRows(0);
-    else
-        Filing::FillRunList(g, Folder);
+    const QString listedOnce = Filing::FillRunList(g, Folder);
     g.SetRedraw(true);
+    if (!listedOnce.isEmpty()) Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
 }
 
 void frmUploadRunList::ArrangeControls() {

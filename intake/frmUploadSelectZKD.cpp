@@ -52,14 +52,32 @@ void frmUploadSelectZKD::Form_Load() {
     FormLoaded = false;
     // Until Select is pressed, the window hands over nothing.
     modMain::ZKDFileReady = false;
+    // Laid out first, so the tree scrolls the selected folder into its
+    // final view.
+    ArrangeControls();
     QCoreApplication::processEvents();
     treZKDPath->SetRootFolder(QStringLiteral("/"));
     treZKDPath->SetSelectedFolder(modMain::FieldDataPath);
+    // A folder that is gone is not stood in for by another: nothing is
+    // selected, and the user browses to the files.
+    const bool folderFound = modMain::DirExists(modMain::FieldDataPath);
+    if (!folderFound) treZKDPath->ClearSelectedFolder();
     BrowsePath = modMain::FieldDataPath;
     FormLoaded = true;
     ZkdFileList::SetUpFileGrid(Files(), 20);
     FillFileList();
-    ArrangeControls();
+    if (!folderFound) {
+        // No rows of a folder listed before stand over the missing one.
+        Files().SetMaxRows(0);
+        Studies().SetMaxRows(0);
+        Prompts::MsgBox(modMain::FieldDataPath.isEmpty()
+                            ? QStringLiteral("No field data folder is set. Choose the folder that holds "
+                                             "the counter data files in the folder tree.")
+                            : QStringLiteral("The field data folder \"%1\" no longer exists. Choose the "
+                                             "folder that holds the counter data files in the folder tree.")
+                                  .arg(modMain::FieldDataPath),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    }
 }
 
 void frmUploadSelectZKD::Form_Unload() {

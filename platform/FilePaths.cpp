@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,36 +48,29 @@ NameCheck CheckName(const QString& name, int capacity) {
     return {};
 }
 
-QString NameCheckText(const NameCheck& check, const QString& name) {
-    QString why;
+namespace {
+// Why a name was refused, as "it ..." (empty for None and Empty).
+QString WhyRefused(const NameCheck& check) {
     switch (check.problem) {
     case NameProblem::None:
-        return QString();
-    case NameProblem::Empty:
-        return QStringLiteral("A name is needed.");
-    case NameProblem::DotName:
-        why = QStringLiteral("it names a folder, not a file");
-        break;
-    case NameProblem::LeadingDot:
-        why = QStringLiteral("it may not start with a dot");
-        break;
-    case NameProblem::Separator:
-        why = QStringLiteral("it may not contain / or \\");
-        break;
-    case NameProblem::Control:
-        why = QStringLiteral("it contains a control character");
-        break;
-    case NameProblem::Reserved:
-        why = QStringLiteral("it may not contain any of : * ? \" < > |");
-        break;
+    case NameProblem::Empty: return QString();
+    case NameProblem::DotName: return QStringLiteral("it names a folder, not a file");
+    case NameProblem::LeadingDot: return QStringLiteral("it may not start with a dot");
+    case NameProblem::Separator: return QStringLiteral("it may not contain / or \\");
+    case NameProblem::Control: return QStringLiteral("it contains a control character");
+    case NameProblem::Reserved: return QStringLiteral("it may not contain any of : * ? \" < > |");
     case NameProblem::TooLong:
-        why = QStringLiteral("it is longer than %1 characters").arg(check.capacity);
-        break;
-    case NameProblem::NotCp1252:
-        why = QStringLiteral("it contains characters that cannot be stored");
-        break;
+        return QStringLiteral("it is longer than %1 characters").arg(check.capacity);
+    case NameProblem::NotCp1252: return QStringLiteral("it contains characters that cannot be stored");
     }
-    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, why);
+    return QString();
+}
+}  // namespace
+
+QString NameCheckText(const NameCheck& check, const QString& name) {
+    if (check.problem == NameProblem::None) return QString();
+    if (check.problem == NameProblem::Empty) return QStringLiteral("A name is needed.");
+    return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, WhyRefused(check));
 }
 
 QString SanitizeName(const QString& name, int capacity) {
@@ -136,7 +132,20 @@ QString SubFolderText(const SubFolderResult& result, const QString& root, const 
     switch (result.problem) {
     case SubFolderProblem::None: return QString();
     case SubFolderProblem::Empty: return QStringLiteral("A study group name is needed.");
-    case SubFolderProblem::BadPart: return NameCheckText(result.check, result.part);
+    case SubFolderProblem::BadPart: {
+        // Words about a folder: which part of it is refused, and why.
+        QString why;
+        if (result.part == QLatin1String(".."))
+            why = QStringLiteral("\"..\" would lead out of \"%1\"").arg(root);
+        else if (result.part == QLatin1String("."))
+            why = QStringLiteral("\".\" is no folder name");
+        else if (result.check.problem == NameProblem::Empty)
+            why = QStringLiteral("a folder name in it is empty");
+        else
+            why = QStringLiteral("its folder name \"%1\" %2")
+                      .arg(result.part, WhyRefused(result.check).mid(3));  // "it " left out
+        return QStringLiteral("The folder \"%1\" cannot be used: %2.").arg(relative, why);
+    }
     case SubFolderProblem::Outside:
         return QStringLiteral("The folder \"%1\" is not inside \"%2\".").arg(relative, root);
     }
@@ -164,17 +173,102 @@ QString FolderFieldText(const NameCheck& check, const QString& folder) {
     }
 }
 
+bool HasExtension(const QString& fileName, const QString& ext) {
+    return fileName.size() > ext.size() &&
+           fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// ext in every mix of upper- and lower-case letters, ext itself first; empty
+// when there would be too many to try one by one.
+QStringList CaseVariants(const QString& ext) {
+    QStringList variants{QString()};
+    for (QChar c : ext) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        QStringList next;
+        for (const QString& v : variants) {
+            next << v + c;
+            if (lower != upper) next << v + (c == lower ? upper : lower);
+        }
+        variants = next;
+        if (variants.size() > 64) return {};
+    }
+    return variants;
+}
+
+// Any entry at all, a broken link included.
+bool AnyEntry(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+}  // namespace
+
+QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    QStringList found;
+    if (folder.isEmpty() || !CheckName(stem).ok()) return found;
+    const QString dir = WithSlash(folder);
+    const QStringList variants = CaseVariants(ext);
+    if (!variants.isEmpty()) {
+        for (const QString& v : variants)
+            if (AnyEntry(dir + stem + v)) found << stem + v;
+    } else {
+        const QStringList all = QDir(dir).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& f : all)
+            if (f.size() == stem.size() + ext.size() && f.startsWith(stem) && HasExtension(f, ext))
+                found << f;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool ExistsWithExtension(const QString& folder, const QString& stem, const QString& ext) {
+    return !EntriesWithExtension(folder, stem, ext).isEmpty();
+}
+
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext) {
     const QString exact = pathWithoutExtension + ext;
-    if (QFileInfo::exists(exact)) return exact;
+    if (QFileInfo(exact).isFile()) return exact;
     const QFileInfo base(pathWithoutExtension);
-    const QString stem = base.fileName();
-    const QStringList names = QDir(base.absolutePath()).entryList(QDir::Files, QDir::Name);
-    for (const QString& f : names)
-        if (f.size() == stem.size() + ext.size() && f.startsWith(stem) &&
-            f.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
-            return base.absolutePath() + QLatin1Char('/') + f;
+    const QString folder = base.absolutePath() + QLatin1Char('/');
+    for (const QString& f : EntriesWithExtension(folder, base.fileName(), ext))
+        if (QFileInfo(folder + f).isFile()) return folder + f;
     return exact;
+}
+
+QStringList FilesWithExtension(const QString& folder, const QString& ext) {
+    QStringList out;
+    if (folder.isEmpty()) return out;  // never the process's own folder
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& f : all)
+        if (!f.startsWith(QLatin1Char('.')) && HasExtension(f, ext)) out << f;
+    return out;
+}
+
+std::vector<ListedFile> ListFilesWithExtension(const QString& folder, const QString& ext) {
+    std::vector<ListedFile> out;
+    std::map<QString, std::size_t> byStem;
+    for (const QString& f : FilesWithExtension(folder, ext)) {
+        const QString stem = f.left(f.size() - ext.size());
+        const auto [it, added] = byStem.emplace(stem, out.size());
+        if (added) {
+            out.push_back({stem, f, {}});
+            continue;
+        }
+        // Another spelling of a stem listed already: the exact extension
+        // opens, else the first by name.
+        ListedFile& entry = out[it->second];
+        if (f.endsWith(ext, Qt::CaseSensitive)) {
+            entry.alsoThere << entry.fileName;
+            entry.fileName = f;
+        } else {
+            entry.alsoThere << f;
+        }
+    }
+    for (ListedFile& entry : out) std::sort(entry.alsoThere.begin(), entry.alsoThere.end());
+    return out;
 }
 
 namespace {
@@ -184,90 +278,157 @@ namespace {
 // ours, and tied to the one file they were written for.
 constexpr char kSaveMark[] = ".korvane-save-";
 constexpr int kRandomChars = 8;
+constexpr char kRandomAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // Room left for the mark and the random part within a 255-byte name.
 constexpr qsizetype kMaxStemBytes = 200;
+// The most temporaries a batch keeps open (and locked) at one time.
+constexpr std::size_t kMaxGroup = 256;
 
 QByteArray TempPrefix(const QByteArray& fileName) {
     return '.' + fileName.left(kMaxStemBytes) + kSaveMark;
 }
 
+// ".<something>.korvane-save-" and 8 letters or digits.
+bool IsOurTemporary(const char* name) {
+    const std::size_t n = std::strlen(name);
+    const std::size_t mark = sizeof kSaveMark - 1;
+    if (name[0] != '.' || n < 1 + 1 + mark + kRandomChars) return false;
+    const char* tail = name + n - kRandomChars;
+    if (std::strncmp(tail - mark, kSaveMark, mark) != 0) return false;
+    for (int i = 0; i < kRandomChars; ++i)
+        if (!std::strchr(kRandomAlphabet, tail[i])) return false;
+    return true;
+}
+
 QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-// A temporary file left behind by a save that never finished (the program
-// was killed between writing and replacing) is removed. One still being
-// written holds a lock and is left alone.
-void RemoveStaleTemps(const QByteArray& folder, const QByteArray& prefix) {
-    DIR* dir = ::opendir(folder.constData());
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void SweepFolder(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars) continue;
+        if (!IsOurTemporary(e->d_name)) continue;
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Only a temporary whose lock we get is a leftover; and it is removed
+        // only while its name still leads to the file locked (a save that
+        // ended meanwhile has renamed it away).
+        struct stat locked {}, named {};
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, named))
             ::unlinkat(dfd, e->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
 }
 
-// Creates a new temporary file in folder, locked against RemoveStaleTemps.
+// Creates a new temporary file in folder and locks it. A name whose file
+// was taken for a leftover before the lock was ours (a sweep got there
+// first) is given up for another, so the temporary used was locked while
+// its name stood.
 int CreateTemp(const QByteArray& folder, const QByteArray& prefix, QByteArray* tempPath) {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = prefix;
         for (int i = 0; i < kRandomChars; ++i)
-            name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+            name += kRandomAlphabet[QRandomGenerator::global()->bounded(int(sizeof kRandomAlphabet) - 1)];
         *tempPath = folder + name;
         const int fd = ::open(tempPath->constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::flock(fd, LOCK_EX);
-            return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
         }
-        if (errno != EEXIST) return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+            ::close(fd);  // a sweep holds it and removes it
+            continue;
+        }
+        // (A file system without locks is never swept either.)
+        struct stat mine {}, named {};
+        if (::fstat(fd, &mine) == 0 && ::lstat(tempPath->constData(), &named) == 0 &&
+            SameFile(mine, named))
+            return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
 }
 
+std::size_t GroupSize() {
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return kMaxGroup;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur / 4), 1, kMaxGroup);
+}
+
+WriteResult Failed(int err) { return WriteResult{WriteStatus::SystemError, err, 0, 0}; }
+
 }  // namespace
 
-WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    auto fail = [](int err) { return WriteResult{WriteStatus::SystemError, err, 0, 0}; };
+void RemoveLeftoverTemporaries(const QString& folder) {
+    if (folder.isEmpty()) return;  // never the process's own folder by accident
+    SweepFolder(QFile::encodeName(WithSlash(folder)));
+}
+
+// A file written into its temporary and waiting to be put in place.
+struct SaveBatch::Temp {
+    QString path;
+    QByteArray folder, target, temp;
+    int fd = -1;
+    qint64 size = 0;
+};
+
+SaveBatch::SaveBatch() : groupSize_(GroupSize()) {}
+
+SaveBatch::~SaveBatch() {
+    for (const Temp& t : waiting_) {
+        ::unlink(t.temp.constData());
+        ::close(t.fd);
+    }
+}
+
+bool SaveBatch::Waiting(const QString& path) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [&](const Temp& t) { return t.path == path; });
+}
+
+WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
     if (fileName.isEmpty()) return {WriteStatus::NoFileName, 0, 0, 0};
-    const QByteArray folder = QFile::encodeName(WithSlash(info.path()));
-    const QByteArray target = folder + fileName;
-    const QByteArray prefix = TempPrefix(fileName);
+    if (waiting_.size() >= groupSize_) CommitWaiting();
 
-    RemoveStaleTemps(folder, prefix);
-
-    QByteArray temp;
-    const int fd = CreateTemp(folder, prefix, &temp);
-    if (fd < 0) return fail(errno);
+    Temp t;
+    t.path = path;
+    t.folder = QFile::encodeName(WithSlash(info.path()));
+    t.target = t.folder + fileName;
+    const QString folderName = QFile::decodeName(t.folder);
+    if (!sweptFolders_.contains(folderName)) {
+        SweepFolder(t.folder);
+        sweptFolders_ << folderName;
+    }
+    t.fd = CreateTemp(t.folder, TempPrefix(fileName), &t.temp);
+    if (t.fd < 0) return Failed(errno);
     auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(err);
+        ::unlink(t.temp.constData());
+        ::close(t.fd);
+        return Failed(err);
     };
 
     // The new file keeps the permissions of the one it replaces. A symbolic
     // link is not followed: the link itself is replaced by the new file, so
     // a write never lands outside the folder it was meant for.
     struct stat old {};
-    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
+    if (::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(t.fd, old.st_mode & 07777);
 
-    // Unbuffered writes, each checked; then the data is forced to the disk
-    // and the size on disk compared before anything replaces the old file.
+    // Unbuffered writes, each checked.
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t n = ::write(t.fd, data, static_cast<size_t>(left));
         if (n < 0) {
             if (errno == EINTR) continue;
             return abandon(errno);
@@ -276,25 +437,78 @@ WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         data += n;
         left -= n;
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno);
-    struct stat written {};
-    if (::fstat(fd, &written) != 0) return abandon(errno);
-    if (written.st_size != static_cast<off_t>(bytes.size())) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return {WriteStatus::ShortWrite, 0, static_cast<qint64>(written.st_size), bytes.size()};
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return fail(err);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return fail(err);
-    }
+    t.size = bytes.size();
+    waiting_.push_back(std::move(t));
     return {};
+}
+
+void SaveBatch::CommitWaiting() {
+    std::vector<Temp> group;
+    group.swap(waiting_);
+    auto fail = [&](Temp& t, const WriteResult& why) {
+        ::unlink(t.temp.constData());
+        ::close(t.fd);
+        t.fd = -1;
+        failed_.push_back({t.path, why});
+    };
+
+    // The data of every file is sent to the disk first, then each waited
+    // for: the file system then commits the group's metadata once instead of
+    // once a file. Each size on disk is compared before anything is replaced.
+    for (const Temp& t : group) ::sync_file_range(t.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (Temp& t : group) {
+        if (::fsync(t.fd) != 0 && errno != EINVAL) {
+            fail(t, Failed(errno));
+            continue;
+        }
+        struct stat written {};
+        if (::fstat(t.fd, &written) != 0) {
+            fail(t, Failed(errno));
+            continue;
+        }
+        if (written.st_size != static_cast<off_t>(t.size))
+            fail(t, {WriteStatus::ShortWrite, 0, static_cast<qint64>(written.st_size), t.size});
+    }
+
+    // Each temporary is renamed while it is still locked, so no sweep can
+    // take it for a leftover; then each folder is forced to the disk once, so
+    // that a power cut cannot bring an old file back.
+    QList<QByteArray> folders;
+    for (Temp& t : group) {
+        if (t.fd < 0) continue;
+        if (::rename(t.temp.constData(), t.target.constData()) != 0) {
+            fail(t, Failed(errno));
+            continue;
+        }
+        if (!folders.contains(t.folder)) folders << t.folder;
+    }
+    for (const QByteArray& folder : folders) {
+        const int dfd = ::open(folder.isEmpty() ? "." : folder.constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int err = dfd < 0 ? errno : ::fsync(dfd) != 0 ? errno : 0;
+        if (dfd >= 0) ::close(dfd);
+        if (err == 0 || err == EINVAL) continue;
+        // In place, but not known to be on the disk: told as a failure.
+        for (const Temp& t : group)
+            if (t.fd >= 0 && t.folder == folder) failed_.push_back({t.path, Failed(err)});
+    }
+    for (Temp& t : group)
+        if (t.fd >= 0) ::close(t.fd);
+}
+
+std::vector<SaveBatch::Failure> SaveBatch::Commit() {
+    CommitWaiting();
+    std::vector<Failure> out;
+    out.swap(failed_);
+    return out;
+}
+
+WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    SaveBatch one;
+    const WriteResult written = one.Add(path, bytes);
+    if (!written) return written;
+    const std::vector<SaveBatch::Failure> failed = one.Commit();
+    return failed.empty() ? WriteResult{} : failed.front().result;
 }
 
 QString WriteResultText(const WriteResult& result) {

@@ -4,7 +4,10 @@
 // can never leave its folder. Folders end with '/'.
 
 #include <QString>
+#include <QStringList>
+
 #include <optional>
+#include <vector>
 
 namespace FilePaths {
 
@@ -71,17 +74,59 @@ NameCheck CheckFolderField(const QString& folder, int capacity = 80);
 // passed).
 QString FolderFieldText(const NameCheck& check, const QString& folder);
 
-// pathWithoutExtension + ext as found on disk: the exact name when it
-// exists, else a file whose extension differs only in letter case ("TRIP.PDB"
-// for ".pdb"), else the exact name.
+// ---- extensions in any letter case ------------------------------------------
+// Files copied from a Windows machine may carry their extension in any
+// letter case ("TRIP.RD2", "Trip.Rd2" for ".rd2"). The stem, the name before
+// the extension, is compared exactly; only the extension's letters may
+// differ.
+
+// Whether fileName is a non-empty stem followed by ext in any letter case.
+bool HasExtension(const QString& fileName, const QString& ext);
+
+// The names of every entry of the folder that is stem + ext in any letter
+// case: files, folders and links, broken links too, sorted by name. A name
+// refused by CheckName has none.
+QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext);
+// Whether any such entry exists: a name that may not be written beside it.
+bool ExistsWithExtension(const QString& folder, const QString& stem, const QString& ext);
+
+// pathWithoutExtension + ext as found on disk: the exact name when it is a
+// file, else the first by name of the files whose extension differs only in
+// letter case ("TRIP.PDB" for ".pdb"), else the exact name.
 QString WithExtensionOnDisk(const QString& pathWithoutExtension, const QString& ext);
 
-// Writes `bytes` as the whole of the file at `path`: into a temporary file
-// beside it (".<name>.korvane-save-XXXXXXXX"), every write checked, forced to
-// the disk and its size compared, then renamed over the old file. A failed
-// write leaves the old file whole and no temporary file; temporary files of
-// earlier saves of the same file that never finished are removed. A symbolic
-// link at `path` is replaced by the new file, never written through.
+// The ordinary, not hidden files of a folder (links to files included) whose
+// names end in ext in any letter case, sorted by name. An empty folder text
+// lists nothing.
+QStringList FilesWithExtension(const QString& folder, const QString& ext);
+
+// One name of a folder listing by extension.
+struct ListedFile {
+    QString stem;      // the file name less its extension
+    QString fileName;  // the file that opens for it, as WithExtensionOnDisk finds it
+    // Further files of the same stem whose extension differs only in letter
+    // case: listed once with fileName, never opened.
+    QStringList alsoThere;
+};
+// FilesWithExtension, one entry per stem, in the order of the first file of
+// each stem.
+std::vector<ListedFile> ListFilesWithExtension(const QString& folder, const QString& ext);
+
+// ---- files saved whole -----------------------------------------------------
+// Every file is saved whole or not at all: the bytes go into a temporary file
+// beside it (".<name>.korvane-save-" and 8 letters or digits), every write is
+// checked, the data is forced to the disk and its size compared, and only
+// then is the temporary renamed over the old file and the folder forced to
+// the disk, so that after a failure, a crash or a power cut the file is its
+// whole old or its whole new self. A failed save leaves no temporary behind
+// and says why. A symbolic link at the path is replaced by the new file,
+// never written through.
+//
+// A temporary is locked from the moment its name exists until it has been
+// renamed, so two saves of one file at the same moment (two instances of the
+// program) both succeed, the later one last. A temporary that holds no lock
+// was left by a save that was killed: each save (each batch, once per folder)
+// removes every such temporary of ours in its folder.
 enum class WriteStatus {
     Ok,
     NoFileName,    // the path names a folder, not a file
@@ -98,9 +143,56 @@ struct WriteResult {
     explicit operator bool() const { return ok(); }
 };
 
+// Writes `bytes` as the whole of the file at `path`, as above.
 [[nodiscard]] WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes);
 // Why a write failed, in the system's words (empty for Ok).
 QString WriteResultText(const WriteResult& result);
+
+// Many files saved with the same promise, forced to the disk together
+// instead of one at a time. Add writes a file into its locked temporary;
+// Commit forces every temporary to the disk, renames each over its file,
+// still locked, and forces each folder to the disk once. Files are added in
+// groups of at most a few hundred (each waiting temporary holds a file open):
+// the group is committed when it is full. Until it is committed, an added
+// file is not there: Waiting() tells whether a path is taken by one.
+// Whatever is not committed when the batch ends is dropped, its temporaries
+// removed.
+class SaveBatch {
+public:
+    SaveBatch();
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+    // The result of writing this file's temporary; a failed file is dropped
+    // from the batch (its old self stays) and the others go on.
+    [[nodiscard]] WriteResult Add(const QString& path, const QByteArray& bytes);
+    // Whether a file added for `path` (spelt as it was added) waits to be
+    // committed.
+    bool Waiting(const QString& path) const;
+
+    struct Failure {
+        QString path;  // as it was added
+        WriteResult result;
+    };
+    // Commits every file still waiting. Returns the files, of every group
+    // this batch committed, that could not be put in place (each is its old
+    // self); the others are in place.
+    [[nodiscard]] std::vector<Failure> Commit();
+
+private:
+    struct Temp;
+    void CommitWaiting();
+    std::vector<Temp> waiting_;
+    std::vector<Failure> failed_;
+    QStringList sweptFolders_;
+    std::size_t groupSize_;
+};
+
+// Removes every temporary of ours in `folder` that holds no lock: the
+// leftovers of saves that were killed. Temporaries of saves going on are
+// kept. The clean-up windows call it for the folders they clear.
+void RemoveLeftoverTemporaries(const QString& folder);
 
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).

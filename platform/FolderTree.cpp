@@ -5,6 +5,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -282,8 +283,42 @@ bool FolderTree::SetSelectedFolder(const QString& path) {
     doItemsLayout();
     for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) expand(p);
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-    scrollTo(idx);
+    ShowSelectedWhole();
     return true;
+}
+
+void FolderTree::ShowSelectedWhole() {
+    const QModelIndex idx = currentIndex();
+    if (!idx.isValid()) return;
+    // The column's width and the rows' places as they will be drawn.
+    executeDelayedItemsLayout();
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    scrollTo(idx);
+    // scrollTo moves by whole columns; a deep folder sits far to the right
+    // of its one column, so the name is brought into view itself: its end,
+    // and its start when it is wider than the tree.
+    const QRect item = visualRect(idx);
+    const int nameRight = item.left() + sizeHintForIndex(idx).width();
+    const int room = viewport()->width();
+    int shift = std::max(0, nameRight - room);
+    shift = std::min(shift, item.left());
+    if (shift > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+}
+
+void FolderTree::showEvent(QShowEvent* e) {
+    QTreeView::showEvent(e);
+    ShowSelectedWhole();
+}
+
+void FolderTree::resizeEvent(QResizeEvent* e) {
+    QTreeView::resizeEvent(e);
+    if (isVisible()) ShowSelectedWhole();
+}
+
+void FolderTree::ClearSelectedFolder() {
+    Programmatic guard(programmatic_);
+    selectionModel()->clear();
+    OnCurrentChanged(QModelIndex());
 }
 
 QString FolderTree::SelectedFolder() const { return selected_; }

@@ -61,6 +61,8 @@ public:
     // Opens the tree at path and selects it. Returns false (selection
     // unchanged) when path is not an existing, visible folder under the root.
     bool SetSelectedFolder(const QString& path);
+    // Selects no folder (a change made by the program).
+    void ClearSelectedFolder();
     // The selected folder, or "" when none.
     QString SelectedFolder() const;
 
@@ -68,7 +70,16 @@ public:
     // removed); the selection stays when its folder still exists.
     void Refresh();
 
+    // Scrolls to the selected folder, sideways too, so that its name shows
+    // whole (its start first when it is wider than the tree). Selecting a
+    // folder, showing the tree and resizing it do this.
+    void ShowSelectedWhole();
+
     FolderModel* folderModel() const { return model_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 signals:
     void SelectionChange(const QString& folder, bool byUser);

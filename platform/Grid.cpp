@@ -6,9 +6,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -469,6 +473,17 @@ double GridModel::ColWidth(int col) const {
     return cols_[static_cast<std::size_t>(col - 1)].width;
 }
 
+void GridModel::SetColWidestText(int col, const QString& text) {
+    if (col < 1 || col > MaxCols()) return;
+    cols_[static_cast<std::size_t>(col - 1)].widest = text;
+    emit ColumnLayoutChanged();
+}
+
+QString GridModel::ColWidestText(int col) const {
+    if (col < 1 || col > MaxCols()) return {};
+    return cols_[static_cast<std::size_t>(col - 1)].widest;
+}
+
 void GridModel::SetColHidden(int col, bool hidden) {
     if (col < 1 || col > MaxCols()) return;
     cols_[static_cast<std::size_t>(col - 1)].hidden = hidden;
@@ -508,6 +523,13 @@ void GridModel::SetColKind(int col, CellKind kind, double lo, double hi) {
 CellKind GridModel::ColKind(int col) const {
     if (col < 1 || col > MaxCols()) return CellKind::Text;
     return cols_[static_cast<std::size_t>(col - 1)].kind;
+}
+
+void GridModel::ColRange(int col, double& lo, double& hi) const {
+    lo = hi = 0;
+    if (col < 1 || col > MaxCols()) return;
+    lo = cols_[static_cast<std::size_t>(col - 1)].lo;
+    hi = cols_[static_cast<std::size_t>(col - 1)].hi;
 }
 
 void GridModel::SetHeaderHeight(double units) {
@@ -883,12 +905,14 @@ bool GridModel::Reorder(const std::vector<int>& order) {
 // ---- current and active cell, top row ------------------------------------------
 
 void GridModel::SetActiveCell(int col, int row) {
+    const bool moved = col != activeCol_ || row != activeRow_;
     activeCol_ = col;
     activeRow_ = row;
     if ((mode_ == Mode::Row || mode_ == Mode::Single) && row >= 1 && row <= MaxRows()) {
         ClearSelection();
         SelectRow(row, true);
     }
+    if (moved) emit ActiveCellChanged(col, row);
 }
 
 void GridModel::SetEditMode(bool on) {
@@ -975,7 +999,9 @@ int GridModel::FirstSelectedRow() const {
 // ---- user events ---------------------------------------------------------------
 
 void GridModel::UserClick(int col, int row) {
+    bool moved = false;
     if (row >= 1 && row <= MaxRows()) {
+        moved = row != activeRow_ || std::max(col, 1) != activeCol_;
         activeRow_ = row;
         activeCol_ = std::max(col, 1);
         switch (mode_) {
@@ -990,15 +1016,19 @@ void GridModel::UserClick(int col, int row) {
             break;
         }
     }
+    if (moved) emit ActiveCellChanged(activeCol_, activeRow_);
     emit Click(col, row);
 }
 
 void GridModel::UserDblClick(int col, int row) {
+    bool moved = false;
     if (row >= 1 && row <= MaxRows()) {
+        moved = row != activeRow_ || std::max(col, 1) != activeCol_;
         activeRow_ = row;
         activeCol_ = std::max(col, 1);
         if (mode_ == Mode::Row || mode_ == Mode::Single) SelectRow(row, true);
     }
+    if (moved) emit ActiveCellChanged(activeCol_, activeRow_);
     emit DblClick(col, row);
 }
 
@@ -1041,7 +1071,32 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!index.isValid() || role != Qt::EditRole) return false;
     SetText(index.column() + 1, index.row() + 1, value.toString());
     editMode_ = false;
+    emit CellEdited(index.column() + 1, index.row() + 1);
     return true;
+}
+
+QModelIndexList GridModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                 int hits, Qt::MatchFlags flags) const {
+    const int type = flags.toInt() & Qt::MatchTypeMask;
+    if (role != Qt::DisplayRole || type != Qt::MatchStartsWith || !start.isValid() ||
+        start.model() != this)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString wanted = value.toString();
+    const Qt::CaseSensitivity cs =
+        (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QModelIndexList found;
+    const int rows = MaxRows();
+    const int col = start.column() + 1;
+    for (int k = 0; k < rows && (hits < 0 || found.size() < hits); ++k) {
+        int row = start.row() + k;
+        if (row >= rows) {
+            if (!(flags & Qt::MatchWrap)) break;
+            row -= rows;
+        }
+        if (RecordCodec::LTrimBlanks(Text(col, row + 1)).startsWith(wanted, cs))
+            found << index(row, start.column());
+    }
+    return found;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -1061,8 +1116,84 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 // GridView
 // ============================================================================
 
+namespace {
+
+// What the editor of a number cell lets the user type: an optional leading
+// minus (where negative numbers belong to the column), up to `intDigits`
+// digits, and where the column has decimals a point and up to that many
+// digits after it. Empty is a whole answer (the cell is emptied); a lone
+// minus or point is not yet one.
+class NumberCellValidator : public QValidator {
+public:
+    NumberCellValidator(int decimals, bool negative, int intDigits, QObject* parent)
+        : QValidator(parent), decimals_(decimals), negative_(negative), intDigits_(intDigits) {}
+
+    State validate(QString& input, int&) const override {
+        const qsizetype n = input.size();
+        qsizetype i = 0;
+        auto digits = [&] {
+            int count = 0;
+            while (i < n && input[i] >= QLatin1Char('0') && input[i] <= QLatin1Char('9')) {
+                ++i;
+                ++count;
+            }
+            return count;
+        };
+        if (i < n && input[i] == QLatin1Char('-')) {
+            if (!negative_) return Invalid;
+            ++i;
+        }
+        const int whole = digits();
+        if (whole > intDigits_) return Invalid;
+        int fraction = 0;
+        if (i < n && input[i] == QLatin1Char('.')) {
+            if (decimals_ == 0) return Invalid;
+            ++i;
+            fraction = digits();
+            if (fraction > decimals_) return Invalid;
+        }
+        if (i != n) return Invalid;
+        if (n > 0 && whole + fraction == 0) return Intermediate;
+        return Acceptable;
+    }
+
+private:
+    int decimals_;
+    bool negative_;
+    int intDigits_;
+};
+
+// Cell editors: a number cell's line edit takes only what the cell holds.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const int col = index.column() + 1;
+        const CellKind kind = model_->ColKind(col);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && kind != CellKind::Text) {
+            double lo = 0, hi = 0;
+            model_->ColRange(col, lo, hi);
+            const double largest = std::max(std::fabs(lo), std::fabs(hi));
+            int intDigits = 1;
+            for (double v = 10; v <= largest && intDigits < 15; v *= 10) ++intDigits;
+            line->setValidator(new NumberCellValidator(DecimalsOf(kind), lo < 0, intDigits, line));
+        }
+        return editor;
+    }
+
+private:
+    GridModel* model_;
+};
+
+}  // namespace
+
 GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     setModel(model_);
+    setItemDelegate(new CellDelegate(model_, this));
     setSelectionMode(QAbstractItemView::NoSelection);  // the model keeps the selection
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
@@ -1123,11 +1254,14 @@ void GridView::applyColumnLayout() {
             // Lists of files and runs are short: widen a column to its
             // widest text so names and dates never show cut off. Long point
             // grids keep their set widths.
+            const QFontMetrics cellMetrics(font());
             if (model_->MaxRows() <= kFitContentRows) {
-                const QFontMetrics cellMetrics(font());
                 for (int r = 1; r <= model_->MaxRows(); ++r)
                     width = std::max(width, cellMetrics.horizontalAdvance(model_->Text(c, r)) + 10);
             }
+            // Whatever the row count, a column's widest text shows whole.
+            const QString widest = model_->ColWidestText(c);
+            if (!widest.isEmpty()) width = std::max(width, cellMetrics.horizontalAdvance(widest) + 10);
         }
         setColumnWidth(c - 1, width);
         setColumnHidden(c - 1, model_->IsColHidden(c));
@@ -1140,6 +1274,14 @@ void GridView::applyColumnLayout() {
     horizontalHeader()->setMinimumHeight(std::max(byUnits, lines * fontMetrics().height() + 6));
 }
 
+int GridView::FullWidth() const {
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden()) width += verticalHeader()->sizeHint().width();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c)) width += columnWidth(c);
+    return width;
+}
+
 void GridView::updateVisibleRows() {
     const int h = verticalHeader()->defaultSectionSize();
     model_->SetVisibleRows(h > 0 ? viewport()->height() / h : 1);
@@ -1148,6 +1290,14 @@ void GridView::updateVisibleRows() {
 void GridView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
     updateVisibleRows();
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const Grid::Mode mode = model_->GetMode();
+    const bool wholeRows = mode == Grid::Mode::Row || mode == Grid::Mode::Single || mode == Grid::Mode::Multi;
+    if (wholeRows && (action == MoveHome || action == MoveEnd))
+        modifiers |= Qt::ControlModifier;  // the first or last row, not the row's first or last cell
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {

@@ -103,6 +103,11 @@ public:
     // ---- columns (design settings) ------------------------------------------
     void SetColWidth(int col, double chars);  // in character units
     double ColWidth(int col) const;
+    // A text the column shows whole whatever its row count ("12/31/2026"):
+    // the view makes the column at least that wide. Short grids widen their
+    // columns to their cells' texts anyway; long ones measure only this.
+    void SetColWidestText(int col, const QString& text);
+    QString ColWidestText(int col) const;
     void SetColHidden(int col, bool hidden);
     bool IsColHidden(int col) const;
     // Numeric kinds take numbers between lo and hi (defaults: +-99999999 and
@@ -111,6 +116,7 @@ public:
     void SetColKind(int col, Grid::CellKind kind);
     void SetColKind(int col, Grid::CellKind kind, double lo, double hi);
     Grid::CellKind ColKind(int col) const;
+    void ColRange(int col, double& lo, double& hi) const;  // of a numeric kind
     // Header row height in the grid's row-height units (points); 0 = default.
     void SetHeaderHeight(double units);
     double HeaderHeight() const { return headerHeight_; }
@@ -228,10 +234,22 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Typing a name's first letters finds it: a text cell matches by its
+    // text without the blanks before it (lists show names after one blank).
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
 signals:
     void Click(int col, int row);
     void DblClick(int col, int row);
+    // The active cell moved: a click, a key in the view (arrows, Page Up and
+    // Down, Home and End, a typed letter) or the program. In row and single
+    // mode the row it moved to is the selected one.
+    void ActiveCellChanged(int col, int row);
+    // The user's cell editor wrote a cell (the program's own writes do not
+    // raise it).
+    void CellEdited(int col, int row);
     // For the view: widths, hidden columns, header height changed.
     void ColumnLayoutChanged();
     void TopRowChanged(int row);
@@ -242,6 +260,7 @@ private:
     struct ColumnInfo {
         QString header;
         double width = 8;
+        QString widest;
         bool hidden = false;
         Grid::CellKind kind = Grid::CellKind::Text;
         double lo = -99999999, hi = 99999999;
@@ -279,7 +298,10 @@ private:
 
 // The grid on screen: a QTableView over a GridModel, with widths in
 // character units, the model's selection and colours, and clicks forwarded
-// to GridModel::UserClick / UserDblClick.
+// to GridModel::UserClick / UserDblClick. The editor of a number cell takes
+// only what the cell can hold: digits, a decimal point where the column has
+// decimals (no more decimals than it shows), a leading minus where its range
+// goes below zero; it may be emptied.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -287,7 +309,13 @@ public:
     GridModel& Model() { return *model_; }
     const GridModel& Model() const { return *model_; }
 
+    // The width, in pixels, that shows every visible column whole beside the
+    // row numbers, with room for a vertical scroll bar.
+    int FullWidth() const;
+
 protected:
+    // In the whole-row modes Home and End go to the first and last row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -97,6 +99,25 @@ public:
         setDefaultButton(DefaultOf(buttons));
     }
 
+    // Room for the title, called once the caption is set: the window system
+    // cuts a caption wider than the box ("Pocket-PC D... nsfer Alert").
+    void FitTitle() {
+        const QString title = windowTitle().trimmed();
+        if (title.isEmpty()) return;
+        // The caption in the window system's title font or the box's own,
+        // whichever is wider, bold as title bars mostly draw it, with room
+        // for the frame's buttons and icon.
+        int width = 0;
+        for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), this->font()}) {
+            font.setBold(true);
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(title));
+        }
+        // An empty row under the box's own, as wide as that.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addItem(new QSpacerItem(width + kTitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (yesNo_ && e->key() == Qt::Key_Escape) {
@@ -114,6 +135,8 @@ protected:
     }
 
 private:
+    // The frame's buttons, its icon and the margins around the caption.
+    static constexpr int kTitleBarRoom = 160;
     bool yesNo_;
 };
 
@@ -123,6 +146,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, Buttons button
                                              const QString& title, QWidget* parent) {
     auto box = std::make_unique<QuestionBox>(icon, text, buttons, parent);
     SetCaption(box.get(), title);
+    box->FitTitle();
     return box;
 }
 

@@ -39,7 +39,8 @@ void Beep();
 
 // The box MsgBox shows, built and not yet shown. A Yes/No question is
 // answered by Yes or No only: Escape and the window's close button leave it
-// open (a question about saving must never be answered by a reflex).
+// open (a question about saving must never be answered by a reflex). The
+// box is wide enough to show its title whole.
 std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, Buttons buttons, Icon icon,
                                              const QString& title, QWidget* parent = nullptr);
 

@@ -54,7 +54,8 @@ void FillNotes(QPlainTextEdit* box, const QByteArray& bytes);
 QByteArray KeptBytes(const QLineEdit* box);
 QByteArray KeptBytes(const QPlainTextEdit* box);
 // A notes box takes no more than `maxBytes` bytes of notes (line ends as CR LF):
-// what is typed or pasted beyond that is cut.
+// what is typed or pasted beyond that is cut. It also refuses the characters
+// a record cannot hold (see RefuseUnstorable).
 void LimitNotes(QPlainTextEdit* box, int maxBytes);
 
 template <std::size_t N>
@@ -66,12 +67,35 @@ void KeepBytes(RecordCodec::FixedText<N>& field, const QByteArray& bytes) {
     field.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
 }
 
+// ---- characters a record cannot hold ------------------------------------------
+// A box whose text goes into a record takes only what Windows-1252 can hold
+// (and line ends, in notes). Any other character is refused where it is
+// typed or pasted: the box keeps the rest and beeps, and when several
+// characters came in at once (a paste, a drop) a message names the ones left
+// out. So the box always shows what will be stored. Boxes filled from a
+// field (Fill, LimitNotes) refuse them by themselves.
+
+// A box's text without the characters it cannot store.
+struct StorableText {
+    QString text;     // what the box keeps
+    int cursor = 0;   // the cursor, moved back over the characters taken out before it
+    QString leftOut;  // the characters taken out, each once, in order of appearance
+};
+StorableText KeepStorable(const QString& text, int cursor);
+// How many characters an edit put in at once: what `after` holds between
+// the start and the end it shares with `before`.
+int InsertedLength(const QString& before, const QString& after);
+// The message after a paste: the characters left out, by name.
+QString LeftOutMessage(const QString& leftOut);
+void RefuseUnstorable(QLineEdit* box);
+
 // The text a changed box gives its field: a line as typed, notes with
 // their line ends as CR LF.
 QString TextToStore(const QLineEdit* box);
 QString TextToStore(const QPlainTextEdit* box);
 
-// One-line box: shows the field, takes at most N characters.
+// One-line box: shows the field, takes at most N characters, and only
+// characters the field can hold.
 template <std::size_t N>
 void Fill(QLineEdit* box, const RecordCodec::FixedText<N>& field) {
     FillLine(box, FieldBytes(field));

@@ -4,10 +4,45 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <csignal>
+
 namespace Shell {
 
 namespace {
 RecordingShell* g_recorder = nullptr;
+
+// The desktop's opener is started from this process and would inherit an
+// ignored SIGXFSZ: while it is started, the signal is at its default.
+class DefaultFileSizeSignal {
+public:
+    DefaultFileSizeSignal() {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        restore_ = ::sigaction(SIGXFSZ, &dfl, &saved_) == 0;
+    }
+    ~DefaultFileSizeSignal() {
+        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
+    }
+    DefaultFileSizeSignal(const DefaultFileSizeSignal&) = delete;
+    DefaultFileSizeSignal& operator=(const DefaultFileSizeSignal&) = delete;
+
+private:
+    struct sigaction saved_ {};
+    bool restore_ = false;
+};
+
+bool OpenOnDesktop(const QUrl& url) {
+    const DefaultFileSizeSignal forTheProgramStarted;
+    return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool OpenUrl(const QString& url) {
@@ -20,7 +55,7 @@ bool OpenUrl(const QString& url) {
         g_recorder->calls.push_back({Call::Kind::Url, u.toString()});
         return g_recorder->result;
     }
-    return QDesktopServices::openUrl(u);
+    return OpenOnDesktop(u);
 }
 
 bool OpenFile(const QString& path) {
@@ -31,7 +66,7 @@ bool OpenFile(const QString& path) {
         g_recorder->calls.push_back({Call::Kind::File, abs});
         return g_recorder->result;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(abs));
+    return OpenOnDesktop(QUrl::fromLocalFile(abs));
 }
 
 RecordingShell::RecordingShell() { g_recorder = this; }

@@ -15,6 +15,12 @@ bool OpenUrl(const QString& url);
 // editor). Returns false when the file does not exist or could not be opened.
 bool OpenFile(const QString& path);
 
+// A file-size limit (ulimit -f) must not end the program: its signal,
+// SIGXFSZ, is ignored from the start, so a write past the limit fails with
+// "File too large" and the save that made it says so. The programs the
+// desktop starts for OpenUrl and OpenFile get the signal's default back.
+void IgnoreFileSizeSignal();
+
 // ---- test seam -------------------------------------------------------------
 struct Call {
     enum class Kind { Url, File } kind;

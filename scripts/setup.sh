@@ -7,6 +7,7 @@ KORVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   mdbtools-dev libglib2.0-dev libfreexl-dev libgsf-1-dev poppler-utils
+  locales
 )
 
 korvane_install_missing() {
@@ -30,7 +31,18 @@ korvane_install_missing() {
     fi
     echo "These Debian packages are missing: ${missing[*]}"
     echo "Installing them needs sudo."
-    if ! sudo -v; then
+    # sudo asks for the password on the terminal the script runs in; without
+    # one (started from a desktop launcher, cron, or ssh without -t) it
+    # cannot ask, which is not the same as not being allowed.
+    if sudo -n true 2>/dev/null; then
+      :  # no password needed
+    elif ! { : </dev/tty; } 2>/dev/null; then
+      echo "sudo needs your password to install them, but this script has no terminal to ask for it on" >&2
+      echo "(it was started from a desktop launcher, by cron, or over ssh without -t)." >&2
+      echo "Run it again from a terminal, or install the packages first in one:" >&2
+      echo "  sudo apt-get install ${missing[*]}" >&2
+      exit 1
+    elif ! sudo -v; then
       echo "You may not use sudo here (or the password was not accepted), so the missing packages" >&2
       echo "cannot be installed:" >&2
       echo "  ${missing[*]}" >&2

@@ -27,11 +27,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -72,28 +70,6 @@ QLabel* Figure(QWidget* parent, int x, int y, int w) {
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
     return l;
-}
-
-// The open study's own file: the one it was loaded from or last saved to
-// in this session. A file that merely carries its name is another study's.
-bool IsOpenStudyFile(const QString& path) {
-    return !path.isEmpty() && !OpenStudyFile.isEmpty() &&
-           QDir::cleanPath(path) == QDir::cleanPath(OpenStudyFile);
-}
-
-// Whether the open study may be written to `path`: yes when that is its own
-// file or no file is there; another study's file is replaced only when the
-// user says so.
-bool MayWriteStudyFile(const QString& path, const QString& name, const QString& folder) {
-    if (IsOpenStudyFile(path) || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()))
-        return true;
-    QString group = folder;
-    const QString groupName = GetStudyGroupName(group);
-    return Prompts::MsgBox(
-               QStringLiteral("Another study named \"%1\" is already saved in Study Group: %2\n"
-                              "Do you want to replace that study with this one?")
-                   .arg(name, groupName.isEmpty() ? folder : groupName),
-               Prompts::Buttons::YesNoDefaultNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
 }
 
 // A study file that could not be written: the user is told, nothing in
@@ -293,11 +269,13 @@ void frmMain::BuildStudyView() {
     txtStudyName = new QLineEdit(FrStudyDetails);
     txtStudyName->setGeometry(Px(1050), Px(270), Px(4200), 22);
     txtStudyName->installEventFilter(this);
+    RecordText::RefuseUnstorable(txtStudyName);
 
     Title(QStringLiteral("Street Name "), FrStudyDetails, 5500, 300, 1200);
     txtStreetName = new QLineEdit(FrStudyDetails);
     txtStreetName->setGeometry(Px(6750), Px(270), Px(4950), 22);
     txtStreetName->setMaxLength(40);
+    RecordText::RefuseUnstorable(txtStreetName);
 
     Title(QStringLiteral(" Notes"), FrStudyDetails, 120, 750, 900);
     StudyNotes = new QPlainTextEdit(FrStudyDetails);
@@ -404,12 +382,11 @@ void frmMain::Form_Load() {
     cmbCritLane->addItems({QStringLiteral("Through"), QStringLiteral("Shared Left"),
                            QStringLiteral("Left"), QStringLiteral("Shared Right"),
                            QStringLiteral("Right")});
-    cmbCritLane->setCurrentIndex(Study.CriticalLane >= 0 && Study.CriticalLane <= 4
-                                     ? Study.CriticalLane : -1);
+    FillList(cmbCritLane, Study.CriticalLane, laneFill_);
     cmbDir->clear();
     cmbDir->addItems(
         {QStringLiteral("NB"), QStringLiteral("SB"), QStringLiteral("EB"), QStringLiteral("WB")});
-    cmbDir->setCurrentIndex(Study.Direction >= 0 && Study.Direction <= 3 ? Study.Direction : -1);
+    FillList(cmbDir, Study.Direction, dirFill_);
     frStopDelayStats->setVisible(Prefs.EnableStopDelay != 0);
     ShowStudy();
     LayoutMainWindow();
@@ -438,32 +415,29 @@ void frmMain::mnuStartUp_Click() {
 
 // ---- exit ----------------------------------------------------------------------
 
-void frmMain::mnuFileExit_Click() { ExitSequence(false); }
+void frmMain::mnuFileExit_Click() { ExitSequence(); }
 
 void frmMain::closeEvent(QCloseEvent* e) {
     if (g_exitRunning || WindowRegistry::Exiting()) {
         e->accept();
         return;
     }
-    ExitSequence(false);
+    ExitSequence();
     // Still here: the exit was given up (a wanted save failed), or a test
     // recorded it.
     if (WindowRegistry::Exiting()) e->accept();
     else e->ignore();
 }
 
-void frmMain::ExitSequence(bool fromStartUp) {
+void frmMain::ExitSequence() {
     if (g_exitRunning || WindowRegistry::Exiting()) return;
     g_exitRunning = true;
-    if (!fromStartUp) {
-        if (frmMain* w = WindowRegistry::Find<frmMain>()) {
-            w->StoreStudyFields();
-            if (w->CheckStudySaved() == SaveAnswer::Failed) {
-                // Nothing is lost: the program stays open for another try.
-                g_exitRunning = false;
-                return;
-            }
-        }
+    // Every way out offers the open study for saving, the start-up screen's
+    // Exit too; before the window has shown a study there is nothing to offer.
+    if (frmMain* w = WindowRegistry::Find<frmMain>(); w && !w->OfferToSaveBeforeReplace()) {
+        // Nothing is lost: the program stays open for another try.
+        g_exitRunning = false;
+        return;
     }
     const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
     if (!name.isEmpty() && name != QStringLiteral("blank")) {
@@ -487,7 +461,7 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
     // to compare and nothing to save until it holds runs, whatever files of
     // its name exist.
     const StudyView::FileState state =
-        IsOpenStudyFile(path) ? StudyView::CompareWithFile(path, Study, StudyRuns)
+        StudySaveAs::IsOpenStudyFile(path) ? StudyView::CompareWithFile(path, Study, StudyRuns)
         : Study.NumRuns > 0   ? StudyView::FileState::NoFile
                               : StudyView::FileState::NoFileEmpty;
     QString question;
@@ -508,7 +482,7 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
     if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::Exclamation,
                         QString()) != Prompts::Answer::Yes)
         return SaveAnswer::Declined;
-    if (!MayWriteStudyFile(path, CurrentStudyName, CurrentStudyGroupPath))
+    if (!StudySaveAs::MayWriteStudyFile(CurrentStudyGroupPath, CurrentStudyName))
         return SaveAnswer::Failed;  // the other study's file is kept, and so is this study
     if (const StudySaveResult saved = SaveStudy(CurrentStudyGroupPath, CurrentStudyName); !saved) {
         ReportSaveFailure(CurrentStudyName, CurrentStudyGroupPath, saved);
@@ -532,10 +506,8 @@ void frmMain::ShowStudy() {
     RecordText::Fill(StudyNotes, Study.StudyNotes);
     if (StudyLoadedFlag) {
         RecordText::Fill(txtStreetName, Study.StreetName);
-        cmbCritLane->setCurrentIndex(
-            Study.CriticalLane >= 0 && Study.CriticalLane < cmbCritLane->count() ? Study.CriticalLane : -1);
-        cmbDir->setCurrentIndex(Study.Direction >= 0 && Study.Direction < cmbDir->count()
-                                    ? Study.Direction : -1);
+        FillList(cmbCritLane, Study.CriticalLane, laneFill_);
+        FillList(cmbDir, Study.Direction, dirFill_);
         StudyLoadedFlag = false;
     }
 
@@ -615,24 +587,14 @@ void frmMain::FillRunRow(int i) {
 
 void frmMain::ColourRunRows() {
     GridModel& g = RunGrid();
-    const int n = std::min<int>(std::min<int>(Study.NumRuns, g.MaxRows()),
-                                static_cast<int>(StudyRuns.size()) - 1);
-    QHash<QString, int> rowOf;  // built on the first row that is out of place
-    for (int i = 1; i <= n; ++i) {
-        const StudyRunEntry& e = StudyRuns[static_cast<std::size_t>(i)];
-        const std::uint32_t colour = StudyView::IsAnalysed(e) ? kGreen : kPink;
-        const QString name = e.RunFileName.Trimmed();
-        int row = 0;
-        if (RecordCodec::TrimBlanks(g.Text(1, i)) == name) {
-            row = i;
-        } else {
-            if (rowOf.isEmpty())
-                for (int r = g.MaxRows(); r >= 1; --r)
-                    rowOf.insert(RecordCodec::TrimBlanks(g.Text(1, r)), r);
-            row = rowOf.value(name, 0);
-        }
-        if (row > 0) g.SetBackColour(-1, row, colour);
-    }
+    // Each row by its own entry, also where one run name carries several.
+    std::vector<QString> rowNames(static_cast<std::size_t>(g.MaxRows()) + 1);
+    for (int r = 1; r <= g.MaxRows(); ++r)
+        rowNames[static_cast<std::size_t>(r)] = RecordCodec::TrimBlanks(g.Text(1, r));
+    const std::vector<int> rowOf = StudyView::RowsOfEntries(StudyRuns, Study.NumRuns, rowNames);
+    for (std::size_t i = 1; i < rowOf.size(); ++i)
+        if (rowOf[i] > 0)
+            g.SetBackColour(-1, rowOf[i], StudyView::IsAnalysed(StudyRuns[i]) ? kGreen : kPink);
 }
 
 void frmMain::StoreStudyFields() {
@@ -640,8 +602,15 @@ void frmMain::StoreStudyFields() {
     Study.StudyName.Assign(CurrentStudyName);
     RecordText::Store(StudyNotes, Study.StudyNotes);
     RecordText::Store(txtStreetName, Study.StreetName);
-    Study.CriticalLane = static_cast<std::int16_t>(cmbCritLane->currentIndex());
-    Study.Direction = static_cast<std::int16_t>(cmbDir->currentIndex());
+    // A lane or direction the user has not changed keeps its stored value,
+    // also one the lists do not hold.
+    Study.CriticalLane = StudyView::ListChoiceToStore(laneFill_, cmbCritLane->currentIndex());
+    Study.Direction = StudyView::ListChoiceToStore(dirFill_, cmbDir->currentIndex());
+}
+
+void frmMain::FillList(QComboBox* list, std::int16_t stored, StudyView::ListFill& fill) {
+    fill = StudyView::FillListChoice(stored, list->count());
+    list->setCurrentIndex(fill.shown);
 }
 
 void frmMain::ClearStudyDisplay() {
@@ -649,8 +618,8 @@ void frmMain::ClearStudyDisplay() {
     Study.StudyNotes.Assign(QString());
     Study.StreetName.Assign(QString());
     RecordText::Fill(txtStreetName, Study.StreetName);
-    cmbCritLane->setCurrentIndex(-1);
-    cmbDir->setCurrentIndex(-1);
+    FillList(cmbCritLane, -1, laneFill_);
+    FillList(cmbDir, -1, dirFill_);
     lblAvgContDelay->clear();
     lblLOSGrade->clear();
     lblAvgStopDelay->clear();
@@ -852,8 +821,7 @@ void frmMain::mnuSaveStudyNow_Click() {
     if (Prompts::MsgBox(question, Prompts::Buttons::YesNo, Prompts::Icon::None) !=
         Prompts::Answer::Yes)
         return;
-    if (!MayWriteStudyFile(StudyFilePath(CurrentStudyGroupPath, name), name, CurrentStudyGroupPath))
-        return;
+    if (!StudySaveAs::MayWriteStudyFile(CurrentStudyGroupPath, name)) return;
     if (const StudySaveResult saved = SaveStudy(CurrentStudyGroupPath, name); !saved) {
         ReportSaveFailure(name, CurrentStudyGroupPath, saved);
         return;

@@ -56,15 +56,17 @@ public:
     // CurrentStudyName; a file there that is not the study's own is replaced
     // only after a second question.
     SaveAnswer CheckStudySaved();
-    // Before a command replaces the open study: stores the window's fields
-    // (once the window has shown a study) and asks the save question; Yes saves under the name and folder the
-    // study has now. False when a wanted save failed: the caller should not
-    // replace the study.
+    // Before a command replaces the open study, and at exit: stores the
+    // window's fields (once the window has shown a study) and asks the save
+    // question; Yes saves under the name and folder the study has now. False
+    // when a wanted save failed: the caller should not replace the study.
     bool OfferToSaveBeforeReplace();
 
-    // The exit sequence (runs once). fromStartUp: the start-up screen's
-    // Exit, which skips storing the fields and the save check.
-    static void ExitSequence(bool fromStartUp);
+    // The exit sequence (runs once), from File > Exit, the close box and the
+    // start-up screen's Exit alike: the save question, the most recent study,
+    // the settings, every window closed. When a wanted save failed it gives
+    // up and the program stays as it was.
+    static void ExitSequence();
 
     // ---- the study view ------------------------------------------------------
     void ShowStudy();
@@ -184,8 +186,12 @@ private:
     void BuildToolBar();
     void BuildStudyView();
     void ShowSummary();
+    // Shows a stored critical lane or direction in its list and remembers
+    // what the list was filled with.
+    static void FillList(QComboBox* list, std::int16_t stored, StudyView::ListFill& fill);
 
     bool shown_ = false;  // ShowStudy has filled the details at least once
     StudyView::Summary summary_;
     StudyView::MainLayout layout_;
+    StudyView::ListFill laneFill_, dirFill_;  // what cmbCritLane and cmbDir were filled with
 };

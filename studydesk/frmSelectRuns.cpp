@@ -3,6 +3,7 @@
 
 #include "studydesk/frmSelectRuns.h"
 
+#include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
 #include "platform/Palette.h"
 #include "platform/Prompts.h"
@@ -17,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QPalette>
 #include <QPushButton>
 
@@ -40,16 +40,6 @@ const Column kColumns[] = {{"Name", 20},    {"Ver", 4},   {"Date", 6},
                            {"Time", 6},     {"Length", 6}, {"Duration", 6},
                            {"Nodes", 6},    {"Before/After", 8}, {"Notes", 20}};
 
-// Ordinary files of the folder whose names end exactly with ext, by name.
-QStringList FilesWithExtension(const QString& folder, const QString& ext) {
-    QStringList out;
-    const QDir dir(folder);
-    const QStringList all = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& f : all)
-        if (f.size() > 4 && f.endsWith(ext) && !f.startsWith(QLatin1Char('.'))) out << f;
-    return out;
-}
-
 void PutHeaderCells(GridModel& grid, int row, const RunHeader& h) {
     grid.SetText(3, row, ListTexts::ShortDateText(h.RunDate));
     grid.SetText(4, row, ListTexts::HourMinuteText(h.RunTime));
@@ -63,13 +53,20 @@ void PutHeaderCells(GridModel& grid, int row, const RunHeader& h) {
 
 }  // namespace
 
-std::vector<RunFileEntry> ListRunFiles(const QString& folder) {
+std::vector<RunFileEntry> ListRunFiles(const QString& folder, QString* listedOnce) {
     std::vector<RunFileEntry> out;
+    if (listedOnce) listedOnce->clear();
     if (folder.isEmpty()) return out;  // never the process's own folder
-    for (const QString& f : FilesWithExtension(folder, modMain::kRunFileExt))
-        out.push_back({TrimBlanks(f.left(f.size() - 4)), false});
-    for (const QString& f : FilesWithExtension(folder, modMain::kOldRunFileExt))
-        out.push_back({TrimBlanks(f.left(f.size() - 4)), true});
+    const auto current = modMain::ListRunFiles(folder);
+    const auto old = modMain::ListRunFiles(folder, modMain::kOldRunFileExt);
+    for (const FilePaths::ListedFile& f : current) out.push_back({TrimBlanks(f.stem), false});
+    for (const FilePaths::ListedFile& f : old) out.push_back({TrimBlanks(f.stem), true});
+    if (listedOnce) {
+        QStringList texts;
+        for (const auto* listing : {&current, &old})
+            if (QString t = modMain::RunsListedOnceText(folder, *listing); !t.isEmpty()) texts << t;
+        *listedOnce = texts.join(QLatin1Char('\n'));
+    }
     return out;
 }
 
@@ -82,9 +79,10 @@ void SetUpGrid(GridModel& grid) {
     }
 }
 
-void FillRunGrid(GridModel& grid, const QString& folder) {
+QString FillRunGrid(GridModel& grid, const QString& folder) {
     grid.SetRedraw(false);
-    const std::vector<RunFileEntry> files = ListRunFiles(folder);
+    QString listedOnce;
+    const std::vector<RunFileEntry> files = ListRunFiles(folder, &listedOnce);
     grid.SetMaxRows(0);
     grid.SetMaxRows(static_cast<int>(files.size()));
     int row = 0;
@@ -102,6 +100,7 @@ void FillRunGrid(GridModel& grid, const QString& folder) {
     modMain::SortGrid(grid, 1, 2, 3);
     MarkStudyRuns(grid);
     grid.SetRedraw(true);
+    return listedOnce;
 }
 
 void MarkStudyRuns(GridModel& grid) {
@@ -131,6 +130,16 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
         if (IsMarked(grid, row)) continue;  // already in the study
         const QString name = RowName(grid, row);
         if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+        // A name the study's entry cannot hold as it is would come back
+        // changed and its run out of reach: it is refused, the rest go on.
+        if (const FilePaths::NameCheck check =
+                FilePaths::CheckName(name, modMain::kRunNameCapacity);
+            !check.ok()) {
+            Prompts::MsgBox(FilePaths::NameCheckText(check, name) + QLatin1Char('\n') +
+                                QStringLiteral("The run is not added to the study."),
+                            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            continue;
+        }
         if (IsVersion1Row(grid, row)) {
             if (!automatic &&
                 Prompts::MsgBox(QStringLiteral("Do you want to convert Ver 1 run file ") + name +
@@ -202,7 +211,11 @@ void frmSelectRuns::Form_Load() {
     ArrangeControls();
 }
 
-void frmSelectRuns::FillRunGrid() { SelectRuns::FillRunGrid(Grid(), BrowsedFolder); }
+void frmSelectRuns::FillRunGrid() {
+    const QString listedOnce = SelectRuns::FillRunGrid(Grid(), BrowsedFolder);
+    if (!listedOnce.isEmpty())
+        Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
+}
 
 bool frmSelectRuns::IsVersion1Row(int row) const {
     return SelectRuns::IsVersion1Row(vaSelRuns->Model(), row);

@@ -34,9 +34,11 @@ struct RunFileEntry {
     bool version1;  // ".rdf" (else ".rd2")
 };
 
-// Every ordinary ".rd2" file of the folder, then every ".rdf" file, each
-// kind sorted by name. Hidden files are left out.
-std::vector<RunFileEntry> ListRunFiles(const QString& folder);
+// Every run of the folder's ".rd2" files, then of its ".rdf" files, each
+// kind sorted by name, the extension in any case (modMain::ListRunFiles).
+// Hidden files are left out. listedOnce, when given, receives what the user
+// is to be told about runs with more than one file.
+std::vector<RunFileEntry> ListRunFiles(const QString& folder, QString* listedOnce = nullptr);
 
 // Sets up the grid's nine columns (headers, widths, multiple selection).
 void SetUpGrid(GridModel& grid);
@@ -44,8 +46,9 @@ void SetUpGrid(GridModel& grid);
 // Lists the folder's runs: one row per run file with the cells of its
 // header (read into CurRun), sorted on columns 1, 2, 3; a file whose header
 // cannot be read shows its name and version with blank cells. Then marks
-// the open study's runs.
-void FillRunGrid(GridModel& grid, const QString& folder);
+// the open study's runs. Returns what the user is to be told about runs
+// with more than one file (empty when nothing).
+QString FillRunGrid(GridModel& grid, const QString& folder);
 
 // Gives every row whose name equals a run of the open study (exactly,
 // case-sensitive) the pink background.
@@ -56,7 +59,9 @@ bool IsVersion1Row(const GridModel& grid, int row);
 QString RowName(const GridModel& grid, int row);  // cell 1 without leading blanks
 
 // What Select does with the selected rows, from the top: a marked row is
-// never taken; a version-1 row is converted first (at once, or after the
+// never taken; a name a study entry cannot hold (a character outside
+// Windows-1252, over 80 characters) is refused with a message and not
+// taken; a version-1 row is converted first (at once, or after the
 // question, as the settings say) and is taken only when its conversion
 // succeeded; a name already taken is not taken twice. Returns the names
 // taken, in row order.

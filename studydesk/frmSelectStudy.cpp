@@ -1,9 +1,12 @@
 #include "studydesk/frmSelectStudy.h"
 
+#include "platform/FilePaths.h"
 #include "platform/Palette.h"
+#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "platform/Twips.h"
+#include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
 #include "studydesk/frmMain.h"
@@ -14,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 
 using namespace modMain;
@@ -56,6 +58,8 @@ frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
 
     StudyGrid().SetMode(Grid::Mode::Single);
     connect(&StudyGrid(), &GridModel::Click, this, [this](int c, int r) { vaSelStudy_Click(c, r); });
+    connect(&StudyGrid(), &GridModel::ActiveCellChanged, this,
+            [this](int c, int r) { vaSelStudy_ActiveCellChanged(c, r); });
     connect(&StudyGrid(), &GridModel::DblClick, this,
             [this](int c, int r) { vaSelStudy_DblClick(c, r); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOk_Click(); });
@@ -95,6 +99,7 @@ void frmSelectStudy::Form_Load() {
 
 void frmSelectStudy::FillStudyGrid() {
     GridModel& g = StudyGrid();
+    fillingGrid_ = true;
     g.SetRedraw(false);
     g.ClearSelection();
     g.SetMaxRows(0);
@@ -110,29 +115,41 @@ void frmSelectStudy::FillStudyGrid() {
         }
     }
     FillStudyDetails();
+    int selected = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (RecordCodec::TrimBlanks(g.Text(1, r)) == CurrentStudyName) {
             g.SelectRow(r);
             g.SetActiveCell(1, r);
+            selected = r;
             break;
         }
     }
     g.SetRedraw(true);
-    if (ChkBoxShowDetails->isChecked()) {
+    // The keys move on from the selected row.
+    if (selected > 0) vaSelStudy->setCurrentIndex(g.index(selected - 1, 0));
+    fillingGrid_ = false;
+    // The details are those of the selected study, which Select opens; with
+    // no row selected there are none.
+    if (ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
+}
+
+void frmSelectStudy::ShowSelectedStudyDetails() {
+    const int row = StudyGrid().FirstSelectedRow();
+    if (row > 0) {
+        ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+    } else {
+        LblStudyNotes->clear();
         ListBoxRunTitles->clear();
-        if (g.MaxRows() >= 1) ShowStudyDetails(NameInCell(g.Text(1, 1)));
     }
 }
 
 void frmSelectStudy::FillStudyDetails() {
     GridModel& g = StudyGrid();
-    const QLocale locale;
     for (int r = 1; r <= g.MaxRows(); ++r) {
         StudyHeader header;
         std::vector<QString> titles;
         if (!ReadStudySummary(BrowsedFolder, NameInCell(g.Text(1, r)), header, titles)) continue;
-        g.SetText(2, r, locale.toString(RecordCodec::DaysToDate(header.CreatedDate),
-                                        QLocale::ShortFormat));
+        g.SetText(2, r, ListTexts::StudyDateText(header.CreatedDate, ListTexts::StudyDateForm::FullYear));
         g.SetText(3, r, QString::number(header.NumRuns));
     }
 }
@@ -152,9 +169,13 @@ void frmSelectStudy::ShowStudyDetails(const QString& name) {
 }
 
 void frmSelectStudy::vaSelStudy_Click(int, int) {
-    if (!ChkBoxShowDetails->isChecked()) return;
-    const int row = StudyGrid().FirstSelectedRow();
-    if (row > 0) ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+    if (ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
+}
+
+void frmSelectStudy::vaSelStudy_ActiveCellChanged(int, int) {
+    // However the selection moved (keys, mouse, a typed letter), the details
+    // follow it.
+    if (!fillingGrid_ && ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
 }
 
 void frmSelectStudy::vaSelStudy_DblClick(int, int row) {
@@ -167,8 +188,16 @@ void frmSelectStudy::BtnOk_Click() {
     if (row < 1) return;  // nothing chosen yet: Select waits for a row
     const QString name = NameInCell(StudyGrid().Text(1, row));
     const QString folder = BrowsedFolder;
-    // The study's folder goes into the settings: one they cannot hold is
-    // refused before anything is offered for saving or loaded.
+    // The study's name and folder go into the settings: ones they cannot
+    // hold as they are would come back changed, and the study out of reach.
+    // They are refused before anything is offered for saving or loaded.
+    if (const FilePaths::NameCheck check =
+            FilePaths::CheckName(name, static_cast<int>(decltype(Prefs.LastStudyName)::size));
+        !check.ok()) {
+        Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        return;
+    }
     if (!CheckSettingsFolder(folder)) return;
     // The open study may hold unsaved work: offer to save it under the name
     // and folder it had when the chooser opened.
@@ -193,8 +222,7 @@ void frmSelectStudy::BtnCancel_Click() {
 void frmSelectStudy::ChkBoxShowDetails_Click() {
     if (ChkBoxShowDetails->isChecked()) {
         FrStudyDetails->show();
-        const int row = StudyGrid().FirstSelectedRow();
-        if (row > 0) ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+        ShowSelectedStudyDetails();
     } else {
         FrStudyDetails->hide();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // frmSelectStudy: the study chooser ("Korvane - Select Study"). A folder
 // tree, the studies of the chosen folder with their creation date and run
-// count, and the notes and run titles of one study. Select opens the study
-// of the selected row; Cancel puts the name and folder back.
+// count, and the notes and run titles of the selected study, which follow
+// the selection however it moves. Select opens the study of the selected
+// row; Cancel puts the name and folder back.
 
 #include "platform/FolderTree.h"
 #include "platform/Grid.h"
@@ -26,6 +27,11 @@ public:
     void FillStudyDetails();
     void ShowStudyDetails(const QString& name);
     void vaSelStudy_Click(int col, int row);
+    // The selection moved by a key, a click or the program.
+    void vaSelStudy_ActiveCellChanged(int col, int row);
+    // The notes and run titles of the selected row's study; none without a
+    // selected row.
+    void ShowSelectedStudyDetails();
     void vaSelStudy_DblClick(int col, int row);
     void BtnOk_Click();
     void BtnCancel_Click();
@@ -51,4 +57,7 @@ public:
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
     QPushButton* cmdHelp;
+
+private:
+    bool fillingGrid_ = false;  // FillStudyGrid shows the details once at its end
 };

@@ -287,7 +287,9 @@ void frmStartUp::cmdHelp_Click() { ShowHelp(52); }
 
 void frmStartUp::CancelBut_Click() {
     Form_Unload();  // the box's state goes into the settings before they are written
-    frmMain::ExitSequence(true);
+    // The open study is offered for saving as at every other way out; when
+    // that save fails the program and this screen stay open.
+    frmMain::ExitSequence();
 }
 
 bool frmStartUp::Form_KeyPress(QChar key) {

@@ -118,7 +118,8 @@ void FillStudyGrid(GridModel& grid, const QString& folder) {
         grid.SetText(1, row, QStringLiteral(" ") + name);
         const StudySummary s = ReadSummary(folder, name);
         if (!s.ok) continue;  // name alone, blank cells
-        grid.SetText(2, row, ListTexts::ShortDateText(s.header.CreatedDate));
+        grid.SetText(2, row, ListTexts::StudyDateText(s.header.CreatedDate,
+                                                      ListTexts::StudyDateForm::TwoDigitYear));
         grid.SetText(3, row, QString::number(s.header.NumRuns));
     }
     grid.SetRedraw(true);
@@ -158,6 +159,27 @@ GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder) {
     return GroupResult::Created;
 }
 
+bool IsOpenStudyFile(const QString& path) {
+    return !path.isEmpty() && !modMain::OpenStudyFile.isEmpty() &&
+           QDir::cleanPath(path) == QDir::cleanPath(modMain::OpenStudyFile);
+}
+
+bool MayWriteStudyFile(const QString& folder, const QString& name) {
+    const auto path = FilePaths::BuildPath(folder, name, modMain::kStudyFileExt);
+    // A name no file can carry, or a folder in the way, is refused by the
+    // save itself.
+    if (!path || IsOpenStudyFile(*path) ||
+        (!modMain::FileExists(*path) && !QFileInfo(*path).isSymLink()))
+        return true;
+    QString group = folder;
+    const QString groupName = modMain::GetStudyGroupName(group);
+    return Prompts::MsgBox(
+               QStringLiteral("Another study named \"%1\" is already saved in Study Group: %2\n"
+                              "Do you want to replace that study with this one?")
+                   .arg(name, groupName.isEmpty() ? folder : groupName),
+               Prompts::Buttons::YesNoDefaultNo, Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
+}
+
 bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& openingFolder) {
     const QString name = TrimBlanks(nameText);
     if (name.isEmpty()) {
@@ -180,6 +202,9 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
         Tell(QStringLiteral("The study was not saved. ") + FilePaths::FolderFieldText(fits, folder));
         return false;
     }
+    // Another study of that name in the group is replaced only when the
+    // user says so; No keeps both, and nothing has been copied yet.
+    if (!MayWriteStudyFile(FilePaths::WithSlash(folder), name)) return false;
 
     // Which run files must come into the group, and whether one of another
     // run is in the way.
@@ -191,24 +216,31 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
                                     static_cast<int>(modMain::StudyRunNames.size()) - 1);
     for (int i = 1; i <= count; ++i) {
         const QString run = modMain::StudyRunNames[static_cast<std::size_t>(i)];
-        const auto source = FilePaths::BuildPath(openingFolder, run, modMain::kRunFileExt);
-        const auto target = FilePaths::BuildPath(folder, run, modMain::kRunFileExt);
-        if (!source || !target) continue;  // no file can carry such a name
-        const bool haveSource = modMain::FileExists(*source);
-        if (QFileInfo::exists(*target) || QFileInfo(*target).isSymLink()) {
-            if (!haveSource || SameFile(*source, *target) ||
-                (modMain::FileExists(*target) && SameContents(*source, *target)))
+        if (!FilePaths::CheckName(run).ok()) continue;  // no file can carry such a name
+        // Run files as found on disk, the extension in any case ("x.RD2"):
+        // a copy keeps the source's spelling, and a run of the name already
+        // in the group, however its extension is spelt, is the target.
+        const QString source = modMain::RunFilePath(openingFolder, run);
+        const QString opens = modMain::RunFilePath(folder, run);
+        const QStringList inGroup = FilePaths::EntriesWithExtension(folder, run, modMain::kRunFileExt);
+        const QString target = QFileInfo(opens).isFile() ? opens
+                               : inGroup.isEmpty()      ? folder + QFileInfo(source).fileName()
+                                                        : folder + inGroup.front();
+        const bool haveSource = modMain::FileExists(source);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            if (!haveSource || SameFile(source, target) ||
+                (modMain::FileExists(target) && SameContents(source, target)))
                 continue;
             Tell(QStringLiteral("The study was not saved: the study group \"%1\" already holds a "
                                 "different run file named \"%2\". Rename one of the two runs or "
                                 "choose another study group.")
-                     .arg(folder, run + modMain::kRunFileExt));
+                     .arg(folder, QFileInfo(target).fileName()));
             return false;
         }
         if (haveSource &&
             std::none_of(copies.begin(), copies.end(),
-                         [&](const Copy& c) { return c.target == *target; }))
-            copies.push_back({*source, *target});
+                         [&](const Copy& c) { return c.target == target; }))
+            copies.push_back({source, target});
     }
 
     std::vector<QString> copied;
@@ -300,6 +332,9 @@ frmStudySaveAs::frmStudySaveAs() {
             });
     TxtNewStudyName->installEventFilter(this);
     TxtStudyGroup->installEventFilter(this);
+    // The name and the group go into the study and the settings.
+    RecordText::RefuseUnstorable(TxtNewStudyName);
+    RecordText::RefuseUnstorable(TxtStudyGroup);
 }
 
 bool frmStudySaveAs::eventFilter(QObject* watched, QEvent* event) {

@@ -73,10 +73,20 @@ enum class GroupResult { Unchanged, Exists, Refused, Created, Failed };
 // cannot be made.
 GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder);
 
+// The open study's own file: the one it was loaded from or last saved to in
+// this session. A file that merely carries its name is another study's.
+bool IsOpenStudyFile(const QString& path);
+// Whether the open study may be written as <folder><name>.ld2: yes when that
+// is its own file or nothing is there; another study's file only when the
+// user answers Yes to "Another study named ... Do you want to replace that
+// study with this one?", whose default button is No.
+bool MayWriteStudyFile(const QString& folder, const QString& name);
+
 // What "Ok" saves: the open study as <folder><name>.ld2, after every one of
 // its run files is present in the folder (copied from openingFolder where
 // missing). A different run file of the same name already in the folder
-// stops the save. Only when everything succeeded do Study.StudyName,
+// stops the save, and so does No to replacing another study's file of that
+// name (MayWriteStudyFile). Only when everything succeeded do Study.StudyName,
 // CurrentStudyName and CurrentStudyGroupPath change; otherwise the user is
 // told what failed and the run files copied by this save are removed again.
 [[nodiscard]] bool SaveStudyAs(const QString& folder, const QString& nameText,

@@ -27,6 +27,11 @@ QString FullYearDateText(double days) {
     return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
 }
 
+QString StudyDateText(double days, StudyDateForm form) {
+    if (days == 0) return QString();
+    return form == StudyDateForm::FullYear ? FullYearDateText(days) : ShortDateText(days);
+}
+
 QString NumberText(long long v) {
     return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class GridModel;  // platform/Grid.h
+namespace FilePaths { class SaveBatch; }  // platform/FilePaths.h
 namespace modMain {
 
 // ---- records ---------------------------------------------------------------
@@ -88,10 +89,12 @@ void ResetState();
 // Shared state changes only on success. ReadRunFile tells the user of a
 // failure itself (ReadRunFileSilently does not) and returns whether it
 // succeeded; WriteRunFile and DeleteRunFile are silent and return what they
-// found, for RunFileStatusText to word.
+// found, for RunFileStatusText to word. WriteRunFile given a batch adds the
+// file to it: the run is in place once the batch is committed.
 [[nodiscard]] bool ReadRunFile(RunHeader& rec, const QString& folder, const QString& name,
                                bool loadData);
-[[nodiscard]] RunFileResult WriteRunFile(const QString& folder, const QString& name);
+[[nodiscard]] RunFileResult WriteRunFile(const QString& folder, const QString& name,
+                                         FilePaths::SaveBatch* batch = nullptr);
 RunFileResult DeleteRunFile(const QString& folder, const QString& name);
 
 // ---- run event scan, units, LOS (workspace/RunEvents.cpp) ------------------

@@ -10,7 +10,6 @@
 #include "workspace/RunFileInput.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
@@ -88,12 +87,6 @@ const RunFileLayout& Layout() {
     static const RunFileLayout layout{QStringLiteral("version 1 run file"), kOldRunFileExt,
                                       RunHeaderV1::kSize, 2};
     return layout;
-}
-
-// Any entry of that name, a folder or a dangling link included, blocks it.
-bool Occupied(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
 }
 
 // The pulse words after the header, into a fresh array.
@@ -222,14 +215,17 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
         return out;
     }
 
-    const QString oldPath = folder + name + kOldRunFileExt;
+    // A run copied from elsewhere may be spelt "x.RDF"; no converted run is
+    // ever written beside an "x.RD2" nor an old one kept beside an "x.RDX".
+    const QString oldPath = FilePaths::WithExtensionOnDisk(folder + name, kOldRunFileExt);
     const QString newPath = folder + name + kRunFileExt;
     const QString keptPath = folder + name + kConvertedRunFileExt;
-    for (const QString& target : {newPath, keptPath}) {
-        if (Occupied(target)) {
+    for (const QString& ext : {kRunFileExt, kConvertedRunFileExt}) {
+        const QStringList taken = FilePaths::EntriesWithExtension(folder, name, ext);
+        if (!taken.isEmpty()) {
             restore();
             out.status = ConvertResult::TargetExists;
-            out.target = target;
+            out.target = folder + taken.front();
             return out;
         }
     }
@@ -278,7 +274,8 @@ QString ConvertOutcomeText(const ConvertOutcome& outcome, const QString& folder,
     case ConvertResult::RenameFailed:
         return QStringLiteral("Ver 1 run file %1 was not converted: \"%2\" could not be "
                               "renamed to \"%3\" (%4).")
-            .arg(name, folder + name + kOldRunFileExt, folder + name + kConvertedRunFileExt,
+            .arg(name, FilePaths::WithExtensionOnDisk(folder + name, kOldRunFileExt),
+                 folder + name + kConvertedRunFileExt,
                  outcome.systemReason);
     }
     return QString();

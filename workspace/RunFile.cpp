@@ -65,13 +65,48 @@ std::size_t RunFileSize(std::int32_t seconds) {
     return RunHeader::kSize + kRunSecondSize * static_cast<std::size_t>(seconds < 0 ? 0 : seconds);
 }
 
+// ---- run files by name ----------------------------------------------------------
+
+QString RunFilePath(const QString& folder, const QString& name) {
+    return FilePaths::WithExtensionOnDisk(folder + name, kRunFileExt);
+}
+
+bool RunNameTaken(const QString& folder, const QString& name) {
+    return FilePaths::ExistsWithExtension(folder, name, kRunFileExt);
+}
+
+std::vector<FilePaths::ListedFile> ListRunFiles(const QString& folder) {
+    return ListRunFiles(folder, kRunFileExt);
+}
+
+std::vector<FilePaths::ListedFile> ListRunFiles(const QString& folder, const QString& ext) {
+    return FilePaths::ListFilesWithExtension(folder, ext);
+}
+
+QString RunsListedOnceText(const QString& folder, const std::vector<FilePaths::ListedFile>& listed) {
+    QStringList lines;
+    for (const FilePaths::ListedFile& f : listed) {
+        if (f.alsoThere.isEmpty()) continue;
+        QStringList others;
+        for (const QString& o : f.alsoThere) others << QLatin1Char('"') + o + QLatin1Char('"');
+        lines << QStringLiteral("\"%1\" opens \"%2\"; %3 %4 not used.")
+                     .arg(f.stem, f.fileName, others.join(QStringLiteral(", ")),
+                          QLatin1String(others.size() == 1 ? "is" : "are"));
+    }
+    if (lines.isEmpty()) return QString();
+    return QStringLiteral("The folder \"%1\" holds more than one file for %2, their names differing "
+                          "only in the letter case of the extension. Each run is listed once:")
+               .arg(folder, QLatin1String(lines.size() == 1 ? "a run" : "some runs")) +
+           QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
 // ---- shared by both versions -----------------------------------------------
 
 RunFileResult RunFileInput::Open(const QString& folder, const QString& name,
                                  const RunFileLayout& layout) {
     // The name usually comes from a study file: it must not lead out of its folder.
     if (!FilePaths::CheckName(name).ok()) return Status(RunFileStatus::BadName);
-    const QString path = folder + name + layout.ext;
+    const QString path = FilePaths::WithExtensionOnDisk(folder + name, layout.ext);
     if (!FileExists(path)) return Status(RunFileStatus::Missing);
 
     file.setFileName(path);
@@ -124,7 +159,7 @@ RunFileResult CheckRunLength(std::int32_t seconds, qint64 size, const RunFileLay
 
 QString RunFileReadText(const RunFileResult& result, const QString& folder, const QString& name,
                         const RunFileLayout& layout) {
-    const QString path = folder + name + layout.ext;
+    const QString path = FilePaths::WithExtensionOnDisk(folder + name, layout.ext);
     auto cannotRead = [&](const QString& why) {
         return QStringLiteral("The %1 \"%2\" cannot be read: %3.").arg(layout.kind, path, why);
     };
@@ -169,7 +204,7 @@ bool ShowRunFileProblem(const RunFileResult& result, const QString& text) {
 // ---- the run file ------------------------------------------------------------
 
 QString RunFileStatusText(const RunFileResult& result, const QString& folder, const QString& name) {
-    const QString path = folder + name + kRunFileExt;
+    const QString path = RunFilePath(folder, name);
     switch (result.status) {
     case RunFileStatus::SecondsOutOfRange:
         return QStringLiteral("The run \"%1\" was not saved: it has %2 seconds of data; a run "
@@ -252,13 +287,14 @@ QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>
     return bytes;
 }
 
-RunFileResult WriteRunFile(const QString& folder, const QString& name) {
+RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths::SaveBatch* batch) {
     if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
         RunFileResult r = Status(RunFileStatus::BadName);
         r.nameCapacity = kRunNameCapacity;
         return r;
     }
-    const QString path = folder + name + kRunFileExt;
+    // A run copied as "x.RD2" is replaced in place, never joined by "x.rd2".
+    const QString path = RunFilePath(folder, name);
 
     RunFileResult refused;
     refused.seconds = CurRun.SampleCount;
@@ -276,8 +312,9 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name) {
     header.Version = 1;
     header.RunName.Assign(name);
 
+    const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
     const FilePaths::WriteResult written =
-        FilePaths::WriteFileAtomically(path, BuildRunFile(header, RunPulses, RunSamples));
+        batch ? batch->Add(path, bytes) : FilePaths::WriteFileAtomically(path, bytes);
     if (!written) {
         RunFileResult r = Status(RunFileStatus::NotSaved);
         r.systemReason = FilePaths::WriteResultText(written);
@@ -291,7 +328,7 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name) {
 
 RunFileResult DeleteRunFile(const QString& folder, const QString& name) {
     if (!FilePaths::CheckName(name).ok()) return Status(RunFileStatus::BadName);
-    const QString path = folder + name + kRunFileExt;
+    const QString path = RunFilePath(folder, name);
     // Nothing to delete counts as done.
     if (!FileExists(path)) return {};
     QFile file(path);

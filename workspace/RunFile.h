@@ -3,6 +3,7 @@
 // procedure found, the words for it, and the entries that read a run from
 // bytes already in memory.
 
+#include "platform/FilePaths.h"
 #include "workspace/Records.h"
 
 #include <QByteArray>
@@ -22,6 +23,29 @@ inline const QString kRunFileExt = QStringLiteral(".rd2");
 
 // Length of a freshly written run file of `seconds` seconds.
 std::size_t RunFileSize(std::int32_t seconds);
+
+// ---- run files by name ------------------------------------------------------
+// A run is named by its file name less ".rd2". Run files copied from a
+// Windows machine may carry the extension in any letter case ("x.RD2",
+// "x.Rd2"): they are listed, opened, replaced, moved and deleted by the name
+// they have on disk, and no run file is ever written beside another of the
+// same name spelt with another case. Where a folder holds more than one
+// spelling of a name, "x.rd2" opens, else the first by name.
+
+// The file the run `name` of a folder opens: folder & name & ".rd2" when it
+// exists, else the run file of that name with the extension in another case,
+// else folder & name & ".rd2".
+QString RunFilePath(const QString& folder, const QString& name);
+// Whether the folder holds any entry of the run's name with the extension
+// in any case (a folder or a broken link of that name included).
+bool RunNameTaken(const QString& folder, const QString& name);
+// The run files of a folder, one entry per run name, by name.
+std::vector<FilePaths::ListedFile> ListRunFiles(const QString& folder);
+// The same for an extension of another run file version (".rdf").
+std::vector<FilePaths::ListedFile> ListRunFiles(const QString& folder, const QString& ext);
+// What a list of the folder shows for runs with more than one file: which
+// file opens and which are left aside. Empty when every run has one file.
+QString RunsListedOnceText(const QString& folder, const std::vector<FilePaths::ListedFile>& listed);
 
 // What a run-file procedure found. The readers and writers of both run file
 // versions say nothing themselves: the caller words a failure with

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,25 @@ int EntryOfRun(const std::vector<StudyRunEntry>& runs, int numRuns, const QStrin
         if ((blanks == RunNameBlanks::BothEnds ? file.Trimmed() : file.RTrimmed()) == name) return i;
     }
     return 0;
+}
+
+std::vector<int> RowsOfEntries(const std::vector<StudyRunEntry>& runs, int numRuns,
+                               const std::vector<QString>& rowNames) {
+    const int n = std::max(0, std::min<int>(numRuns, static_cast<int>(runs.size()) - 1));
+    std::vector<int> rowOf(static_cast<std::size_t>(n) + 1, 0);
+    // The rows of each name from the top, and how many of them entries took.
+    QHash<QString, std::vector<int>> rowsNamed;
+    for (int r = 1; r < static_cast<int>(rowNames.size()); ++r)
+        rowsNamed[rowNames[static_cast<std::size_t>(r)]].push_back(r);
+    QHash<QString, std::size_t> taken;
+    for (int i = 1; i <= n; ++i) {
+        const QString name = runs[static_cast<std::size_t>(i)].RunFileName.Trimmed();
+        const auto rows = rowsNamed.constFind(name);
+        if (rows == rowsNamed.constEnd()) continue;
+        std::size_t& k = taken[name];
+        if (k < rows->size()) rowOf[static_cast<std::size_t>(i)] = (*rows)[k++];
+    }
+    return rowOf;
 }
 
 Summary ComputeSummary(const std::vector<StudyRunEntry>& runs, int numRuns) {
@@ -54,6 +74,14 @@ RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRu
     t.grade = RecordText::Shown(entry.LOSGrade);
     t.stopDelay = ListTexts::NumberText(entry.StopDelay);
     return t;
+}
+
+ListFill FillListChoice(std::int16_t stored, int count) {
+    return {stored, stored >= 0 && stored < count ? stored : -1};
+}
+
+std::int16_t ListChoiceToStore(const ListFill& fill, int shownNow) {
+    return shownNow == fill.shown ? fill.stored : static_cast<std::int16_t>(shownNow);
 }
 
 int DetailsFrameHeight(int w) {

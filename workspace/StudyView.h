@@ -34,6 +34,15 @@ enum class RunNameBlanks {
 int EntryOfRun(const std::vector<StudyRunEntry>& runs, int numRuns, const QString& name,
                RunNameBlanks blanks);
 
+// The grid row of each study entry: element i (1..numRuns) is the row
+// that shows entry i, 0 when no row carries its name. rowNames[r] is the
+// run name row r shows, blanks trimmed (element 0 unused). A row is tied
+// to its entry by name; where several entries carry one name, the k-th of
+// them in study order goes with the k-th row of that name from the top, as
+// filling the rows in study order and sorting them stably leaves them.
+std::vector<int> RowsOfEntries(const std::vector<StudyRunEntry>& runs, int numRuns,
+                               const std::vector<QString>& rowNames);
+
 // The study summary. The averages are taken over the runs that count
 // (analysed, and given a delay: StudyFigures::CountsInStudyFigures); with
 // none, every text is empty.
@@ -55,6 +64,19 @@ struct RunRowTexts {
 };
 RunRowTexts RowTexts(const QString& runName, const RunHeader* run, const StudyRunEntry& entry,
                      std::int32_t lengthInUnits);
+
+// A list of the study details (critical lane, direction) filled from the
+// study: the stored value and the position shown for it, -1 (nothing) for a
+// value outside the list's `count` entries.
+struct ListFill {
+    std::int16_t stored = -1;
+    int shown = -1;
+};
+ListFill FillListChoice(std::int16_t stored, int count);
+// What the list gives back to the study: the stored value while it still
+// shows what it was filled with, so a study nobody edited keeps even a value
+// outside the list; else the position the user chose.
+std::int16_t ListChoiceToStore(const ListFill& fill, int shownNow);
 
 // Layout of the main window by screen width, in twips.
 int DetailsFrameHeight(int screenWidthPixels);

@@ -6,6 +6,7 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/frmCalveroGPSSelect.h"
 #include "platform/Environment.h"
+#include "platform/FolderTree.h"
 #include "platform/Grid.h"
 #include "platform/Help.h"
 #include "platform/Prompts.h"
@@ -283,6 +284,29 @@ TEST_F(CalveroChooserTest, AnExistingPointFileIsReplacedOnlyWhenItIsOursOrTheUse
         else
             EXPECT_EQ(now, existing);
     }
+}
+
+// The folder tree beside the list shows the current folder's name whole,
+// however deep the folder lies in the narrow tree.
+TEST_F(CalveroChooserTest, TheFolderTreeShowsTheCurrentFoldersNameWhole) {
+    const QString deep = folder + "Field Data Files/2026/May/Main St at 5th/";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    modMain::FieldDataPath = deep;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) {
+        FolderTree* tree = w.treCalveroGPSPath;
+        const QModelIndex current = tree->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(current.data().toString(), "Main St at 5th");
+        // The name, with its icon, lies within the tree's visible part.
+        const QRect item = tree->visualRect(current);
+        EXPECT_GE(item.left(), 0);
+        EXPECT_LE(item.left() + tree->sizeHintForIndex(current).width(), tree->viewport()->width());
+        EXPECT_GE(item.top(), 0);
+        EXPECT_LE(item.bottom(), tree->viewport()->height());
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmCalveroGPSSelect>();
 }
 
 TEST_F(CalveroChooserTest, FailuresAndOtherWaysOutHandNothingOver) {

@@ -212,15 +212,27 @@ TEST(HandheldMdb, MissingColumnsKeepThePreviousValues) {
 }
 
 TEST(HandheldMdb, NumbersDoNotFollowTheUserLocale) {
-    // A locale with a decimal comma must not change what is read.
+    // A locale with a decimal comma must not change what is read: one the
+    // system has, else the one the build makes (tests/CMakeLists.txt).
     const char* chosen = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
         if (std::setlocale(LC_NUMERIC, name)) {
             chosen = name;
             break;
         }
+    const bool hadLocPath = qEnvironmentVariableIsSet("LOCPATH");
+    const QByteArray locPath = qgetenv("LOCPATH");
+    if (!chosen) {
+        qputenv("LOCPATH", KORVANE_TEST_LOCALES);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) chosen = "de_DE.UTF-8";
+    }
+    if (chosen) { EXPECT_STREQ(std::localeconv()->decimal_point, ",") << chosen; }
     GpsLoad load = LoadPdaMdbGps(MdbFolder(), "GPSData");
     std::setlocale(LC_NUMERIC, "C");
+    if (hadLocPath)
+        qputenv("LOCPATH", locPath);
+    else
+        qunsetenv("LOCPATH");
     ASSERT_EQ(load.points.size(), 40u);
     EXPECT_EQ(load.points[0].Speed, 31.2f);
     EXPECT_EQ(load.points[0].HDOP, 0.9f);

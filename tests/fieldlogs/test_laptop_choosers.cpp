@@ -16,6 +16,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -267,13 +268,22 @@ TEST_F(LaptopChooserTest, ObdAndCombinedSelectHandTheirOwnValuesOver) {
 
 TEST_F(LaptopChooserTest, EveryOtherWayOutLeavesTheReadyFlagFalse) {
     TempFolder empty;
-    Put("a.gd2", GpsFile(2, 39000, {{1, 0.25}}));
-    Put("a.od2", ObdFile(2, 39000, {{1, 0.25}}));
-    Put("a.ddf", ComboFile({{1, 0.25}}));
     struct Case {
         const char* what;
         std::function<void(PointFileChooser&)> script;
         int beeps;
+        const char* why = nullptr;  // the message naming the file, with why
+    };
+    // Select on a listed file that can no longer be read: the chooser says
+    // so and stays open; the user cancels.
+    auto selectAfter = [](std::function<void(const QString&)> harm) {
+        return [harm](PointFileChooser& w) {
+            const QString path = w.BrowsePath + LaptopFileList::RowFile(w.Files(), w.Kind(), 1);
+            harm(path);
+            w.BtnSelect->click();
+            EXPECT_TRUE(w.isVisible());
+            w.BtnCancel->click();
+        };
     };
     const Case cases[] = {
         {"Cancel", [](PointFileChooser& w) { w.BtnCancel->click(); }, 0},
@@ -286,9 +296,18 @@ TEST_F(LaptopChooserTest, EveryOtherWayOutLeavesTheReadyFlagFalse) {
              EXPECT_TRUE(w.isVisible());
          },
          1},
+        {"Select on a file deleted since it was listed",
+         selectAfter([](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }), 0,
+         "does not exist."},
+        {"Select on a damaged file",
+         selectAfter([](const QString& path) { ASSERT_TRUE(WriteAll(path, QByteArray(100, 'x'))); }), 0,
+         "holds no points (it is shorter than 320 bytes)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Put("a.gd2", GpsFile(2, 39000, {{1, 0.25}}));
+        Put("a.od2", ObdFile(2, 39000, {{1, 0.25}}));
+        Put("a.ddf", ComboFile({{1, 0.25}}));
         // Left by an earlier flow.
         modMain::GPSDataReady = modMain::OBDDataReady = modMain::GPSOBDDataReady = true;
         modMain::GPSFileName = modMain::OBDFileName = modMain::GPSOBDFileName = "earlier";
@@ -307,6 +326,13 @@ TEST_F(LaptopChooserTest, EveryOtherWayOutLeavesTheReadyFlagFalse) {
         EXPECT_EQ(modMain::OBDFileName, "earlier");
         EXPECT_EQ(modMain::GPSOBDFileName, "earlier");
         EXPECT_EQ(prompts.Beeps(), 3 * c.beeps);
+        if (c.why) {
+            EXPECT_EQ(prompts.Texts(), (QStringList{"The point file " + folder + "a.gd2 " + c.why,
+                                                    "The point file " + folder + "a.od2 " + c.why,
+                                                    "The point file " + folder + "a.ddf " + c.why}));
+        } else {
+            EXPECT_EQ(prompts.Count(Prompts::Kind::MessageBox), 0);
+        }
     }
 }
 

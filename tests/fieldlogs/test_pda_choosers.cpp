@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace TestSupport;
@@ -313,14 +314,21 @@ TEST_F(PdaChooserTest, YesCopiesTheDeviceDatabaseOverTheOldCopy) {
 
 // Enter on the transfer alert: with no copy in the field folder it answers
 // Yes and the database is copied; once a copy is there (perhaps of a survey
-// not processed yet) Yes would replace it, and Enter answers No.
+// not processed yet) Yes would replace it, and Enter answers No. The alert
+// shows its title whole.
 TEST_F(PdaChooserTest, EnterOnTheAlertNeverReplacesAnEarlierCopy) {
     PlugInDevice();
     WriteGpsPdb(device + QStringLiteral("Program Files/Quorvin/GPSData.pdb"),
                 {{At(2007, 5, 15, 9, 0, 0), 1}, {At(2007, 5, 15, 9, 5, 0), 4}});
     const QByteArray onDevice = ReadAll(device + QStringLiteral("Program Files/Quorvin/GPSData.pdb"));
     Prompts::ScriptedPrompts prompts;
-    prompts.answerBox = TestSupport::PressEnter;
+    int titleRoom = 0;
+    prompts.answerBox = [&](QMessageBox& box) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        titleRoom = box.width() - QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        TestSupport::PressEnter(box);
+    };
     WindowRegistry::ScriptedWindows windows;
     const auto select = [](frmGPSPDASelect& w) { w.BtnSelect->click(); };
 
@@ -329,6 +337,7 @@ TEST_F(PdaChooserTest, EnterOnTheAlertNeverReplacesAnEarlierCopy) {
     ASSERT_EQ(prompts.log.size(), 1u) << prompts.Texts().join("|").toStdString();
     EXPECT_EQ(prompts.log[0].title, kAlertTitle);
     EXPECT_EQ(prompts.log[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_GT(titleRoom, 100);
     EXPECT_EQ(ReadAll(folder + QStringLiteral("GPSData.pdb")), onDevice);  // copied
 
     // A copy of an earlier survey.

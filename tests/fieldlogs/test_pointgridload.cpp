@@ -174,11 +174,13 @@ TEST(PointGridLoad, HandheldDatabases) {
     const LoadResult r = LoadPdaPdbObd(g, tmp.path(), "OBDData");
     ASSERT_TRUE(r.sourceLoaded);
     ASSERT_EQ(g.MaxRows(), 2);
-    // The database's own date in the label, today's date in the cells (the
-    // points carry a time of day alone).
+    // The database's own date in the label and in the cells (the points
+    // carry a time of day alone; the first one's date is the survey's day),
+    // not today's date.
     EXPECT_EQ(r.studyDate, "03/03/07");
     EXPECT_EQ(r.prefix.DataDate, DateSerial(2007, 3, 3));
-    EXPECT_EQ(g.Text(C::Obd::kDate, 1), "05/17/2026");
+    EXPECT_EQ(g.Text(C::Obd::kDate, 1), "03/03/2007");
+    EXPECT_EQ(g.Text(C::Obd::kDate, 2), "03/03/2007");
     EXPECT_EQ(g.Text(C::Obd::kTime, 1), "14:05:09");
     EXPECT_EQ(g.Text(C::Obd::kDir, 1), "WB");
     EXPECT_EQ(g.Text(C::Obd::kSpeed, 1), "30.3");  // the number, in the cell's one decimal
@@ -235,8 +237,10 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
     ASSERT_EQ(g.MaxRows(), int(std::size(points)));
     for (int r = 1; r <= g.MaxRows(); ++r) EXPECT_EQ(g.Text(C::Gps::kDate, r), points[r - 1].date) << r;
 
-    // A handheld OBD-II ".pdb" keeps the time of day alone: the same rule.
-    const double day = DateSerial(2007, 3, 3);
+    // A handheld OBD-II ".pdb" keeps the time of day alone: the same rule,
+    // from the date of its first point (of 2031 too: the date is its own,
+    // not the two-digit label read back, which would say 1931).
+    const double day = DateSerial(2031, 3, 3);
     ASSERT_TRUE(HandheldDb::WritePdb(
         tmp.file("OBDData.pdb"), "OBDData", kObdTypes,
         {{FieldValue::Date(day + TimeSerial(23, 59, 59)), FieldValue::Single(30), FieldValue::Long(1),
@@ -245,9 +249,11 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
           FieldValue::Long(1)}}));
     GridModel o;
     C::SetUpColumns(o, C::PointGrid::Obd);
-    ASSERT_TRUE(LoadPdaPdbObd(o, tmp.path(), "OBDData").sourceLoaded);
-    EXPECT_EQ(o.Text(C::Obd::kDate, 1), "05/17/2026");
-    EXPECT_EQ(o.Text(C::Obd::kDate, 2), "05/18/2026");
+    const LoadResult r = LoadPdaPdbObd(o, tmp.path(), "OBDData");
+    ASSERT_TRUE(r.sourceLoaded);
+    EXPECT_EQ(r.studyDate, "03/03/31");
+    EXPECT_EQ(o.Text(C::Obd::kDate, 1), "03/03/2031");
+    EXPECT_EQ(o.Text(C::Obd::kDate, 2), "03/04/2031");
 }
 
 // Damaged point files fed as bytes: each says why it gave no rows, and the

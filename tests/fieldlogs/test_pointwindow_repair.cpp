@@ -41,6 +41,50 @@ GPSPoint PointAt(int second, float mph) {
     return p;
 }
 
+// The same as an OBD-II point.
+OBDPoint ObdAt(int second, float mph) {
+    OBDPoint p;
+    p.Run = 1;
+    p.Node = 1;
+    p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, second);
+    p.Speed = mph;
+    return p;
+}
+
+// The prefix of a point file written by a logger of that version.
+PointFilePrefix Prefix(std::int16_t majorVersion, double dataDate) {
+    PointFilePrefix pre;
+    pre.MajorVersion = majorVersion;
+    pre.DataDate = dataDate;
+    return pre;
+}
+
+// An OBD-II point file of these points, dated 3 March 2007.
+QByteArray ObdFile(const std::vector<OBDPoint>& pts) {
+    return BuildObdFile(Prefix(2, DateSerial(2007, 3, 3)), {}, pts);
+}
+
+// A combined point of run 7, the given second past 10:00:00, with a fix.
+GPSOBDPoint CombinedAt(int second, float obdMph, float gpsMph) {
+    GPSOBDPoint p;
+    p.Run = 7;
+    p.Node = 1;
+    p.Time = TimeSerial(10, 0, second);
+    p.OBDSpeed = obdMph;
+    p.GPSSpeed = gpsMph;
+    p.Latitude = 45.5;
+    p.Longitude = -122.6;
+    p.HDOP = 1;
+    p.Quality = 1;
+    p.SatsUsed = 6;
+    return p;
+}
+
+// A combined point file of these points, dated 16 June 2024.
+QByteArray CombinedFile(const std::vector<GPSOBDPoint>& pts) {
+    return BuildGpsObdFile(Prefix(1, DateSerial(2024, 6, 16)), {}, pts);
+}
+
 struct PointRepairWindowTest : ::testing::Test {
     TestSupport::TempFolder tmp;
     Prompts::ScriptedPrompts prompts;
@@ -133,19 +177,9 @@ TEST_F(PointRepairRunTest, ARewrittenRecordingReadAgainGivesTheSameRun) {
             run = "gps-R001";
         } else {
             std::vector<OBDPoint> pts;
-            for (int i = 0; i < 4; ++i) {
-                OBDPoint p;
-                p.Run = 1;
-                p.Node = 1;
-                p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, seconds[i]);
-                p.Speed = mph[i];
-                pts.push_back(p);
-            }
-            PointFilePrefix pre;
-            pre.MajorVersion = 2;
-            pre.DataDate = DateSerial(2007, 3, 3);
+            for (int i = 0; i < 4; ++i) pts.push_back(ObdAt(seconds[i], mph[i]));
             file = tmp.file("obd.odf");
-            ASSERT_TRUE(TestSupport::WriteAll(file, BuildObdFile(pre, {}, pts)));
+            ASSERT_TRUE(TestSupport::WriteAll(file, ObdFile(pts)));
             modMain::OBDDataPath = tmp.path();
             modMain::OBDFileName = "obd";
             modMain::OBDFileExt = ".odf";
@@ -189,24 +223,10 @@ TEST_F(PointRepairRunTest, HInTheCellEditorThenFixAllFillEveryGapOfTheCombinedGr
     // Ten seconds of run 7: OBD-II speeds missing at 10:00:01-02, GPS speeds
     // at 10:00:06-07; both speeds rise by 1 mph a second from 30.
     std::vector<GPSOBDPoint> pts;
-    for (int s = 0; s < 10; ++s) {
-        GPSOBDPoint p;
-        p.Run = 7;
-        p.Node = 1;
-        p.Time = TimeSerial(10, 0, s);
-        p.OBDSpeed = (s == 1 || s == 2) ? -1.0f : 30.0f + s;
-        p.GPSSpeed = (s == 6 || s == 7) ? -1.0f : 30.0f + s;
-        p.Latitude = 45.5;
-        p.Longitude = -122.6;
-        p.HDOP = 1;
-        p.Quality = 1;
-        p.SatsUsed = 6;
-        pts.push_back(p);
-    }
-    PointFilePrefix pre;
-    pre.MajorVersion = 1;
-    pre.DataDate = DateSerial(2024, 6, 16);
-    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Both.ddf"), BuildGpsObdFile(pre, {}, pts)));
+    for (int s = 0; s < 10; ++s)
+        pts.push_back(CombinedAt(s, (s == 1 || s == 2) ? -1.0f : 30.0f + s,
+                                 (s == 6 || s == 7) ? -1.0f : 30.0f + s));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Both.ddf"), CombinedFile(pts)));
     modMain::GPSOBDDataPath = tmp.path();
     modMain::GPSOBDFileName = "Both";
     modMain::GPSOBDDataReady = true;
@@ -266,23 +286,10 @@ QByteArray SteadyCombinedFile(const GapCase& c) {
     auto in = [](const std::vector<int>& v, int s) { return std::find(v.begin(), v.end(), s) != v.end(); };
     std::vector<GPSOBDPoint> pts;
     for (int s = 0; s < 12; ++s) {
-        GPSOBDPoint p;
-        p.Run = 7;
-        p.Node = 1;
-        p.Time = TimeSerial(10, 0, s);
-        p.OBDSpeed = (s >= 3 && s <= 7) ? -1.0f : 30.0f;
-        p.GPSSpeed = in(c.gpsMissing, s) ? -1.0f : 30.0f;
-        p.Latitude = 45.5;
-        p.Longitude = -122.6;
-        p.HDOP = 1;
-        p.Quality = in(c.noFix, s) ? 0 : 1;
-        p.SatsUsed = 6;
-        pts.push_back(p);
+        pts.push_back(CombinedAt(s, (s >= 3 && s <= 7) ? -1.0f : 30.0f, in(c.gpsMissing, s) ? -1.0f : 30.0f));
+        if (in(c.noFix, s)) pts.back().Quality = 0;
     }
-    PointFilePrefix pre;
-    pre.MajorVersion = 1;
-    pre.DataDate = DateSerial(2024, 6, 16);
-    return BuildGpsObdFile(pre, {}, pts);
+    return CombinedFile(pts);
 }
 
 }  // namespace
@@ -326,9 +333,17 @@ TEST_F(PointRepairRunTest, ACombinedGapIsFilledWholeWhereverTheSearchMeetsIt) {
                 w.BtnOk->click();
             });
             WindowRegistry::ShowModal<frmGPSOBDViewData>();
-            // 30 mph is 44 feet in every second of both runs.
+            // 30 mph is 44 feet in every second of both runs, and 30 mph in
+            // every point written back.
             EXPECT_EQ(FeetPerSecond("Steady-OBD-R07"), std::vector<int>(12, 44));
             EXPECT_EQ(FeetPerSecond("Steady-GPS-R07"), std::vector<int>(12, 44));
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("Steady.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+            ASSERT_EQ(f.gpsobd.size(), 12u);
+            for (const GPSOBDPoint& p : f.gpsobd) {
+                EXPECT_EQ(p.OBDSpeed, 30.0f);
+                EXPECT_EQ(p.GPSSpeed, 30.0f);
+            }
         }
     }
 }
@@ -352,6 +367,122 @@ TEST_F(PointRepairWindowTest, SpeedsTypedIntoTheCellsTurnOkGreen) {
         w.BtnCancel->click();
     });
     WindowRegistry::ShowModal<frmGPSViewData>();
+}
+
+namespace {
+
+// Opens the cell's editor as a person does, with a double click.
+QLineEdit* EditCell(GridView* view, int col, int row) {
+    const QModelIndex i = view->model()->index(row - 1, col - 1);
+    view->scrollTo(i);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+    return OpenEditor(view);
+}
+
+}  // namespace
+
+// The editor of a number cell takes only what the cell can hold.
+TEST_F(PointRepairWindowTest, ANumberCellTakesOnlyANumber) {
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 4);
+        struct Case {
+            int col;
+            const char* typed;
+            const char* shown;
+        };
+        const Case cases[] = {
+            {C::Gps::kSpeed, "abc", "10.0"},      // letters are refused: the cell keeps its speed
+            {C::Gps::kSpeed, "12.34", "12.3"},    // one decimal, as the column shows
+            {C::Gps::kSpeed, "-4x.5", "-4.5"},
+            {C::Gps::kSpeed, "1.2.3", "1.2"},     // one decimal point
+            {C::Gps::kQuality, "3.5", "35"},      // a whole number has no point
+            {C::Gps::kLatitude, "45.1234567", "45.123456"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            QLineEdit* editor = EditCell(w.vaGPSData, c.col, 1);
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, c.typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(g.Text(c.col, 1), c.shown);
+            // What "abc" left behind is the speed as it was, not an empty cell.
+            if (QString(c.typed) == "abc") {
+                EXPECT_TRUE(g.HasNumber(c.col, 1));
+            }
+            g.SetNumber(C::Gps::kSpeed, 1, 10);
+        }
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+}
+
+// A speed cell the user empties (Delete) is a missing speed: marked light
+// red, OK light red, and in the run and the rewritten point file as -1,
+// the missing value, not a standstill of 0 mph (nor, in the combined grid,
+// the speed of the second before).
+TEST_F(PointRepairRunTest, ASpeedCellEmptiedByTheUserIsAMissingSpeed) {
+    // Three seconds at 30 mph.
+    std::vector<GPSPoint> gpsPts;
+    std::vector<OBDPoint> obdPts;
+    std::vector<GPSOBDPoint> bothPts;
+    for (int s = 0; s < 3; ++s) {
+        gpsPts.push_back(PointAt(s, 30));
+        obdPts.push_back(ObdAt(s, 30));
+        bothPts.push_back(CombinedAt(s, 30, 30));
+    }
+    PointFixtures::ChooseGpsFile(tmp, "g", gpsPts);
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("o.odf"), ObdFile(obdPts)));
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("b.ddf"), CombinedFile(bothPts)));
+    modMain::OBDDataPath = modMain::GPSOBDDataPath = tmp.path();
+    modMain::OBDFileName = "o";
+    modMain::OBDFileExt = ".odf";
+    modMain::OBDFromPDA = false;
+    modMain::GPSOBDFileName = "b";
+
+    auto emptySecondSpeed = [](PointGridWindow& w, GridView* view, int col) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 3);
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        QLineEdit* editor = EditCell(view, col, 2);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.Text(col, 2), "");
+        EXPECT_EQ(g.BackColour(col, 2), PointGridRepair::kLightRed);
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+        w.BtnOk->click();
+    };
+    modMain::GPSDataReady = modMain::OBDDataReady = modMain::GPSOBDDataReady = true;
+    windows.On<frmGPSViewData>([&](frmGPSViewData& w) { emptySecondSpeed(w, w.vaGPSData, C::Gps::kSpeed); });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    windows.On<frmOBDViewData>([&](frmOBDViewData& w) { emptySecondSpeed(w, w.vaOBDData, C::Obd::kSpeed); });
+    WindowRegistry::ShowModal<frmOBDViewData>();
+    windows.On<frmGPSOBDViewData>(
+        [&](frmGPSOBDViewData& w) { emptySecondSpeed(w, w.vaData, C::GpsObd::kObdSpeed); });
+    WindowRegistry::ShowModal<frmGPSOBDViewData>();
+
+    for (const char* run : {"g-R001", "o-R001", "b-OBD-R07"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(FeetPerSecond(run), (std::vector<int>{44, 0, 44}));
+        if (QString(run) != "b-OBD-R07") {
+            EXPECT_EQ(modMain::RunSamples[2].Speed, -1.0f);
+        }
+    }
+    EXPECT_EQ(FeetPerSecond("b-GPS-R07"), (std::vector<int>{44, 44, 44}));
+    PointFile f;
+    ASSERT_EQ(ReadPointFile(tmp.file("g.gd2"), PointFileKind::GPS, f), ReadStatus::Ok);
+    EXPECT_EQ(f.gps.at(1).Speed, -1.0f);
+    ASSERT_EQ(ReadPointFile(tmp.file("o.odf"), PointFileKind::OBD, f), ReadStatus::Ok);
+    EXPECT_EQ(f.obd.at(1).Speed, -1.0f);
+    ASSERT_EQ(ReadPointFile(tmp.file("b.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+    EXPECT_EQ(f.gpsobd.at(1).OBDSpeed, -1.0f);
+    EXPECT_EQ(f.gpsobd.at(1).GPSSpeed, 30.0f);
 }
 
 TEST_F(PointRepairWindowTest, ActivationFillsSecondsMarksAndFixAllRepairs) {

@@ -26,9 +26,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace PointFiles;
 using RecordCodec::DateSerial;
@@ -118,6 +122,36 @@ TEST_F(PointWindowTest, GpsWindowLoadsAndSortsByDateTimeRun) {
     g.SetText(C::Gps::kRun, 1, "7");
     EXPECT_TRUE(w.Form_Activate());
     EXPECT_EQ(g.Text(C::Gps::kRun, 1), "7");
+}
+
+// The Date and Time cells read whole at any row count: an hour of points
+// (more rows than the grid measures one by one) still shows every date and
+// every second.
+TEST_F(PointWindowTest, DatesAndTimesReadWholeInALongGrid) {
+    for (const int rows : {20, 3600}) {
+        SCOPED_TRACE(rows);
+        std::vector<GPSPoint> pts;
+        for (int s = 0; s < rows; ++s) {
+            GPSPoint p = At(1, 23, 0, 0);
+            p.DateTime = DateSerial(2026, 12, 31) + TimeSerial(23, 0, 0) + s / 86400.0;
+            pts.push_back(p);
+        }
+        WriteGpsFile("hour", pts);
+        ASSERT_TRUE(WindowRegistry::Load<frmGPSViewData>());
+        auto& w = WindowRegistry::Get<frmGPSViewData>();
+        ASSERT_TRUE(w.Form_Activate());
+        ASSERT_EQ(w.Points().MaxRows(), rows);
+        GridView* view = w.vaGPSData;
+        // The room a cell leaves for its text, as the item views draw it.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QFontMetrics fm(view->font());
+        // The last row: 12/31/2026 and, in the long grid, 23:59:59.
+        for (const int col : {C::Gps::kDate, C::Gps::kTime}) {
+            const QString text = w.Points().Text(col, rows);
+            EXPECT_LE(fm.horizontalAdvance(text), view->columnWidth(col - 1) - 2 * margin) << col;
+        }
+        WindowRegistry::DestroyAll();
+    }
 }
 
 TEST_F(PointWindowTest, NarrowScreenShrinksTheWindowAndItsGrid) {
@@ -340,6 +374,46 @@ TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
         if (!c.existing.isEmpty()) { EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing); }
         EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());
     }
+}
+
+TEST_F(PointWindowTest, OkOnAFullDiskSavesWhatFitsWholeAndNamesWhatDidNot) {
+    // Runs of 5, 600 and 5 seconds, saved with the rewritten point file as
+    // one batch while no file may grow past 20,000 bytes: the short runs
+    // (8,688 bytes) are saved whole, the long one (37,248) and the point
+    // file (29,552) stay as they were, and the one message names both.
+    std::vector<GPSPoint> pts;
+    for (int i = 0; i < 610; ++i) {
+        const std::int16_t run = i < 5 ? 1 : i < 605 ? 2 : 3;
+        pts.push_back(At(run, 8 + i / 3600, (i / 60) % 60, i % 60));
+    }
+    WriteGpsFile("trip", pts);
+    const QByteArray old = TestSupport::ReadAll(tmp.file("trip.gd2"));
+    modMain::TempRunsPath = tmp.file("Temp/");
+    ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        ASSERT_EQ(w.Points().MaxRows(), 610);
+        TestSupport::FullDisk full(20000);
+        ASSERT_TRUE(full.ok());
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+
+    ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
+    const QStringList lines = prompts.LastText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << prompts.LastText().toStdString();
+    EXPECT_TRUE(lines[0].contains("trip-R002") && lines[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+                            .arg(tmp.file("trip.gd2")));
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), old);
+    EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath), (QStringList{"trip-R001.rd2", "trip-R003.rd2"}));
+    for (const char* name : {"trip-R001", "trip-R003"}) {
+        RunHeader h;
+        EXPECT_TRUE(modMain::ReadRunFileSilently(h, modMain::TempRunsPath, name, true)) << name;
+        EXPECT_EQ(h.SampleCount, 5) << name;
+    }
+    EXPECT_EQ(TestSupport::AllEntries(tmp.path()), (QStringList{"Temp", "trip.gd2"}));  // no temporaries
 }
 
 TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {

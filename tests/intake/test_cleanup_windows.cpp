@@ -19,10 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 #include <functional>
 #include <set>
+
+#include <sys/file.h>
 
 using namespace TestSupport;
 
@@ -218,6 +223,85 @@ TEST_F(ZkdListTest, ChooserClosedAnyOtherWayHandsNothingOver) {
         EXPECT_EQ(modMain::FieldDataPath, folder);
         EXPECT_EQ(prompts.Beeps(), c.beeps);
     }
+}
+
+// The chooser opens on the field data folder with its row fully in view,
+// also when the folder stands far down a long, deep tree.
+TEST_F(ZkdListTest, ChooserOpensWithTheFieldFolderRowInView) {
+    QString deep = folder;
+    for (const char* part : {"Korvane Data With A Long Folder Name", "Intersections", "2008"}) {
+        deep += part + QStringLiteral("/");
+        ASSERT_TRUE(QDir().mkpath(deep));
+    }
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(QDir(deep).mkdir(QStringLiteral("Earlier %1").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(QDir(deep).mkdir(QStringLiteral("Later %1").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    const QString field = deep + "Field Data Files/";
+    ASSERT_TRUE(QDir().mkpath(field));
+    Put(field + "a.zkd", kThreeStudies);
+    modMain::FieldDataPath = field;
+    Prompts::ScriptedPrompts prompts;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
+        QCoreApplication::processEvents();  // laid out and drawn, as the user sees it
+        FolderTree& tree = *w.treZKDPath;
+        const QModelIndex idx = tree.folderModel()->IndexOf(QDir::cleanPath(field));
+        ASSERT_TRUE(idx.isValid());
+        EXPECT_EQ(tree.currentIndex(), idx);
+        // The whole height of the row, and the start of its name, in view
+        // (a name wider than the tree runs on to its right).
+        const QRect shown = tree.visualRect(idx);
+        const QRect view = tree.viewport()->rect();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.top() >= view.top() && shown.bottom() <= view.bottom() &&
+                    shown.left() >= view.left() && shown.left() < view.right())
+            << "row " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " in " << view.width() << "x" << view.height();
+        EXPECT_EQ(tree.indexAt(shown.center()), idx);
+        EXPECT_EQ(w.Files().MaxRows(), 1);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmUploadSelectZKD>();
+    EXPECT_TRUE(prompts.log.empty());
+}
+
+// A saved field data folder that no longer exists: the chooser says so and
+// selects nothing in place of it; the user browses to the files.
+TEST_F(ZkdListTest, ChooserSaysSoWhenTheFieldFolderIsGone) {
+    Put(folder + "a.zkd", kJanuary);
+    const QString gone = folder + "Gone/";
+    ASSERT_TRUE(QDir().mkpath(gone));
+    Put(gone + "earlier.zkd", kJanuary);
+    modMain::FieldDataPath = gone;
+    Prompts::ScriptedPrompts prompts;
+    WindowRegistry::ScriptedWindows windows;
+    // Listed once while the folder was there; then it is removed.
+    windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
+        EXPECT_EQ(w.Files().MaxRows(), 1);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmUploadSelectZKD>();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    windows.On<frmUploadSelectZKD>([&](frmUploadSelectZKD& w) {
+        EXPECT_EQ(prompts.Texts(), QStringList{"The field data folder \"" + gone +
+                                               "\" no longer exists. Choose the folder that holds the "
+                                               "counter data files in the folder tree."});
+        EXPECT_EQ(w.treZKDPath->SelectedFolder(), "");
+        EXPECT_FALSE(w.treZKDPath->currentIndex().isValid());
+        EXPECT_TRUE(w.treZKDPath->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(w.Files().MaxRows(), 0);
+        EXPECT_EQ(w.Studies().MaxRows(), 0);
+        w.BtnSelect->click();  // nothing to hand over: a beep
+        EXPECT_EQ(prompts.Beeps(), 1);
+        w.treZKDPath_SelectionChange(QDir::cleanPath(folder), true);
+        ASSERT_EQ(w.Files().MaxRows(), 1);
+        w.BtnSelect->click();
+    });
+    WindowRegistry::ShowModal<frmUploadSelectZKD>();
+    EXPECT_TRUE(modMain::ZKDFileReady);
+    EXPECT_EQ(modMain::FieldDataPath, folder);
+    EXPECT_EQ(modMain::ZKDFileName, "a");
 }
 
 // Files whose visible names are alike: each row hands over, extracts and
@@ -459,6 +543,39 @@ TEST_F(ZkdListTest, CleanUpButtonsSitWhereTheLayoutPutsThem) {
     }
 }
 
+// Every column of both grids shows whole, "Studies" and "Runs" included,
+// with the dump's own long file names and the widest site codes, in every
+// band.
+TEST_F(ZkdListTest, CleanUpShowsEveryColumnWhole) {
+    Put(folder + "!Tarnvelde-06-23-08-110.zkd", kThreeStudies);
+    Put(folder + "!Tarnvelde-06-23-08-111.zkd",
+        "T,001,001,WWWWWWWW,0830,061508,1234\r\n010 000\r\nX\r\n::::::::::::::::::::\r\n");
+    modMain::FieldDataPath = folder;
+    auto wholeColumns = [](GridView* grid, const char* which) {
+        QCoreApplication::processEvents();
+        const int last = grid->Model().MaxCols() - 1 - (grid->isColumnHidden(grid->Model().MaxCols() - 1) ? 1 : 0);
+        EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width())
+            << which << ": column " << last + 1;
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << which;
+    };
+    for (int screen : {800, 1024}) {
+        SCOPED_TRACE(screen);
+        modMain::ScreenWidthPixels = screen;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) {
+            wholeColumns(w.vaSelZKDFile, "files");
+            wholeColumns(w.vaStudyInfo, "studies");
+            QTest::mouseClick(w.vaSelZKDFile->viewport(), Qt::LeftButton, {},
+                              w.vaSelZKDFile->visualRect(w.Files().index(1, 0)).center());
+            EXPECT_EQ(w.Studies().Text(2, 1), "WWWWWWWW");
+            wholeColumns(w.vaStudyInfo, "studies of the second file");
+            EXPECT_TRUE(w.rect().contains(w.frBorder->geometry()));
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+    }
+}
+
 TEST_F(ZkdListTest, CleanUpOfAnEmptyFolderDeletesNothing) {
     // A hidden ".zkd" and a sibling file must survive marking on an empty list.
     Put(folder + ".zkd", kJanuary);
@@ -514,7 +631,7 @@ protected:
         PutRun(folder, "R2", 6, 16, 0.25, 4000, 90);
         PutRun(folder, "R4", 6, 17, 0.5, 5000, 100);
         ASSERT_TRUE(WriteAll(folder + "OLD.rdf", "x"));
-        ASSERT_TRUE(WriteAll(folder + "R6.RD2", "x"));  // not the program's own extension
+        ASSERT_TRUE(WriteAll(folder + "R6.rd3", "x"));  // another extension
     }
     void TearDown() override { WindowRegistry::DestroyAll(); }
     QStringList Names(const GridModel& g) const {
@@ -569,7 +686,7 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
         Script script;
         QStringList left;
     };
-    const QStringList all{"OLD.rdf", "R1.rd2", "R2.rd2", "R3.rd2", "R4.rd2", "R5.rd2", "R6.RD2"};
+    const QStringList all{"OLD.rdf", "R1.rd2", "R2.rd2", "R3.rd2", "R4.rd2", "R5.rd2", "R6.rd3"};
     const Case cases[] = {
         {"take three off, Cancel",
          [&](frmDeleteTempRuns& w) {
@@ -592,7 +709,7 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
              w.BtnDelete->click();
              w.BtnOk->click();
          },
-         {"OLD.rdf", "R2.rd2", "R4.rd2", "R6.RD2"}},
+         {"OLD.rdf", "R2.rd2", "R4.rd2", "R6.rd3"}},
         {"take one off, select another, Ok",
          [&](frmDeleteTempRuns& w) {
              select(w, {2});
@@ -600,13 +717,13 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
              select(w, {1});
              w.BtnOk->click();
          },
-         {"OLD.rdf", "R3.rd2", "R4.rd2", "R5.rd2", "R6.RD2"}},
+         {"OLD.rdf", "R3.rd2", "R4.rd2", "R5.rd2", "R6.rd3"}},
         {"Select All, Ok",
          [&](frmDeleteTempRuns& w) {
              w.btnSelectAll->click();
              w.BtnOk->click();
          },
-         {"OLD.rdf", "R6.RD2"}},
+         {"OLD.rdf", "R6.rd3"}},
         {"nothing selected, Delete Selected Runs, Ok",
          [&](frmDeleteTempRuns& w) {
              w.BtnDelete->click();
@@ -621,7 +738,7 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
              ASSERT_TRUE(QFile::remove(w.Folder + "R1.rd2"));
              w.BtnOk->click();
          },
-         {"OLD.rdf", "R3.rd2", "R4.rd2", "R5.rd2", "R6.RD2"}},
+         {"OLD.rdf", "R3.rd2", "R4.rd2", "R5.rd2", "R6.rd3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,6 +749,46 @@ TEST_F(TempRunsTest, WhatOkAndCancelDelete) {
         windows.On<frmDeleteTempRuns>(c.script);
         WindowRegistry::ShowModal<frmDeleteTempRuns>();
         EXPECT_EQ(FilesIn(f.path()), c.left);
+    }
+}
+
+TEST(CleanUpWindows, OkAlsoClearsWhatKilledSavesLeftAndSparesASaveGoingOn) {
+    // Temporary files of saves that were killed before they could replace
+    // their file: a run's, which may never be saved again, and another
+    // file's. A third belongs to a save still going on (it holds its lock).
+    const QStringList leftovers = {".R1.rd2.korvane-save-a1b2c3d4", ".trip.gd2.korvane-save-zz99zz99"};
+    const QString goingOn = ".R2.rd2.korvane-save-00000000";
+    struct Case {
+        const char* what;
+        bool counterFiles;  // the counter-file clean-up, else the temporary-run one
+        bool ok;
+    } cases[] = {{"temporary runs, Ok", false, true},
+                 {"temporary runs, Cancel", false, false},
+                 {"counter files, Ok", true, true},
+                 {"counter files, Cancel", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modMain::ResetState();
+        TempFolder f;
+        for (const QString& n : leftovers + QStringList{goingOn, "notes.txt"})
+            ASSERT_TRUE(WriteAll(f.file(n), QByteArray(1000, 't')));
+        QFile busy(f.file(goingOn));
+        ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(busy.handle(), LOCK_EX), 0);
+        WindowRegistry::ScriptedWindows windows;
+        if (c.counterFiles) {
+            modMain::FieldDataPath = f.path();
+            windows.On<frmDeleteZKDFiles>([&](frmDeleteZKDFiles& w) { (c.ok ? w.BtnOk : w.BtnCancel)->click(); });
+            WindowRegistry::ShowModal<frmDeleteZKDFiles>();
+        } else {
+            modMain::TempRunsPath = f.path();
+            windows.On<frmDeleteTempRuns>([&](frmDeleteTempRuns& w) { (c.ok ? w.BtnOk : w.BtnCancel)->click(); });
+            WindowRegistry::ShowModal<frmDeleteTempRuns>();
+        }
+        QStringList left = QStringList{goingOn, "notes.txt"} + (c.ok ? QStringList() : leftovers);
+        left.sort();
+        EXPECT_EQ(FilesIn(f.path()), left);
+        WindowRegistry::DestroyAll();
     }
 }
 
@@ -654,6 +811,50 @@ TEST_F(TempRunsTest, WindowOpensAfreshEachTime) {
     WindowRegistry::ShowModal<frmDeleteTempRuns>();
     WindowRegistry::ShowModal<frmDeleteTempRuns>();
     EXPECT_EQ(FilesIn(folder).size(), 7);
+}
+
+// Run files copied from Windows (".RD2", ".Rd2") are listed with the
+// program's own and deleted by their names on disk. Two spellings of one
+// run are listed once, the user is told which file the row stands for, and
+// only that one is deleted.
+TEST(DeleteTempRuns, RunFilesWithTheExtensionInAnyCaseAreListedAndDeleted) {
+    modMain::ResetState();
+    TempFolder f;
+    const QString folder = f.path();
+    modMain::TempRunsPath = folder;
+    const struct {
+        const char* file;
+        int day;
+    } runs[] = {{"a.rd2", 16}, {"B.RD2", 17}, {"c.Rd2", 18}, {"p.rd2", 19}};
+    for (const auto& r : runs) {
+        PutRun(folder, "tmp", 6, r.day, 0.25, 1000, 60);
+        ASSERT_TRUE(QFile::rename(folder + "tmp.rd2", folder + r.file));
+    }
+    ASSERT_TRUE(WriteAll(folder + "p.RD2", "another"));
+    Prompts::ScriptedPrompts prompts;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmDeleteTempRuns>([&](frmDeleteTempRuns& w) {
+        GridModel& g = w.Grid();
+        ASSERT_EQ(g.MaxRows(), 4);
+        QStringList names, dates;
+        for (int r = 1; r <= 4; ++r) {
+            names << g.Text(1, r);
+            dates << g.Text(2, r);
+        }
+        EXPECT_EQ(names, (QStringList{" a", " B", " c", " p"}));
+        EXPECT_EQ(dates, (QStringList{"06/16/08", "06/17/08", "06/18/08", "06/19/08"}));
+        EXPECT_EQ(w.frRunList->title(), " 4 Runs in Temp Path: " + folder);
+        w.Grid().UserClick(1, 2);
+        w.BtnDelete->click();
+        w.Grid().UserClick(1, 3);  // p, now in row 3
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmDeleteTempRuns>();
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.LastText().endsWith("\"p\" opens \"p.rd2\"; \"p.RD2\" is not used."))
+        << prompts.LastText().toStdString();
+    EXPECT_EQ(FilesIn(folder), (QStringList{"a.rd2", "c.Rd2", "p.RD2"}));
+    WindowRegistry::DestroyAll();
 }
 
 TEST(DeleteTempRuns, EmptyFolderShowsCountZero) {

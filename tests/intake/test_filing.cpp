@@ -105,7 +105,7 @@ TEST_F(FilingTest, ListShowsHeadersAndBandsByStudy) {
     WriteRun(temp, "S002R001-MAIN    -1");
     WriteRun(temp, "S001R001-MAIN    -1");
     TestSupport::WriteAll(temp + "other.rdf", "x");
-    TestSupport::WriteAll(temp + "upper.RD2", "x");  // not a name this program writes
+    TestSupport::WriteAll(temp + "upper.rd3", "x");  // another extension
     modMain::Prefs.MetricUnits = RecordCodec::kTrue;  // lengths stay in feet here
     Fill();
     ASSERT_EQ(grid.MaxRows(), 4);

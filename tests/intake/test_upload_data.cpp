@@ -36,6 +36,10 @@ void WriteRun(const QString& folder, const QString& name, std::int32_t length = 
     ASSERT_TRUE(modMain::WriteRunFile(folder, name));
 }
 
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 bool RunExists(const QString& folder, const QString& name) {
     return QFileInfo(folder + name + ".rd2").isFile();
 }
@@ -200,6 +204,90 @@ TEST_F(UploadDataTest, UnsafeGroupNamesAreRefused) {
     });
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Outside"));
     EXPECT_TRUE(RunExists(modMain::TempRunsPath, "Main-NB-001"));
+}
+
+// "../Outside" typed into the group box, as a person types it, is refused
+// in words about a folder, and nothing is made outside the root.
+TEST_F(UploadDataTest, AGroupOutsideTheRootIsRefusedInWordsAboutAFolder) {
+    Open([&](frmUploadData& w) {
+        QApplication::setActiveWindow(&w);
+        w.TxtStudyGroup->clear();
+        QTest::mouseClick(w.TxtStudyGroup, Qt::LeftButton);
+        QTest::keyClicks(w.TxtStudyGroup, "../Outside");
+        QTest::keyClick(w.TxtStudyGroup, Qt::Key_Return);
+    });
+    ASSERT_EQ(prompts.Texts().size(), 1) << prompts.Texts().join('|').toStdString();
+    EXPECT_EQ(prompts.LastText(), "The folder \"../Outside\" cannot be used: \"..\" would lead out of \"" +
+                                      modMain::StudyGroupRootPath + "\".");
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Outside"));
+}
+
+// Run files copied from Windows with ".RD2" or ".Rd2" are listed as the
+// program's own are, in the filing screen and in Details, renamed and moved
+// by their names on disk, and never doubled by another spelling: a run of
+// the name in the group, however spelt, stops its Move.
+TEST_F(UploadDataTest, RunFilesWithTheExtensionInAnyCaseAreFiledByTheirNamesOnDisk) {
+    const QString temp = modMain::TempRunsPath;
+    const QString north = modMain::StudyGroupRootPath + "North/";
+    struct Run {
+        const char* file;
+        std::int32_t length;
+    };
+    const Run runs[] = {{"a.rd2", 100}, {"B.RD2", 200}, {"c.Rd2", 300}};
+    for (const Run& r : runs) {
+        WriteRun(temp, "tmp", r.length);
+        ASSERT_TRUE(QFile::rename(temp + "tmp.rd2", temp + r.file));
+    }
+    WriteRun(north, "tmp", 55);
+    ASSERT_TRUE(QFile::rename(north + "tmp.rd2", north + "Main-NB-002.RD2"));
+
+    windows.On<frmUploadRunList>([&](frmUploadRunList& l) {
+        ASSERT_EQ(l.Runs().MaxRows(), 1);
+        EXPECT_EQ(l.Runs().Text(1, 1), " Main-NB-002");
+        EXPECT_EQ(l.Runs().Text(5, 1), "55");
+        l.BtnUploadOk->click();
+    });
+    Open([&](frmUploadData& w) {
+        GridModel& g = w.Runs();
+        ASSERT_EQ(Names(w), (QStringList{" B", " a", " c"}));
+        EXPECT_EQ(g.Text(5, 1), "200");
+        EXPECT_EQ(g.Text(5, 2), "100");
+        EXPECT_EQ(g.Text(5, 3), "300");
+        w.TxtStudyGroup->setText("North");
+        w.btnStudyGroupDetails->click();
+
+        w.txtTemplateBaseName->setText("Main");
+        SelectAll(w);
+        w.btnRename->click();
+        EXPECT_EQ(Names(w), (QStringList{"Main-NB-001", "Main-NB-002", "Main-NB-003"}));
+        EXPECT_EQ(FilesIn(temp), (QStringList{"Main-NB-001.RD2", "Main-NB-002.rd2", "Main-NB-003.Rd2"}));
+        SelectAll(w);
+        w.btnMoveRuns->click();
+        EXPECT_EQ(Names(w), QStringList{"Main-NB-002"});
+    });
+    EXPECT_EQ(prompts.Texts(), QStringList{"Run Main-NB-002 exists in the selected Study Group."});
+    EXPECT_EQ(FilesIn(temp), QStringList{"Main-NB-002.rd2"});
+    EXPECT_EQ(FilesIn(north), (QStringList{"Main-NB-001.RD2", "Main-NB-002.RD2", "Main-NB-003.Rd2"}));
+    ASSERT_TRUE(modMain::ReadRunFile(modMain::CurRun, north, "Main-NB-003", false));
+    EXPECT_EQ(modMain::CurRun.Length, 300);
+}
+
+// Two spellings of one run in the temporary folder: the run is listed once,
+// the user is told which file opens, and Delete removes that one only.
+TEST_F(UploadDataTest, TwoSpellingsOfARunAreListedOnceAndSaidSo) {
+    const QString temp = modMain::TempRunsPath;
+    WriteRun(temp, "p", 100);
+    ASSERT_TRUE(TestSupport::WriteAll(temp + "p.RD2", "another"));
+    Open([&](frmUploadData& w) {
+        EXPECT_EQ(Names(w), QStringList{" p"});
+        EXPECT_EQ(w.Runs().Text(5, 1), "100");
+        w.Runs().SelectRow(1);
+        w.BtnDelete->click();
+    });
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.LastText().endsWith("\"p\" opens \"p.rd2\"; \"p.RD2\" is not used."))
+        << prompts.LastText().toStdString();
+    EXPECT_EQ(FilesIn(temp), QStringList{"p.RD2"});
 }
 
 TEST_F(UploadDataTest, OpensAtTheStudysGroupAndFollowsTheTree) {

@@ -348,7 +348,7 @@ TEST_F(ZkdExtraction, BadInputTable) {
         {"cut in a record", head + "E," + head + "001 000,002 000", 1, true, {"incomplete run"}},
         {"pulses over 255", head + "300 000,E," + end, 1, true, {"1 second had a pulse count outside 0 to 255"}},
         {"negative event", head + "012 -05,E," + end, 1, true, {"negative event code"}},
-        {"too many points", tooLong, 1, true, {"cut to their first 32766 seconds"}},
+        {"too many points", tooLong, 1, true, {"1 run was longer than 32766 seconds and was cut to its first 32766 seconds"}},
         {"bad date", "T,001,001,SITE,0830,133108,1000,E," + end, 1, true, {"valid date"}},
         {"bad time", "T,001,001,SITE,2500,061508,1000,E," + end, 1, true, {"valid start time"}},
         {"negative calibration", "T,001,001,SITE,0830,061508,-5,E," + end, 1, true, {"negative calibration"}},
@@ -369,6 +369,99 @@ TEST_F(ZkdExtraction, BadInputTable) {
             EXPECT_TRUE(ResultText(res).contains(s)) << c.what << ": " << ResultText(res).toStdString();
         EXPECT_EQ(QDir(t.path()).entryList(QDir::Files).size(), c.runs) << c.what;
     }
+}
+
+// However a complete dump ends after its end mark (nothing, the line end,
+// the counter's trailing blanks, a DOS Ctrl-Z), every run is extracted and
+// nothing is said. Twenty-one colons are no end mark: the runs before them
+// are all there, and the message says only that the end mark is missing.
+TEST_F(ZkdExtraction, EveryEndingOfACompleteFileGivesAllRuns) {
+    QByteArray runs;
+    for (const char* run : {"001", "002", "003", "004"})
+        runs += QByteArray("T,001,") + run + ",SITE,0830,061508,1000,012 000,013 005,011 128,E\r\n";
+    const QByteArray end = "::::::::::::::::::::";
+    struct C {
+        const char* what;
+        QByteArray ending;
+        bool endMark;
+    };
+    const std::vector<C> cases = {
+        {"nothing", end, true},
+        {"CR LF", end + "\r\n", true},
+        {"blanks", end + "     ", true},
+        {"blanks and CR LF", end + "   \r\n", true},
+        {"Ctrl-Z", end + "\x1a", true},
+        {"CR LF and Ctrl-Z", end + "\r\n\x1a", true},
+        {"21 colons", end + ":", false},
+        {"21 colons and CR LF", end + ":\r\n", false},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder t;
+        modMain::TempRunsPath = t.path();
+        PutCounterFile(runs + c.ending);
+        prompts.log.clear();
+        const Result res = ExtractZKDRuns();
+        EXPECT_TRUE(res.ok);
+        EXPECT_EQ(res.runNames.size(), 4);
+        EXPECT_EQ(QDir(t.path()).entryList(QDir::Files).size(), 4);
+        EXPECT_EQ(res.endedEarly, !c.endMark);
+        EXPECT_FALSE(res.cutInside);
+        if (c.endMark) {
+            EXPECT_TRUE(prompts.log.empty()) << prompts.Texts().join("|").toStdString();
+        } else {
+            ASSERT_EQ(prompts.log.size(), 1u);
+            EXPECT_EQ(prompts.LastText(),
+                      "The counter data file \"" + modMain::FieldDataPath +
+                          "DUMP.zkd\" ended before its end mark. 4 whole runs read before that "
+                          "point were extracted.");
+        }
+        for (const QString& text : prompts.Texts()) EXPECT_FALSE(text.contains("incomplete")) << c.what;
+    }
+}
+
+// Every count message agrees with its count: one second or run is "it",
+// several are "them".
+TEST(ZkdExtractAdjustments, CountMessagesAgreeWithTheirCounts) {
+    struct C {
+        const char* what;
+        Adjustments adj;
+        QString said;
+    };
+    auto with = [](auto change) {
+        Adjustments a;
+        change(a);
+        return a;
+    };
+    const std::vector<C> cases = {
+        {"one negative event", with([](Adjustments& a) { a.negativeEvents = 1; }),
+         "1 second had a negative event code; no event was stored for it."},
+        {"two negative events", with([](Adjustments& a) { a.negativeEvents = 2; }),
+         "2 seconds had a negative event code; no event was stored for them."},
+        {"one pulse count", with([](Adjustments& a) { a.pulsesOutOfRange = 1; }),
+         "1 second had a pulse count outside 0 to 255; the nearest of 0 and 255 was stored."},
+        {"three pulse counts", with([](Adjustments& a) { a.pulsesOutOfRange = 3; }),
+         "3 seconds had a pulse count outside 0 to 255; the nearest of 0 and 255 was stored."},
+        {"one long run", with([](Adjustments& a) { a.tooLong << "A"; }),
+         "1 run was longer than 32766 seconds and was cut to its first 32766 seconds: \"A\"."},
+        {"two long runs", with([](Adjustments& a) { a.tooLong << "A" << "B"; }),
+         "2 runs were longer than 32766 seconds and were cut to their first 32766 seconds: \"A\", \"B\"."},
+        {"one bad date", with([](Adjustments& a) { a.badDates << "A"; }),
+         "1 run had no valid date (MMDDYY) and was given no date: \"A\"."},
+        {"two bad dates", with([](Adjustments& a) { a.badDates << "A" << "B"; }),
+         "2 runs had no valid date (MMDDYY) and were given no date: \"A\", \"B\"."},
+        {"one bad time", with([](Adjustments& a) { a.badTimes << "A"; }),
+         "1 run had no valid start time (HHMM) and was given no time: \"A\"."},
+        {"one bad calibration", with([](Adjustments& a) { a.badCal << "A"; }),
+         "1 run had a negative calibration constant and was given 0: \"A\"."},
+        {"two bad calibrations", with([](Adjustments& a) { a.badCal << "A" << "B"; }),
+         "2 runs had a negative calibration constant and were given 0: \"A\", \"B\"."},
+        {"one bad number", with([](Adjustments& a) { a.badNumbers << "A"; }),
+         "1 run has a study or run number that is not a whole number; it was numbered by"},
+        {"two bad numbers", with([](Adjustments& a) { a.badNumbers << "A" << "B"; }),
+         "2 runs have a study or run number that is not a whole number; they were numbered by"},
+    };
+    for (const C& c : cases) EXPECT_TRUE(c.adj.Describe().startsWith(c.said)) << c.what << ": " << c.adj.Describe().toStdString();
 }
 
 // A study or run number that is not a whole number: what is stored and
@@ -466,6 +559,21 @@ TEST_F(ZkdExtraction, MissingUnreadableOrUnwritableStopsWithOneMessage) {
         ASSERT_EQ(p.log.size(), 1u);
         EXPECT_TRUE(p.LastText().contains(modMain::FieldDataPath + "DUMP.zkd"));
         EXPECT_TRUE(p.LastText().contains("was not found"));
+    }
+    // A link that leads nowhere: to itself (a loop), or to a file that is
+    // gone. It is there, so it is not "not found".
+    for (const QString& target : {modMain::FieldDataPath + "DUMP.zkd", tmp.file("gone.zkd")}) {
+        ASSERT_TRUE(QFile::link(target, modMain::FieldDataPath + "DUMP.zkd"));
+        prompts.log.clear();
+        auto& p = prompts;
+        const Result res = ExtractZKDRuns();
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.status, ExtractStatus::BrokenLink);
+        ASSERT_EQ(p.log.size(), 1u);
+        EXPECT_EQ(p.LastText(), "The counter data file \"" + modMain::FieldDataPath +
+                                    "DUMP.zkd\" is a link that leads to no file (its target is "
+                                    "missing, or the link leads back to itself). No runs were extracted.");
+        ASSERT_TRUE(QFile::remove(modMain::FieldDataPath + "DUMP.zkd"));
     }
     // A folder in place of the file.
     {

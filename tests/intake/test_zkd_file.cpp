@@ -205,7 +205,23 @@ TEST(ZkdReader, EndsOfText) {
          ReadResult::EndOfText, false},
         {"blank lines before the end mark", "\r\n\n\r\n::::::::::::::::::::", 0, ReadResult::End,
          false},
-        {"19 colons are no end mark", ":::::::::::::::::::", 0, ReadResult::EndOfText, true},
+        // A Marker alone at the end holds nothing of a run: nothing was cut.
+        {"19 colons are no end mark", ":::::::::::::::::::", 0, ReadResult::EndOfText, false},
+        {"21 colons are a marker", "T,001,001,A,0800,010108,1,E\r\n:::::::::::::::::::::\r\n", 1,
+         ReadResult::EndOfText, false},
+        {"a stray Ctrl-Z after a whole record", "T,001,001,A,0800,010108,1,E\r\n\x1a", 1,
+         ReadResult::EndOfText, false},
+        {"cut after the marker's first header token", "T,001,001,A,0800,010108,1,E\r\nT,002", 1,
+         ReadResult::EndOfText, true},
+        // The end mark with blanks or a Ctrl-Z in its token (the counter's
+        // trailing blanks, a DOS end of file); nothing after it is read.
+        {"end mark and blanks", "T,001,001,A,0800,010108,1,E\r\n::::::::::::::::::::   \r\nT,1", 1,
+         ReadResult::End, false},
+        {"end mark and Ctrl-Z", "T,001,001,A,0800,010108,1,E\r\n::::::::::::::::::::\x1a", 1,
+         ReadResult::End, false},
+        {"end mark, blanks and Ctrl-Z", "::::::::::::::::::::  \x1a \x1a", 0, ReadResult::End, false},
+        {"end mark and other text is a marker", "::::::::::::::::::::x", 0, ReadResult::EndOfText,
+         false},
     };
     for (const auto& c : cases) {
         ReadResult last;

@@ -6,6 +6,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -187,4 +188,17 @@ TEST(Prompts, EnterAnswersTheDefaultButtonAndNoWhereYesWouldReplaceData) {
     script.answers = {Answer::Yes};
     EXPECT_EQ(MsgBox("Q", Buttons::YesNoDefaultNo), Answer::Yes);
     EXPECT_EQ(MsgBox("Q", Buttons::YesNo), Answer::No);
+}
+
+// A box is wide enough for its title: the window system would cut a longer
+// caption in the middle ("Pocket-PC D... nsfer Alert").
+TEST(Prompts, TheBoxShowsItsTitleWhole) {
+    const QString title = QStringLiteral("Pocket-PC Data Transfer Alert");
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox("Yes?", Buttons::YesNo, Icon::Exclamation, title);
+    box->show();
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(title) + 100);
+    EXPECT_GT(box->width(), QFontMetrics(box->font()).horizontalAdvance(title) + 100);
+    box->hide();
 }

@@ -3,6 +3,13 @@
 #include "platform/Shell.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
+#include <csignal>
+#include <vector>
+
 TEST(Shell, OpensWebPagesAndExistingFilesOnly) {
     Shell::RecordingShell shell;
     TestSupport::TempFolder tmp;
@@ -24,3 +31,48 @@ TEST(Shell, OpensWebPagesAndExistingFilesOnly) {
     shell.result = false;  // the desktop has no program for it
     EXPECT_FALSE(Shell::OpenUrl("http://example.com/"));
 }
+
+namespace {
+// Stands in for the desktop's opener: notes how SIGXFSZ stands while the
+// desktop starts a program for a page or a file.
+class OpenerProbe : public QObject {
+    Q_OBJECT
+public:
+    std::vector<bool> signalAtDefault;
+public slots:
+    void open(const QUrl&) {
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        signalAtDefault.push_back(now.sa_handler == SIG_DFL);
+    }
+};
+
+bool FileSizeSignalIgnored() {
+    struct sigaction now {};
+    ::sigaction(SIGXFSZ, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+}
+}  // namespace
+
+TEST(Shell, ProgramsTheDesktopStartsGetTheFileSizeSignalBack) {
+    struct sigaction before {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    TestSupport::TempFolder tmp;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("notes.txt"), "x"));
+    OpenerProbe probe;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &probe, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &probe, "open");
+
+    Shell::IgnoreFileSizeSignal();
+    EXPECT_TRUE(FileSizeSignalIgnored());
+    EXPECT_TRUE(Shell::OpenUrl("https://example.com/support"));
+    EXPECT_TRUE(Shell::OpenFile(tmp.file("notes.txt")));
+    EXPECT_TRUE(FileSizeSignalIgnored());  // the program itself goes on ignoring it
+    EXPECT_EQ(probe.signalAtDefault, (std::vector<bool>{true, true}));
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ::sigaction(SIGXFSZ, &before, nullptr);
+}
+
+#include "test_shell.moc"

@@ -118,6 +118,33 @@ TEST_F(CounterFlowTest, CounterReadFilesItsRunsAndStartsANewStudy) {
     EXPECT_TRUE(prompts->log.empty()) << prompts->Texts().join("|").toStdString();
 }
 
+// The counter sends its end mark followed by blanks and a line end, all in
+// one read: the dump is complete, every run is filed and no word says
+// otherwise. The file keeps what arrived, blanks included.
+TEST_F(CounterFlowTest, EndMarkWithTrailingBlanksInOneReadIsACompleteDump) {
+    const QByteArray sent = kDump + "     \r\n";
+    int filed = 0;
+    windows->On<frmReadZKD>([&](frmReadZKD& w) {
+        w.cmdBegin->click();
+        ASSERT_TRUE(pty->Send(sent));
+        EXPECT_TRUE(SerialTestSupport::WaitFor(&w, &QDialog::finished,
+                                               [&] { return !WindowRegistry::IsOpen(&w); }));
+    });
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        filed = w.Runs().MaxRows();
+        FilingOk(w);
+    });
+    main->mnuReadZKD->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmReadZKD", "frmUploadData"}));
+    EXPECT_EQ(filed, 2);
+    EXPECT_EQ(TempRuns(), (QStringList{"S001R001-SITE    -1.rd2", "S001R002-SITE    -1.rd2"}));
+    EXPECT_TRUE(prompts->log.empty()) << prompts->Texts().join("|").toStdString();
+    // What the dump wrote: every byte that arrived up to the tick that saw
+    // the end mark (the line may hand the read over in pieces).
+    const QByteArray file = TestSupport::ReadAll(FieldDataPath + ZKDFileName + ".zkd");
+    EXPECT_TRUE(file.startsWith(kDump) && sent.startsWith(file)) << file.toStdString();
+}
+
 TEST_F(CounterFlowTest, ChosenCounterFileIsFiledFromTheStartUpScreen) {
     ASSERT_TRUE(TestSupport::WriteAll(FieldDataPath + "Old.ZKD", kDump));
     windows->On<frmStartUp>([](frmStartUp& w) { w.cmdProcessZKDDataBut->click(); });

@@ -276,9 +276,15 @@ TEST_F(ChooserTest, ListsTheFolderStudiesWithTheirDetails) {
     EXPECT_FALSE(g.Text(2, 1).isEmpty());
     EXPECT_EQ(g.SelectedCount(), 0);  // the new study matches no row
     EXPECT_EQ(CurrentStudyName, QString());
+    // No row is selected: the details show no study.
+    EXPECT_EQ(c.LblStudyNotes->text(), QString());
+    EXPECT_EQ(c.ListBoxRunTitles->count(), 0);
+    // A click shows the clicked study's.
+    g.UserClick(1, 1);
     EXPECT_TRUE(c.LblStudyNotes->text().startsWith(QStringLiteral("Morning peak")));
     ASSERT_EQ(c.ListBoxRunTitles->count(), 1);
     EXPECT_EQ(c.ListBoxRunTitles->item(0)->text(), QStringLiteral(" R1"));
+    g.ClearSelection();
     // Select waits for a row; Cancel puts "blank" back.
     c.BtnOk_Click();
     EXPECT_TRUE(WindowRegistry::IsOpen<frmSelectStudy>());
@@ -310,7 +316,7 @@ TEST_F(ChooserTest, OpenStudyRowIsSelectedAndAnEmptyFolderListsNothing) {
     ASSERT_NE(WindowRegistry::Show<frmSelectStudy>(), nullptr);
     frmSelectStudy& c = WindowRegistry::Get<frmSelectStudy>();
     EXPECT_EQ(c.StudyGrid().FirstSelectedRow(), 2);
-    EXPECT_EQ(c.ListBoxRunTitles->count(), 1);  // the details show row 1
+    EXPECT_EQ(c.ListBoxRunTitles->count(), 2);  // the details are the selected study's
     QDir().mkpath(root() + QStringLiteral("Empty"));
     c.treStudyFiles_SelectionChange(root() + QStringLiteral("Empty"), true);
     EXPECT_EQ(c.BrowsedFolder, root() + QStringLiteral("Empty/"));

@@ -18,6 +18,7 @@
 #include "studydesk/PointCommands.h"
 #include "intake/frmUploadData.h"
 #include "platform/Grid.h"
+#include "platform/HandheldDb.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/WindowFixture.h"
 #include "studydesk/frmMain.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -400,6 +402,60 @@ TEST_F(GpsObdFlowTest, GpsTextFileSavedOnLinuxRunsThroughMidnightIntoWholeRuns) 
     ASSERT_EQ(f.gps.size(), 22u);
     EXPECT_EQ(f.gps[9].DateTime, DateSerial(2026, 12, 31) + TimeSerial(23, 59, 59));
     EXPECT_EQ(f.gps[10].DateTime, DateSerial(2027, 1, 1));
+}
+
+// A handheld OBD-II ".pdb" keeps each point's time of day alone: its runs
+// and its rewritten point file carry the database's own date of its first
+// point (the date its label shows), a day later past midnight; never the
+// day of the import.
+TEST_F(GpsObdFlowTest, DreskelDatabaseRunsCarryTheSurveysDatesNotTheImportDay) {
+    Environment::Override().now = QDateTime(QDate(2026, 5, 17), QTime(9, 0));
+    using HandheldDb::FieldType;
+    using HandheldDb::FieldValue;
+    const double march3 = DateSerial(2007, 3, 3), march4 = DateSerial(2007, 3, 4);
+    // Run 1 from 23:59:58 on 3 March past midnight, run 2 at 08:00 on 4 March.
+    const struct { double when; int run; } points[] = {
+        {march3 + TimeSerial(23, 59, 58), 1}, {march3 + TimeSerial(23, 59, 59), 1},
+        {march4 + TimeSerial(0, 0, 0), 1},    {march4 + TimeSerial(0, 0, 1), 1},
+        {march4 + TimeSerial(8, 0, 0), 2},    {march4 + TimeSerial(8, 0, 1), 2},
+    };
+    std::vector<std::vector<FieldValue>> records;
+    for (const auto& p : points)
+        records.push_back({FieldValue::Date(p.when), FieldValue::Single(30), FieldValue::Long(1),
+                           FieldValue::Long(p.run)});
+    ASSERT_TRUE(HandheldDb::WritePdb(FieldDataPath + "OBDData.pdb", "OBDData",
+                                     {FieldType::Date, FieldType::Single, FieldType::Long, FieldType::Long},
+                                     records));
+    windows->On<frmOBDPDASelect>([](frmOBDPDASelect& w) {
+        ASSERT_EQ(w.Files().MaxRows(), 1);
+        w.BtnSelect->click();
+    });
+    windows->On<frmOBDViewData>([](frmOBDViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 6);
+        EXPECT_EQ(w.lblStudyDate->text(), "03/03/07");
+        EXPECT_EQ(g.Text(4, 1) + " " + g.Text(5, 1), "03/03/2007 23:59:58");
+        EXPECT_EQ(g.Text(4, 3) + " " + g.Text(5, 3), "03/04/2007 00:00:00");
+        EXPECT_EQ(g.Text(4, 6) + " " + g.Text(5, 6), "03/04/2007 08:00:01");
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>([](frmUploadData& w) { w.btnUploadCancel->click(); });
+    main->mnuProcessDreskelData->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmOBDPDASelect", "frmOBDViewData", "frmUploadData"}));
+    RunHeader h;
+    EXPECT_EQ(RunFeet("OBDData-R001", h), std::vector<int>(4, 44));
+    EXPECT_EQ(h.RunDate, march3);
+    EXPECT_EQ(h.RunTime, TimeSerial(23, 59, 58));
+    EXPECT_EQ(RunFeet("OBDData-R002", h), std::vector<int>(2, 44));
+    EXPECT_EQ(h.RunDate, march4);
+    // The point file written beside the database carries the same dates.
+    PointFiles::PointFile f;
+    ASSERT_EQ(PointFiles::ReadPointFile(FieldDataPath + "OBDData.odf", PointFiles::PointFileKind::OBD, f),
+              PointFiles::ReadStatus::Ok);
+    EXPECT_EQ(f.prefix.DataDate, march4);
+    ASSERT_EQ(f.obd.size(), std::size(points));
+    for (std::size_t i = 0; i < f.obd.size(); ++i)
+        EXPECT_NEAR(f.obd[i].DateTime, points[i].when, 0.5 / 86400) << i;
 }
 
 TEST_F(GpsObdFlowTest, CombinedFileThroughMidnightKeepsBothHalvesOfItsRun) {

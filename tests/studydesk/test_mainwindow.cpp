@@ -407,7 +407,8 @@ TEST_F(ExitTest, FailedSaveKeepsTheProgramOpen) {
     EXPECT_EQ(exits->calls, 1);
 }
 
-TEST_F(ExitTest, StartUpExitStoresTheBoxAndSkipsTheSaveCheck) {
+// At the first start-up screen no study exists yet: Exit asks nothing.
+TEST_F(ExitTest, StartUpExitStoresTheBoxAndAsksNothingBeforeAStudy) {
     WriteSettings(true);
     WriteRun(QStringLiteral("A"), 6, 15, 7, 0, 1200);
     windows->On<frmStartUp>([](frmStartUp& w) {

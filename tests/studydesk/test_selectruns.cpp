@@ -96,7 +96,7 @@ TEST_F(SelectRunsTest, ListsOldAndNewRunsWithTheirHeaders) {
     PutOldRun(folder, "A");
     WriteAll(folder + "short.rd2", QByteArray(100, '\0'));  // no whole header
     WriteAll(folder + ".hidden.rd2", QByteArray());
-    WriteAll(folder + "Upper.RD2", QByteArray());
+    WriteAll(folder + "other.rd3", QByteArray());
     WriteAll(folder + "notes.txt", QByteArray());
 
     SelectRuns::FillRunGrid(grid, folder);
@@ -279,6 +279,59 @@ TEST_F(SelectRunsTest, WindowHandsTheNamesAndTheFolderToTheMainWindow) {
     WindowRegistry::ShowModal<frmSelectRuns>();
     EXPECT_EQ(Names(SelectedRunNames, 1), QStringList{"blank"});
     EXPECT_EQ(CurrentStudyGroupPath, other.path());
+}
+
+// Run files copied from Windows (".RD2", ".Rd2", ".RDF") are listed with
+// the program's own and handed over by name; the run the main window then
+// reads is the file on disk. Two spellings of one run are listed once and
+// the user is told which opens.
+TEST_F(SelectRunsTest, RunFilesWithTheExtensionInAnyCaseAreListedAndTaken) {
+    TempFolder other;
+    const QString d = other.path();
+    const struct {
+        const char* file;
+        std::int32_t length;
+    } runs[] = {{"a.rd2", 100}, {"B.RD2", 200}, {"c.Rd2", 300}, {"p.rd2", 400}};
+    for (const auto& r : runs) {
+        PutRun(d, "tmp", 1, 0, r.length, 0, 0, false, "");
+        ASSERT_TRUE(QFile::rename(d + "tmp.rd2", d + r.file));
+    }
+    ASSERT_TRUE(WriteAll(d + "p.RD2", "another"));
+    PutOldRun(d, "o");
+    ASSERT_TRUE(QFile::rename(d + "o.rdf", d + "o.RDF"));
+    SetStudyRuns({"c"});
+    CurrentStudyGroupPath = folder;
+    Prefs.ConvertVer1Automatically = -1;
+
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmSelectRuns>([&](frmSelectRuns& w) {
+        w.treSelectRuns_SelectionChange(QDir::cleanPath(d), true);
+        GridModel& g = w.Grid();
+        QStringList names, lengths;
+        for (int r = 1; r <= g.MaxRows(); ++r) {
+            names << g.Text(1, r) + "/" + g.Text(2, r);
+            lengths << g.Text(5, r);
+        }
+        EXPECT_EQ(names, (QStringList{" B/2", " a/2", " c/2", " o/1", " p/2"}));
+        EXPECT_EQ(lengths, (QStringList{"200", "100", "300", "2640", "400"}));
+        EXPECT_TRUE(SelectRuns::IsMarked(g, 3));  // the study's own "c", from "c.Rd2"
+        for (int r : {1, 2, 4, 5}) g.UserClick(1, r);
+        w.BtnSelect->click();
+    });
+    WindowRegistry::ShowModal<frmSelectRuns>();
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.LastText().endsWith("\"p\" opens \"p.rd2\"; \"p.RD2\" is not used."))
+        << prompts.LastText().toStdString();
+    EXPECT_EQ(Names(SelectedRunNames, 1), (QStringList{"B", "a", "o", "p"}));
+    for (const auto& [name, length] : std::vector<std::pair<QString, int>>{{"B", 200}, {"a", 100}, {"p", 400}}) {
+        RunHeader h;
+        ASSERT_TRUE(ReadRunFile(h, d, name, false)) << name.toStdString();
+        EXPECT_EQ(h.Length, length) << name.toStdString();
+    }
+    // The old run was converted beside its own spelling, never beside a
+    // second one.
+    EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name),
+              (QStringList{"B.RD2", "a.rd2", "c.Rd2", "o.rd2", "o.rdx", "p.RD2", "p.rd2"}));
 }
 
 // A folder the settings cannot hold as the study's folder is refused at

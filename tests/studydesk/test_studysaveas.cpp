@@ -204,9 +204,9 @@ TEST_F(StudySaveAsTest, StudyGroupsAreCreatedOrRefused) {
         {"a", R::Unchanged, "", 0},  // the browsed group, in other letters
         {"Empty", R::Exists, "That Study Group name already exists. Pick another name.", 1},
         {"", R::Exists, "That Study Group name already exists", 1},  // the root
-        {"../Outside", R::Refused, "The name \"..\" cannot be used", 0},
-        {"North/.hidden", R::Refused, "The name \".hidden\" cannot be used", 0},
-        {"a:b", R::Refused, "The name \"a:b\" cannot be used", 0},
+        {"../Outside", R::Refused, "The folder \"../Outside\" cannot be used: \"..\" would lead out of", 0},
+        {"North/.hidden", R::Refused, "The folder \"North/.hidden\" cannot be used: its folder name \".hidden\"", 0},
+        {"a:b", R::Refused, "The folder \"a:b\" cannot be used: its folder name \"a:b\"", 0},
         {QString(90, 'g'), R::Refused, "The folder", 0},
         {"plain.txt/Sub", R::Failed, "The study group \"plain.txt/Sub\" could not be created", 0},
         {"New/Deeper", R::Created, "", 0},

@@ -65,6 +65,29 @@ TEST(ListTexts, DaysOutsideTheCalendarGiveEmptyTexts) {
     }
 }
 
+// A study's creation date: 0 is the study file's "none" and shows empty in
+// both forms, as a value that is no day count does.
+TEST(ListTexts, StudyDates) {
+    using ListTexts::StudyDateForm;
+    struct Case {
+        double days;
+        const char* fullYear;
+        const char* twoDigit;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {std::numeric_limits<double>::quiet_NaN(), "", ""},
+        {DateSerial(2008, 6, 15), "6/15/2008", "06/15/08"},
+        {DateSerial(1899, 12, 31), "12/31/1899", "12/31/99"},
+        {-1, "12/29/1899", "12/29/99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        EXPECT_EQ(ListTexts::StudyDateText(c.days, StudyDateForm::FullYear), QString::fromLatin1(c.fullYear));
+        EXPECT_EQ(ListTexts::StudyDateText(c.days, StudyDateForm::TwoDigitYear), QString::fromLatin1(c.twoDigit));
+    }
+}
+
 // Delay labels, the report's and the main window's figures, the choosers'
 // run counts and the intro's seconds: a blank where a minus would stand.
 TEST(ListTexts, NumberKeepsThePlaceOfTheSign) {

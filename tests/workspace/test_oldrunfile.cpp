@@ -178,6 +178,20 @@ TEST_F(OldRunFile, ConvertsByteForByteAndKeepsTheOldFileAsRdx) {
     EXPECT_EQ(again, CurRun);
 }
 
+// A version-1 run copied from Windows as "Old Run.RDF" is listed, read and
+// converted by its name on disk; the old file is kept as ".rdx".
+TEST_F(OldRunFile, ConvertsAFileWhoseExtensionIsInCapitals) {
+    const QByteArray original = V1File();
+    ASSERT_TRUE(WriteAll(Path(".RDF"), original));
+    RunHeader h;
+    ASSERT_TRUE(ReadOldRunFile(h, dir.path(), kName, false));
+    ASSERT_EQ(ConvertOldRunFile(CurRun, dir.path(), kName).status, ConvertResult::Converted);
+    EXPECT_EQ(prompts.log.size(), 0u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{kName + ".rd2", kName + ".rdx"}));
+    EXPECT_EQ(ReadAll(Path(".rdx")), original);
+}
+
 // Damaged files handed over as bytes: the reader and the conversion refuse
 // each with its status and leave the run in memory alone, without a word to
 // the user, and the same bytes read from a file give the same status and the
@@ -305,6 +319,18 @@ TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
          [&](const QString& d, const QString& n) {
              putFile(d, n, V1File());
              WriteAll(d + n + ".rd2", "existing run");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
+        {"rd2 exists with its extension in capitals", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             WriteAll(d + n + ".RD2", "existing run");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted: the file \""},
+        {"RDX exists", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             WriteAll(d + n + ".RDX", "older copy");
          },
          ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
         {"rdx exists", kName,

@@ -412,4 +412,69 @@ TEST_F(RunFile, DeleteRemovesOnlyTheRunFile) {
     EXPECT_TRUE(prompts.log.empty());
 }
 
+// Run files copied from Windows carry ".RD2" or ".Rd2": each is read,
+// rewritten and deleted by the name it has on disk, and no run is ever
+// written beside another spelling of its name.
+TEST_F(RunFile, ExtensionInAnyCaseIsTheRunOfThatName) {
+    const QStringList files = {"a.rd2", "B.RD2", "c.Rd2"};
+    for (const QString& f : files) {
+        MakeRun(2, int(f.front().toLower().unicode()));
+        ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("tmp")));
+        ASSERT_TRUE(QFile::rename(dir.file(QStringLiteral("tmp.rd2")), dir.file(f)));
+    }
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const QString name = f.left(1);
+        EXPECT_EQ(RunFilePath(dir.path(), name), dir.file(f));
+        EXPECT_TRUE(RunNameTaken(dir.path(), name));
+        RunHeader h;
+        ASSERT_TRUE(ReadRunFile(h, dir.path(), name, true));
+        EXPECT_EQ(h.RunNumber, int(f.front().toLower().unicode()));
+        EXPECT_EQ(h.RunName.Trimmed(), name);
+        // Written again: the file of that name is replaced, none is added.
+        MakeRun(4, 1);
+        ASSERT_TRUE(WriteRunFile(dir.path(), name));
+        EXPECT_EQ(QFileInfo(dir.file(f)).size(), qint64(RunFileSize(4)));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"B.RD2", "a.rd2", "c.Rd2"}));
+    std::vector<QString> listed;
+    for (const FilePaths::ListedFile& f : ListRunFiles(dir.path())) listed.push_back(f.fileName);
+    EXPECT_EQ(listed, (std::vector<QString>{"B.RD2", "a.rd2", "c.Rd2"}));
+    EXPECT_TRUE(RunsListedOnceText(dir.path(), ListRunFiles(dir.path())).isEmpty());
+
+    // A missing run is named as before; the messages name the file on disk.
+    ASSERT_TRUE(WriteAll(dir.file(QStringLiteral("d.RD2")), "short"));
+    RunHeader h;
+    EXPECT_FALSE(ReadRunFile(h, dir.path(), QStringLiteral("d"), false));
+    EXPECT_TRUE(prompts.LastText().startsWith("The run file \"" + dir.file("d.RD2") + "\" cannot be read"))
+        << prompts.LastText().toStdString();
+    EXPECT_FALSE(ReadRunFile(h, dir.path(), QStringLiteral("e"), false));
+    EXPECT_EQ(prompts.LastText(), "Missing Run File: e");
+
+    for (const QString& f : files) EXPECT_TRUE(DeleteRunFile(dir.path(), f.left(1)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"d.RD2"});
+}
+
+// Where both spellings are there, the run is listed once, "x.rd2" opens,
+// and the list's words say so.
+TEST_F(RunFile, BothSpellingsAreListedOnceAndTheExactOneOpens) {
+    MakeRun(1, 1);
+    ASSERT_TRUE(WriteRunFile(dir.path(), QStringLiteral("x")));
+    ASSERT_TRUE(WriteAll(dir.file(QStringLiteral("x.RD2")), "another run"));
+    ASSERT_TRUE(WriteAll(dir.file(QStringLiteral("y.Rd2")), "y"));
+    ASSERT_TRUE(WriteAll(dir.file(QStringLiteral("y.RD2")), "y"));
+    const auto listed = ListRunFiles(dir.path());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].stem, "x");
+    EXPECT_EQ(RunFilePath(dir.path(), QStringLiteral("x")), dir.file(QStringLiteral("x.rd2")));
+    RunHeader h;
+    EXPECT_TRUE(ReadRunFile(h, dir.path(), QStringLiteral("x"), false));
+    EXPECT_EQ(RunsListedOnceText(dir.path(), listed),
+              "The folder \"" + dir.path() +
+                  "\" holds more than one file for some runs, their names differing only in the "
+                  "letter case of the extension. Each run is listed once:\n"
+                  "\"x\" opens \"x.rd2\"; \"x.RD2\" is not used.\n"
+                  "\"y\" opens \"y.RD2\"; \"y.Rd2\" is not used.");
+}
+
 }  // namespace

@@ -213,3 +213,62 @@ TEST(StudyView, SaveCheckComparesTextsAsShown) {
     noStreet.StreetName.Assign(QStringLiteral("Oak"));
     EXPECT_EQ(StudyView::CompareWithFile(path, noStreet, runs), FileState::Changed);
 }
+
+// Rows are tied to entries by name; where one name carries several entries
+// they pair up in order, top row first, as a stable sort leaves them.
+TEST(StudyView, RowsOfEntriesPairRepeatedNamesInOrder) {
+    auto named = [](const char* name) {
+        StudyRunEntry e;
+        e.RunFileName.Assign(QString::fromLatin1(name));
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> entries;  // 1..
+        QStringList rows;                  // 1.., as the grid shows them (trimmed)
+        std::vector<int> rowOf;            // 1..
+    };
+    const Case cases[] = {
+        {"in place", {"A", "B"}, {"A", "B"}, {1, 2}},
+        {"sorted", {"B", "A"}, {"A", "B"}, {2, 1}},
+        {"one name twice", {"A", "B", "A"}, {"A", "A", "B"}, {1, 3, 2}},
+        {"three times", {"C", "C", "A", "C"}, {"A", "C", "C", "C"}, {2, 3, 1, 4}},
+        {"a row fewer", {"A", "A"}, {"A"}, {1, 0}},
+        {"no row of that name", {"A", "Z"}, {"A", "B"}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StudyRunEntry> runs(1);
+        for (const char* n : c.entries) runs.push_back(named(n));
+        std::vector<QString> rows(1);
+        for (const QString& r : c.rows) rows.push_back(r);
+        std::vector<int> expected{0};
+        expected.insert(expected.end(), c.rowOf.begin(), c.rowOf.end());
+        EXPECT_EQ(StudyView::RowsOfEntries(runs, static_cast<int>(c.entries.size()), rows), expected);
+    }
+}
+
+// A lane or direction list gives the stored value back until the user
+// chooses another entry, also a value the list does not hold.
+TEST(StudyView, ListChoiceKeepsTheStoredValueUntilChanged) {
+    struct Case {
+        std::int16_t stored;
+        int shown;   // the position shown after filling (list of 4)
+        int nowAt;   // the position shown when stored back
+        std::int16_t back;
+    };
+    const Case cases[] = {
+        {2, 2, 2, 2},    // untouched
+        {2, 2, 0, 0},    // chosen
+        {9, -1, -1, 9},  // outside the list, untouched
+        {9, -1, 3, 3},   // outside, then chosen
+        {-1, -1, -1, -1},
+        {-5, -1, -1, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const StudyView::ListFill fill = StudyView::FillListChoice(c.stored, 4);
+        EXPECT_EQ(fill.shown, c.shown);
+        EXPECT_EQ(StudyView::ListChoiceToStore(fill, c.nowAt), c.back);
+    }
+}
