@@ -10,8 +10,9 @@
 // within two steps per row (one search and one calculation, each followed
 // by the window's pending events), moving down only; it is never taken for
 // a Cancel; afterwards the search starts at row 1 again, the OK colour says
-// whether a missing speed is left, and the rows of a run still follow each
-// other (the pass adds or removes no row).
+// whether a missing speed (or a gap the one-row-per-second pass left) is
+// left, and Find and Fix All adds or removes no row; the one-row-per-second
+// pass adds no more than its bound.
 //
 // With build-fuzz configured as fuzz/CMakeLists.txt shows:
 //   cmake --build build-fuzz --target fuzz_pointrepair
@@ -58,12 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As the windows prepare a grid after loading it.
     PointGridRepair::SortPoints(grid, kind);
-    PointGridRepair::FillMissingSeconds(grid, kind);
+    const auto seconds = PointGridRepair::FillMissingSeconds(grid, kind);
+    if (grid.MaxRows() > loaded.rowsLoaded + PointGridRepair::kMaxInsertedRows) __builtin_trap();
     PointGridRepair::RepairState st;  // the window's own start: gaps of up to 10 rows
     if (kind == PointGrid::GpsObd)
         PointGridRepair::ColourRuns(grid, st);
     else
         PointGridRepair::ColourRunsAndHideEmptyColumns(grid, kind, st);
+    PointGridRepair::MarkUnfilledGaps(grid, kind, seconds, st);
 
     // Find and Fix All Speeds, with a step counter where the window lets its
     // pending events run.
@@ -83,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cancelled || st.CancelRequested || st.FixAllRunning) __builtin_trap();
     if (st.SearchStartRow != 1) __builtin_trap();
     if (grid.MaxRows() != rows) __builtin_trap();
-    const bool missing = PointGridRepair::AnyMissingSpeed(grid, kind);
+    // OK is red while a missing speed or a gap the pass left is there.
+    const bool missing = PointGridRepair::AnyMissingSpeed(grid, kind) || seconds.unfilledSeconds > 0;
     if (st.OkColour != (missing ? PointGridRepair::kLightRed : PointGridRepair::kLightGreen))
         __builtin_trap();
     return 0;
