@@ -141,7 +141,6 @@ public:
     // The Ok colour for the grid as it stands (after the user's own edits).
     void RefreshOkColour();
 
-
     // ---- controls ----------------------------------------------------------
     QLabel* lblStudyNameTitle;
     QLabel* lblStudyName;
