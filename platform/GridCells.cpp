@@ -47,15 +47,15 @@ GridCells::Block GridCells::Block::splitTail(std::size_t at) {
     return tail;
 }
 
-void GridCells::Block::insertRow(std::size_t i) {
-    selected.insert(i, 0, n);
-    rowColour.insert(i, kWhite, n);
+void GridCells::Block::insertRows(std::size_t i, std::size_t count) {
+    selected.insert(i, 0, n, count);
+    rowColour.insert(i, kWhite, n, count);
     for (Column& c : cols) {
-        c.tag.insert(i, kEmpty, n);
-        c.bits.insert(i, 0, n);
-        c.colour.insert(i, FreshColour(c.colour), n);
+        c.tag.insert(i, kEmpty, n, count);
+        c.bits.insert(i, 0, n, count);
+        c.colour.insert(i, FreshColour(c.colour), n, count);
     }
-    ++n;
+    n += count;
 }
 
 void GridCells::Block::eraseRow(std::size_t i) {
@@ -71,12 +71,6 @@ void GridCells::Block::eraseRow(std::size_t i) {
 
 GridCells::GridCells() = default;
 GridCells::~GridCells() = default;
-
-GridCells::Block GridCells::freshBlock() const {
-    Block b;
-    b.cols.resize(static_cast<std::size_t>(cols_));
-    return b;
-}
 
 // ---- the text pool -----------------------------------------------------------
 
@@ -143,6 +137,7 @@ void GridCells::setCols(int n) {
         }
     });
     cols_ = n;
+    fresh_.cols.resize(m);
 }
 
 void GridCells::setRows(std::size_t n) {
@@ -151,16 +146,17 @@ void GridCells::setRows(std::size_t n) {
     list_.resize(n, freshBlock());
 }
 
-void GridCells::insertRow(std::size_t r) {
-    list_.insert(r, freshBlock(), [](Block& blk, std::size_t off) { blk.insertRow(off); });
-}
+void GridCells::insertRow(std::size_t r) { insertRows(r, 1); }
 
 void GridCells::insertRows(std::size_t r, std::size_t count) {
     // A few rows go into the block there; a long gap comes as whole fresh
     // blocks, so that it moves no rows (and a short one cuts no block).
     constexpr std::size_t kInPlace = 64;
+    if (count == 0) return;
     if (count < kInPlace) {
-        for (std::size_t k = 0; k < count; ++k) insertRow(r);
+        list_.insert(
+            r, freshBlock(), [count](Block& blk, std::size_t off) { blk.insertRows(off, count); },
+            count);
         return;
     }
     std::vector<Block> added;
@@ -278,7 +274,7 @@ void GridCells::reorder(const std::vector<std::size_t>& order) {
     blocks.reserve(n / BlockList<Block>::kFillTo + 1);
     for (std::size_t i = 0; i < n; i += BlockList<Block>::kFillTo) {
         const std::size_t count = std::min(n - i, BlockList<Block>::kFillTo);
-        Block blk = freshBlock();
+        Block blk = freshBlock();  // a copy
         blk.resize(count);
         for (std::size_t k = 0; k < count; ++k) {
             const auto [b, off] = list_.locate(order[i + k]);

@@ -68,17 +68,17 @@ public:
         std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(from),
                   cells_.begin() + static_cast<std::ptrdiff_t>(to), v);
     }
-    // A row before row i of a block of n rows.
-    void insert(std::size_t i, T v, std::size_t n) {
+    // `count` rows before row i of a block of n rows.
+    void insert(std::size_t i, T v, std::size_t n, std::size_t count = 1) {
         if (cells_.empty()) {
             if (n == 0) same_ = v;
             if (n == 0 || v == same_) return;
-            cells_.reserve(n + n / 4 + 8);
+            cells_.reserve(n + count + n / 4 + 8);
             cells_.assign(n, same_);
-        } else if (cells_.size() == cells_.capacity()) {
-            cells_.reserve(n + n / 4 + 8);
+        } else if (cells_.size() + count > cells_.capacity()) {
+            cells_.reserve(n + count + n / 4 + 8);
         }
-        cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(i), v);
+        cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(i), count, v);
     }
     void erase(std::size_t i) {
         if (!cells_.empty()) cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -205,7 +205,7 @@ private:
         std::size_t size() const { return n; }
         void resize(std::size_t m);
         Block splitTail(std::size_t at);
-        void insertRow(std::size_t i);
+        void insertRows(std::size_t i, std::size_t count);
         void eraseRow(std::size_t i);
     };
     struct Pooled {
@@ -216,13 +216,14 @@ private:
         std::uint32_t refs = 0;
     };
 
-    Block freshBlock() const;
+    const Block& freshBlock() const { return fresh_; }
     std::uint32_t retain(const QString& text);
     void release(std::uint64_t id);
     // Lets go of the pooled texts in rows [r1, r2) of column c.
     void releaseRows(int c, std::size_t r1, std::size_t r2);
 
     BlockList<Block> list_;
+    Block fresh_;  // an empty block of as many columns as the grid has
     int cols_ = 0;
     std::vector<Pooled> pool_;
     std::vector<std::uint32_t> free_;

@@ -77,10 +77,11 @@ public:
         lastBlock_ = 0;
     }
 
-    // One element before position i (i == size() appends): insertAt(block,
-    // offset) puts it into the block that `fresh` starts when there is none.
+    // One element (or `count`, fewer than half a block) before position i
+    // (i == size() appends): insertAt(block, offset) puts them into the block
+    // that `fresh` starts when there is none.
     template <typename InsertAt>
-    void insert(std::size_t i, const Block& fresh, InsertAt insertAt) {
+    void insert(std::size_t i, const Block& fresh, InsertAt insertAt, std::size_t count = 1) {
         if (blocks_.empty()) {
             blocks_.push_back(fresh);
             starts_.push_back(0);
@@ -93,8 +94,8 @@ public:
             std::tie(b, off) = locate(i);
         }
         insertAt(blocks_[b], off);
-        ++size_;
-        for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
+        size_ += count;
+        for (std::size_t k = b + 1; k < starts_.size(); ++k) starts_[k] += count;
         if (blocks_[b].size() >= kSplitAt) split(b);
     }
 
