@@ -37,6 +37,14 @@ korvane_install_missing() {
     if sudo -n true 2>/dev/null; then
       :  # no password needed
     elif ! { : </dev/tty; } 2>/dev/null; then
+      # Without a terminal sudo -v cannot ask, but it still tells a user who
+      # may not use sudo at all (its own words, so in the C locale).
+      if LC_ALL=C sudo -n -v 2>&1 | grep -q "may not run sudo"; then
+        echo "You may not use sudo here, so the missing packages cannot be installed:" >&2
+        echo "  ${missing[*]}" >&2
+        echo "Ask someone who may to install them (apt-get install ${missing[*]}) and run this script again." >&2
+        exit 1
+      fi
       echo "sudo needs your password to install them, but this script has no terminal to ask for it on" >&2
       echo "(it was started from a desktop launcher, by cron, or over ssh without -t)." >&2
       echo "Run it again from a terminal, or install the packages first in one:" >&2
