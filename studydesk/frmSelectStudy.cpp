@@ -130,11 +130,16 @@ void frmSelectStudy::FillStudyGrid() {
     fillingGrid_ = false;
     // The details are those of the selected study, which Select opens; with
     // no row selected there are none.
+    shownRow_ = -1;
     if (ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
 }
 
 void frmSelectStudy::ShowSelectedStudyDetails() {
     const int row = StudyGrid().FirstSelectedRow();
+    // A click on a new row both moves the active cell and clicks: the study
+    // is read (and a damaged one reported) once.
+    if (row == shownRow_) return;
+    shownRow_ = row;
     if (row > 0) {
         ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
     } else {

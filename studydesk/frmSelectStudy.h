@@ -60,4 +60,5 @@ public:
 
 private:
     bool fillingGrid_ = false;  // FillStudyGrid shows the details once at its end
+    int shownRow_ = -1;         // the row whose study the details show (0: none)
 };

@@ -481,6 +481,32 @@ TEST_F(StudyTruthTest, ChooserDetailsFollowTheSelection) {
     EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("Alpha notes"));
 }
 
+// A click on a damaged study's row tells of it once, as the listing did.
+TEST_F(StudyTruthTest, AClickOnADamagedStudyTellsOfItOnce) {
+    WriteSettings(false);
+    WriteRun(QStringLiteral("R1"), 6, 15, 7, 30, 1500);
+    {
+        QFile bad(group() + QStringLiteral("Broken.ld2"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("a study cut short");
+    }
+    frmMain& m = OpenSaved(QStringLiteral("Whole"), {{"R1", 0, 0, 0, 0, ""}});
+    int listed = -1, clicked = -1;
+    QString notes = QStringLiteral("unset");
+    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
+        listed = prompts->Count(Prompts::Kind::MessageBox);
+        ClickRow(c.vaSelStudy, RowNamed(c.StudyGrid(), QStringLiteral("Broken")));
+        clicked = prompts->Count(Prompts::Kind::MessageBox) - listed;
+        notes = c.LblStudyNotes->text();
+        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
+    });
+    m.mnuOpenExistingStudy->trigger();
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(notes, QString());
+    EXPECT_TRUE(prompts->Texts().last().contains(QStringLiteral("Broken.ld2")));
+}
+
 // ---- 7. an untouched study ------------------------------------------------------
 
 // A study whose direction (9) and critical lane (7) lie outside the lists:
