@@ -122,10 +122,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     });
     // A completed import offers the open study for saving before the new
     // "blank" study replaces it.
-    modUpload::SetOfferToSaveBeforeReplace([] {
-        frmMain* main = WindowRegistry::Find<frmMain>();
-        return main ? main->OfferToSaveBeforeReplace() : true;
-    });
+    modUpload::SetOfferToSaveBeforeReplace([] { return OfferOpenStudyForSaving(); });
 }
 
 frmMain::~frmMain() {
@@ -434,7 +431,7 @@ void frmMain::ExitSequence() {
     g_exitRunning = true;
     // Every way out offers the open study for saving, the start-up screen's
     // Exit too; before the window has shown a study there is nothing to offer.
-    if (frmMain* w = WindowRegistry::Find<frmMain>(); w && !w->OfferToSaveBeforeReplace()) {
+    if (!OfferOpenStudyForSaving()) {
         // Nothing is lost: the program stays open for another try.
         g_exitRunning = false;
         return;
@@ -495,6 +492,11 @@ frmMain::SaveAnswer frmMain::CheckStudySaved() {
 bool frmMain::OfferToSaveBeforeReplace() {
     if (shown_) StoreStudyFields();
     return CheckStudySaved() != SaveAnswer::Failed;
+}
+
+bool frmMain::OfferOpenStudyForSaving() {
+    frmMain* main = WindowRegistry::Find<frmMain>();
+    return !main || main->OfferToSaveBeforeReplace();
 }
 
 // ---- the study view ----------------------------------------------------------

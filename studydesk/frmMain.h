@@ -61,6 +61,10 @@ public:
     // question; Yes saves under the name and folder the study has now. False
     // when a wanted save failed: the caller should not replace the study.
     bool OfferToSaveBeforeReplace();
+    // The same from outside the window: the main window, when there is one,
+    // offers its study for saving under the name and folder it has now.
+    // True when there is none, or when the caller may go on.
+    static bool OfferOpenStudyForSaving();
 
     // The exit sequence (runs once), from File > Exit, the close box and the
     // start-up screen's Exit alike: the save question, the most recent study,

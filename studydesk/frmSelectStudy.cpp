@@ -206,12 +206,9 @@ void frmSelectStudy::BtnOk_Click() {
     if (!CheckSettingsFolder(folder)) return;
     // The open study may hold unsaved work: offer to save it under the name
     // and folder it had when the chooser opened.
-    if (frmMain* m = WindowRegistry::Find<frmMain>()) {
-        CurrentStudyName = SavedStudyName;
-        CurrentStudyGroupPath = SavedStudyGroupPath;
-        const bool go = m->OfferToSaveBeforeReplace();
-        if (!go) return;  // the save failed; the chooser stays open
-    }
+    CurrentStudyName = SavedStudyName;
+    CurrentStudyGroupPath = SavedStudyGroupPath;
+    if (!frmMain::OfferOpenStudyForSaving()) return;  // the save failed; the chooser stays open
     CurrentStudyName = name;
     CurrentStudyGroupPath = folder;
     (void)LoadStudy(CurrentStudyGroupPath, CurrentStudyName);  // a missing file: beep, new study

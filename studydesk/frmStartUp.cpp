@@ -226,10 +226,7 @@ void frmStartUp::Form_Unload() {
     Prefs.UseStartUpWizard = chkDoNotShowAgain->isChecked() ? RecordCodec::kFalse : RecordCodec::kTrue;
 }
 
-bool frmStartUp::ReplaceAllowed() {
-    frmMain* m = WindowRegistry::Find<frmMain>();
-    return !m || m->OfferToSaveBeforeReplace();
-}
+bool frmStartUp::ReplaceAllowed() { return frmMain::OfferOpenStudyForSaving(); }
 
 void frmStartUp::NewTravelTimeBut_Click() {
     close();

@@ -204,7 +204,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
     }
     // Another study of that name in the group is replaced only when the
     // user says so; No keeps both, and nothing has been copied yet.
-    if (!MayWriteStudyFile(FilePaths::WithSlash(folder), name)) return false;
+    if (!MayWriteStudyFile(folder, name)) return false;
 
     // Which run files must come into the group, and whether one of another
     // run is in the way.
