@@ -4,7 +4,6 @@
 
 #include "platform/FilePaths.h"
 #include "platform/Palette.h"
-#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/Twips.h"
 #include "workspace/ListTexts.h"
@@ -144,8 +143,7 @@ void frmDeleteTempRuns::Form_Load() {
 void frmDeleteTempRuns::FillTempRunList() {
     QString listedOnce;
     ShowRunCount(DeleteTempRuns::FillTempRunList(Grid(), Folder, &listedOnce));
-    if (!listedOnce.isEmpty())
-        Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
+    modMain::TellRunsListedOnce(listedOnce);
 }
 
 void frmDeleteTempRuns::ShowRunCount(int count) {

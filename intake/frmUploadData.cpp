@@ -160,7 +160,7 @@ void frmUploadData::FillRunList() {
     g.Sort(1, 2, 3);
     Filing::BandRows(g);
     g.SetRedraw(true);
-    if (!listedOnce.isEmpty()) Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
+    modMain::TellRunsListedOnce(listedOnce);
 }
 
 void frmUploadData::ShowRenameState() {

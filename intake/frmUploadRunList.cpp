@@ -3,7 +3,6 @@
 #include "intake/Filing.h"
 #include "intake/frmUploadData.h"
 #include "platform/Grid.h"
-#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
@@ -49,7 +48,7 @@ void frmUploadRunList::FillRunList() {
     g.SetRedraw(false);
     const QString listedOnce = Filing::FillRunList(g, Folder);
     g.SetRedraw(true);
-    if (!listedOnce.isEmpty()) Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
+    modMain::TellRunsListedOnce(listedOnce);
 }
 
 void frmUploadRunList::ArrangeControls() {

@@ -212,9 +212,7 @@ void frmSelectRuns::Form_Load() {
 }
 
 void frmSelectRuns::FillRunGrid() {
-    const QString listedOnce = SelectRuns::FillRunGrid(Grid(), BrowsedFolder);
-    if (!listedOnce.isEmpty())
-        Prompts::MsgBox(listedOnce, Prompts::Buttons::OK, Prompts::Icon::Information);
+    modMain::TellRunsListedOnce(SelectRuns::FillRunGrid(Grid(), BrowsedFolder));
 }
 
 bool frmSelectRuns::IsVersion1Row(int row) const {

@@ -100,6 +100,10 @@ QString RunsListedOnceText(const QString& folder, const std::vector<FilePaths::L
            QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
+void TellRunsListedOnce(const QString& text) {
+    if (!text.isEmpty()) Prompts::MsgBox(text, Prompts::Buttons::OK, Prompts::Icon::Information);
+}
+
 // ---- shared by both versions -----------------------------------------------
 
 RunFileResult RunFileInput::Open(const QString& folder, const QString& name,

@@ -46,6 +46,8 @@ std::vector<FilePaths::ListedFile> ListRunFiles(const QString& folder, const QSt
 // What a list of the folder shows for runs with more than one file: which
 // file opens and which are left aside. Empty when every run has one file.
 QString RunsListedOnceText(const QString& folder, const std::vector<FilePaths::ListedFile>& listed);
+// Shows that text to the user, when there is any.
+void TellRunsListedOnce(const QString& text);
 
 // What a run-file procedure found. The readers and writers of both run file
 // versions say nothing themselves: the caller words a failure with
