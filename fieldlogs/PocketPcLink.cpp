@@ -181,11 +181,6 @@ namespace {
 
 namespace rapi = modWinCERAPIConnectionHandler;
 
-bool TargetExists(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
 // Reads a whole regular file of 1 to kLargestCopy bytes.
 bool ReadWhole(const QString& path, QByteArray& out) {
     const QFileInfo fi(path);
@@ -255,7 +250,7 @@ std::optional<QString> LocalDevicePath(const QString& devicePath) {
 std::int32_t CopyFileFromDevice(const QString& devicePath, const QString& desktopPath,
                                 bool overwrite) {
     if (!rapi::IsRapiConnected()) return FileTransferResult::LinkError;
-    if (!overwrite && TargetExists(desktopPath)) {
+    if (!overwrite && FilePaths::EntryExists(desktopPath)) {
         rapi::DisconnectRapi();
         return FileTransferResult::TargetExists;
     }
@@ -274,7 +269,7 @@ std::int32_t CopyFileToDevice(const QString& desktopPath, const QString& deviceP
     if (!rapi::IsRapiConnected()) return FileTransferResult::LinkError;
     const auto local = LocalDevicePath(devicePath);
     if (!local) return FailAndClose();
-    if (!overwrite && TargetExists(*local)) {
+    if (!overwrite && FilePaths::EntryExists(*local)) {
         rapi::DisconnectRapi();
         return FileTransferResult::TargetExists;
     }

@@ -400,9 +400,8 @@ namespace {
 // A grid without data rows writes nothing.
 bool NoRows(const GridModel& grid, const QString& path, RewriteStatus& status) {
     if (grid.MaxRows() > 0) return false;
-    const QFileInfo file(path);
-    status = file.exists() || file.isSymLink() ? RewriteStatus::NoPointsFileKept
-                                               : RewriteStatus::NoPointsNoFile;
+    status = FilePaths::EntryExists(path) ? RewriteStatus::NoPointsFileKept
+                                          : RewriteStatus::NoPointsNoFile;
     return true;
 }
 
@@ -558,8 +557,7 @@ bool SameFile(const QString& a, const QString& b) {
 // from is replaced only on Yes.
 bool MayReplace(const GridModel& grid, const QString& path, const QString& loadedFrom) {
     if (grid.MaxRows() == 0) return true;  // nothing is written; the rewrite says so
-    const QFileInfo target(path);
-    if (!target.exists() && !target.isSymLink()) return true;
+    if (!FilePaths::EntryExists(path)) return true;
     if (SameFile(path, loadedFrom)) return true;
     return Prompts::MsgBox(ReplaceOtherFileQuestion(path), Prompts::Buttons::YesNoDefaultNo,
                            Prompts::Icon::Exclamation) == Prompts::Answer::Yes;

@@ -22,13 +22,6 @@ QString Blank() { return QStringLiteral(" "); }
 // The extension of a run file as spelt on disk (".rd2", ".RD2").
 QString ExtensionOf(const QString& path) { return path.right(modMain::kRunFileExt.size()); }
 
-// Any entry of that name: a folder or a dangling link is in the way as much
-// as a file.
-bool Taken(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
 QString Lines(const QString& head, const QStringList& items) {
     if (items.isEmpty()) return QString();
     return head + QLatin1Char('\n') + items.join(QLatin1Char('\n'));
@@ -330,7 +323,7 @@ FilePaths::SubFolderResult StudyGroupFolder(const QString& root, const QString& 
 
 MoveResult MoveFile(const QString& source, const QString& destination) {
     if (!modMain::FileExists(source)) return MoveResult::SourceMissing;
-    if (Taken(destination)) return MoveResult::CopyFailed;
+    if (FilePaths::EntryExists(destination)) return MoveResult::CopyFailed;
     if (!QFile::copy(source, destination)) return MoveResult::CopyFailed;
     if (!SameBytes(source, destination)) {
         QFile::remove(destination);  // ours: nothing was there before the copy

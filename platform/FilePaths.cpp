@@ -101,6 +101,11 @@ QString WithSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
+bool EntryExists(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
 SubFolderResult SubFolder(const QString& root, const QString& relative) {
     SubFolderResult r;
     QString rel = relative;
@@ -197,12 +202,6 @@ QStringList CaseVariants(const QString& ext) {
     return variants;
 }
 
-// Any entry at all, a broken link included.
-bool AnyEntry(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
 }  // namespace
 
 QStringList EntriesWithExtension(const QString& folder, const QString& stem, const QString& ext) {
@@ -212,7 +211,7 @@ QStringList EntriesWithExtension(const QString& folder, const QString& stem, con
     const QStringList variants = CaseVariants(ext);
     if (!variants.isEmpty()) {
         for (const QString& v : variants)
-            if (AnyEntry(dir + stem + v)) found << stem + v;
+            if (EntryExists(dir + stem + v)) found << stem + v;
     } else {
         const QStringList all = QDir(dir).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -47,6 +47,11 @@ std::optional<QString> BuildPath(const QString& folder, const QString& name,
 // Adds a trailing '/' when missing (an empty folder stays empty).
 QString WithSlash(const QString& folder);
 
+// Whether anything at all has that path: a file, a folder or a link, a
+// broken link too. Such a name is taken: nothing may be written over it
+// unasked.
+bool EntryExists(const QString& path);
+
 // A relative folder below root such as "North/Sub": each component passes
 // CheckName. On success `folder` is the absolute folder (with trailing '/').
 enum class SubFolderProblem {

@@ -227,7 +227,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
                                : inGroup.isEmpty()      ? folder + QFileInfo(source).fileName()
                                                         : folder + inGroup.front();
         const bool haveSource = modMain::FileExists(source);
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (FilePaths::EntryExists(target)) {
             if (!haveSource || SameFile(source, target) ||
                 (modMain::FileExists(target) && SameContents(source, target)))
                 continue;

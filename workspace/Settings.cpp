@@ -31,7 +31,7 @@ QString KeepBadFile(const QString& path) {
     for (int n = 1; n < 100; ++n) {
         const QString target =
             path + QStringLiteral(".bad") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
+        if (FilePaths::EntryExists(target)) continue;
         if (QFile::rename(path, target)) return target;
         if (QFile::copy(path, target)) return target;
         return QString();
