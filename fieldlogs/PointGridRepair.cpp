@@ -573,6 +573,14 @@ void ColourRuns(GridModel& g, RepairState& st) {
     MarkMissingSpeeds(g, PointGrid::GpsObd, st, false);
 }
 
+SecondsResult PrepareLoadedGrid(GridModel& g, PointGrid kind, RepairState& st) {
+    SortPoints(g, kind);
+    SecondsResult seconds = FillMissingSeconds(g, kind);
+    ColourRunsAndHideEmptyColumns(g, kind, st);  // ColourRuns for the GPS+OBD grid
+    MarkUnfilledGaps(g, kind, seconds, st);
+    return seconds;
+}
+
 void MarkMissingSpeeds(GridModel& g, PointGrid kind, RepairState& st, bool fromStart) {
     const int rows = g.MaxRows();
     bool found = false;

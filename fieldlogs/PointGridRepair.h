@@ -117,6 +117,11 @@ void MarkEditedCell(GridModel& grid, PointGrid kind, int col, int row);
 void ColourRunsAndHideEmptyColumns(GridModel& grid, PointGrid kind, RepairState& st);
 void ColourRuns(GridModel& grid, RepairState& st);
 
+// What a point window does to a grid it has just loaded: SortPoints,
+// FillMissingSeconds, the run bands and markings above, then
+// MarkUnfilledGaps. Returns what the one-row-per-second pass left unfilled.
+SecondsResult PrepareLoadedGrid(GridModel& grid, PointGrid kind, RepairState& st);
+
 // GPS and OBD-II grids: sentinel speed cells turn light red, from row 1 or
 // from SearchStartRow, stopping at the first one unless fromStart. The
 // GPS+OBD grid marks both speed columns from SearchStartRow without stopping

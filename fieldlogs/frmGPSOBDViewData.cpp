@@ -69,12 +69,8 @@ void frmGPSOBDViewData::LoadSource() {
 }
 
 void frmGPSOBDViewData::PrepareAfterLoad() {
-    GridModel& g = Points();
-    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::GpsObd);
-    const auto seconds = PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::GpsObd);
     PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::ColourRuns(g, st);
-    PointGridRepair::MarkUnfilledGaps(g, PointGridColumns::PointGrid::GpsObd, seconds, st);
+    PointGridRepair::PrepareLoadedGrid(Points(), PointGridColumns::PointGrid::GpsObd, st);
     KeepRepairState(st);
 }
 

@@ -33,11 +33,8 @@ void frmGPSViewData::LoadSource() {
 void frmGPSViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
-    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::Gps);
-    const auto seconds = PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Gps);
     PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Gps, st);
-    PointGridRepair::MarkUnfilledGaps(g, PointGridColumns::PointGrid::Gps, seconds, st);
+    PointGridRepair::PrepareLoadedGrid(g, PointGridColumns::PointGrid::Gps, st);
     KeepRepairState(st);
     g.SetRedraw(true);
 }

@@ -33,11 +33,8 @@ void frmOBDViewData::LoadSource() {
 void frmOBDViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
-    PointGridRepair::SortPoints(g, PointGridColumns::PointGrid::Obd);
-    const auto seconds = PointGridRepair::FillMissingSeconds(g, PointGridColumns::PointGrid::Obd);
     PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::ColourRunsAndHideEmptyColumns(g, PointGridColumns::PointGrid::Obd, st);
-    PointGridRepair::MarkUnfilledGaps(g, PointGridColumns::PointGrid::Obd, seconds, st);
+    PointGridRepair::PrepareLoadedGrid(g, PointGridColumns::PointGrid::Obd, st);
     KeepRepairState(st);
     g.SetRedraw(true);
 }

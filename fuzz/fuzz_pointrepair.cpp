@@ -58,15 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!loaded.sourceLoaded || loaded.rowsLoaded < 0) return 0;
 
     // As the windows prepare a grid after loading it.
-    PointGridRepair::SortPoints(grid, kind);
-    const auto seconds = PointGridRepair::FillMissingSeconds(grid, kind);
-    if (grid.MaxRows() > loaded.rowsLoaded + PointGridRepair::kMaxInsertedRows) __builtin_trap();
     PointGridRepair::RepairState st;  // the window's own start: gaps of up to 10 rows
-    if (kind == PointGrid::GpsObd)
-        PointGridRepair::ColourRuns(grid, st);
-    else
-        PointGridRepair::ColourRunsAndHideEmptyColumns(grid, kind, st);
-    PointGridRepair::MarkUnfilledGaps(grid, kind, seconds, st);
+    const auto seconds = PointGridRepair::PrepareLoadedGrid(grid, kind, st);
+    if (grid.MaxRows() > loaded.rowsLoaded + PointGridRepair::kMaxInsertedRows) __builtin_trap();
 
     // Find and Fix All Speeds, with a step counter where the window lets its
     // pending events run.
