@@ -6,7 +6,6 @@
 #include "platform/RecordCodec.h"
 #include "workspace/ListTexts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,18 +65,6 @@ QStringList Extensions(PointFileKind kind) {
     case PointFileKind::GPSOBD: return {QStringLiteral(".ddf")};
     }
     return {};
-}
-
-QStringList ListFiles(const QString& folder, const QString& ext) {
-    QStringList out;
-    if (folder.isEmpty()) return out;  // never the process's own folder
-    const QDir dir(folder);
-    const QStringList all = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& f : all)
-        if (f.size() > ext.size() && !f.startsWith(QLatin1Char('.')) &&
-            f.endsWith(ext, Qt::CaseInsensitive))
-            out << f;
-    return out;
 }
 
 LogSummary ReadLogSummary(const QString& path, PointFileKind kind) {
@@ -176,7 +163,7 @@ int FillFileGrid(GridModel& grid, const QString& folder, PointFileKind kind, con
     const QStringList exts = Extensions(kind);
     for (int g = 0; g < exts.size(); ++g) {
         const QString& ext = exts[g];
-        for (const QString& file : ListFiles(base, ext)) {
+        for (const QString& file : FilePaths::FilesWithExtension(base, ext)) {
             if (rows >= kMaxRows) break;
             ++rows;
             grid.SetMaxRows(rows);
@@ -220,7 +207,7 @@ QString PathOnDisk(const QString& folder, const QString& base, const QString& ex
     if (folder.isEmpty() || base.isEmpty()) return {};
     const QString dirPath = FilePaths::WithSlash(folder);
     if (QFileInfo(dirPath + base + ext).isFile()) return dirPath + base + ext;
-    for (const QString& f : ListFiles(dirPath, ext))
+    for (const QString& f : FilePaths::FilesWithExtension(dirPath, ext))
         if (f.size() == base.size() + ext.size() && f.startsWith(base)) return dirPath + f;
     return {};
 }

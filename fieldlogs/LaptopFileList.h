@@ -48,11 +48,6 @@ inline constexpr int File = 5;  // hidden: the name on disk
 // ".odf", or ".ddf" alone.
 QStringList Extensions(PointFiles::PointFileKind kind);
 
-// The ordinary, not hidden files of the folder whose names end in ext (any
-// case) and have a name before it, sorted by name. An empty folder text
-// lists nothing.
-QStringList ListFiles(const QString& folder, const QString& ext);
-
 // What a summary found in one file.
 struct LogSummary {
     bool read = false;        // the file held at least one whole point record

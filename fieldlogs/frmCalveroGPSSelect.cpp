@@ -23,7 +23,7 @@
 namespace CalveroSelect {
 
 QStringList ListTextFiles(const QString& folder) {
-    return LaptopFileList::ListFiles(folder, QStringLiteral(".txt"));
+    return FilePaths::FilesWithExtension(folder, QStringLiteral(".txt"));
 }
 
 void SetUpGrid(GridModel& grid) {
