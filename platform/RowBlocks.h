@@ -10,7 +10,6 @@
 //     std::size_t size() const;
 //     void resize(std::size_t n);            // grows with fresh elements, or drops from the end
 //     Block splitTail(std::size_t at);       // moves elements [at, size()) into a new block
-// RowBlocks<T> is the plain sequence of values over it.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,11 +25,8 @@ public:
     static constexpr std::size_t kFillTo = kSplitAt / 2;  // blocks made in one go hold this many
 
     std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t blockCount() const { return blocks_.size(); }
     Block& block(std::size_t b) { return blocks_[b]; }
     const Block& block(std::size_t b) const { return blocks_[b]; }
-    std::size_t blockStart(std::size_t b) const { return starts_[b]; }
 
     // The block of element i and its place in that block.
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
@@ -157,13 +153,6 @@ public:
         }
     }
 
-    // Moves the blocks out, in order; the sequence is left empty.
-    std::vector<Block> takeBlocks() {
-        std::vector<Block> out = std::move(blocks_);
-        clear();
-        return out;
-    }
-
     template <typename F>
     void forEachBlock(F f) {
         for (Block& blk : blocks_) f(blk);
@@ -187,77 +176,4 @@ private:
     std::vector<std::size_t> starts_;  // index of each block's first element
     std::size_t size_ = 0;
     mutable std::size_t lastBlock_ = 0;
-};
-
-// A plain sequence of values in blocks.
-template <typename T>
-class RowBlocks {
-public:
-    static constexpr std::size_t kSplitAt = BlockList<int>::kSplitAt;
-
-    std::size_t size() const { return list_.size(); }
-    bool empty() const { return list_.empty(); }
-
-    T& operator[](std::size_t i) {
-        auto [b, off] = list_.locate(i);
-        return list_.block(b)[off];
-    }
-    const T& operator[](std::size_t i) const {
-        auto [b, off] = list_.locate(i);
-        return list_.block(b)[off];
-    }
-
-    void clear() { list_.clear(); }
-    void resize(std::size_t n) { list_.resize(n); }
-
-    void insert(std::size_t i, T value) {
-        list_.insert(i, Values{}, [&](Values& blk, std::size_t off) {
-            blk.insert(blk.begin() + static_cast<std::ptrdiff_t>(off), std::move(value));
-        });
-    }
-    void erase(std::size_t i) {
-        list_.erase(i, [](Values& blk, std::size_t off) {
-            blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(off));
-        });
-    }
-
-    // Moves every element out, in order; the sequence is left empty.
-    std::vector<T> takeAll() {
-        std::vector<T> out;
-        out.reserve(size());
-        for (Values& blk : list_.takeBlocks())
-            for (T& v : blk) out.push_back(std::move(v));
-        return out;
-    }
-
-    // Replaces the contents with these elements, in order.
-    void assign(std::vector<T>&& items) {
-        std::vector<Values> blocks;
-        for (std::size_t i = 0; i < items.size(); i += decltype(list_)::kFillTo) {
-            const std::size_t end = std::min(items.size(), i + decltype(list_)::kFillTo);
-            blocks.emplace_back();
-            blocks.back().reserve(decltype(list_)::kFillTo);
-            for (std::size_t k = i; k < end; ++k) blocks.back().push_back(std::move(items[k]));
-        }
-        list_.assign(std::move(blocks));
-    }
-
-    template <typename F>
-    void forEach(F f) {
-        list_.forEachBlock([&](Values& blk) {
-            for (T& v : blk) f(v);
-        });
-    }
-
-private:
-    struct Values : std::vector<T> {
-        Values splitTail(std::size_t at) {
-            Values tail;
-            tail.reserve(BlockList<Values>::kFillTo);
-            for (std::size_t k = at; k < this->size(); ++k) tail.push_back(std::move((*this)[k]));
-            this->resize(at);
-            return tail;
-        }
-    };
-    BlockList<Values> list_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Grid.h"
 #include "platform/GridCells.h"
+#include "platform/RowBlocks.h"
 #include "platform/RecordCodec.h"
 
 #include <QApplication>
@@ -473,6 +474,71 @@ TEST(GridView, ShowsTheModelAndForwardsClicks) {
     QApplication::processEvents();
     EXPECT_EQ(v.model()->rowCount(), 10);
 }
+
+namespace {
+
+// The plainest block type: a sequence of values in blocks, to test the
+// block list the grid keeps its rows in.
+template <typename T>
+class RowBlocks {
+public:
+    std::size_t size() const { return list_.size(); }
+
+    T& operator[](std::size_t i) {
+        auto [b, off] = list_.locate(i);
+        return list_.block(b)[off];
+    }
+
+    void resize(std::size_t n) { list_.resize(n); }
+
+    void insert(std::size_t i, T value) {
+        list_.insert(i, Values{}, [&](Values& blk, std::size_t off) {
+            blk.insert(blk.begin() + static_cast<std::ptrdiff_t>(off), std::move(value));
+        });
+    }
+    void erase(std::size_t i) {
+        list_.erase(i, [](Values& blk, std::size_t off) {
+            blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(off));
+        });
+    }
+
+    // Moves every element out, in order; the sequence is left empty.
+    std::vector<T> takeAll() {
+        std::vector<T> out;
+        out.reserve(size());
+        list_.forEachBlock([&](Values& blk) {
+            for (T& v : blk) out.push_back(std::move(v));
+        });
+        list_.clear();
+        return out;
+    }
+
+    // Replaces the contents with these elements, in order.
+    void assign(std::vector<T>&& items) {
+        std::vector<Values> blocks;
+        for (std::size_t i = 0; i < items.size(); i += decltype(list_)::kFillTo) {
+            const std::size_t end = std::min(items.size(), i + decltype(list_)::kFillTo);
+            blocks.emplace_back();
+            blocks.back().reserve(decltype(list_)::kFillTo);
+            for (std::size_t k = i; k < end; ++k) blocks.back().push_back(std::move(items[k]));
+        }
+        list_.assign(std::move(blocks));
+    }
+
+private:
+    struct Values : std::vector<T> {
+        Values splitTail(std::size_t at) {
+            Values tail;
+            tail.reserve(BlockList<Values>::kFillTo);
+            for (std::size_t k = at; k < this->size(); ++k) tail.push_back(std::move((*this)[k]));
+            this->resize(at);
+            return tail;
+        }
+    };
+    BlockList<Values> list_;
+};
+
+}  // namespace
 
 // The row store against a plain vector, through block splits, emptied
 // blocks, resizes and a rebuild.
