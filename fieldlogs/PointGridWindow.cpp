@@ -65,33 +65,26 @@ namespace {
 
 constexpr auto& px = Drawing::TwipsToPixels;
 
-void SetBack(QWidget* w, std::uint32_t bgr) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(bgr));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 }  // namespace
 
 PointGridWindow::PointGridWindow(PointGridColumns::PointGrid grid, const QString& caption)
     : gridKind_(grid), combined_(grid == PointGridColumns::PointGrid::GpsObd) {
     setWindowTitle(caption);
     setModal(true);
-    SetBack(this, Palette::kLightGrey);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     lblStudyNameTitle = new QLabel(QStringLiteral(" Name "), this);
     lblStudyName = new QLabel(QStringLiteral(" Name "), this);
     lblStudyDateTitle = new QLabel(QStringLiteral(" Study Date"), this);
     lblStudyDate = new QLabel(QStringLiteral(" Date"), this);
     for (QLabel* title : {lblStudyNameTitle, lblStudyDateTitle}) {
-        SetBack(title, Palette::kMidBlue);
+        Palette::FillBackground(title, Palette::kMidBlue);
         QPalette pal = title->palette();
         pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
         title->setPalette(pal);
     }
-    SetBack(lblStudyName, Palette::kLightCyan);
-    SetBack(lblStudyDate, Palette::kLightCyan);
+    Palette::FillBackground(lblStudyName, Palette::kLightCyan);
+    Palette::FillBackground(lblStudyDate, Palette::kLightCyan);
 
     frData = new QGroupBox(this);
     grid_ = new GridView(frData);

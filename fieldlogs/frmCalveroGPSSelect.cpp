@@ -17,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 namespace CalveroSelect {
@@ -64,10 +63,7 @@ int FillFileGrid(GridModel& grid, const QString& folder) {
 frmCalveroGPSSelect::frmCalveroGPSSelect() {
     setWindowTitle(QStringLiteral("Select Calvero GPS File"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     treCalveroGPSPath = new FolderTree(this);
     Frame1 = new QGroupBox(this);

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 using PointFiles::PointFileKind;
@@ -60,14 +59,10 @@ Layout LayoutFor(PointFileKind kind, int screen) {
 PointFileChooser::PointFileChooser(PointFileKind kind, const QString& caption) : kind_(kind) {
     setWindowTitle(caption);
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     Frame1 = new QGroupBox(this);
-    Frame1->setPalette(pal);
-    Frame1->setAutoFillBackground(true);
+    Palette::FillBackground(Frame1, Palette::kLightGrey);
     Tree = new FolderTree(Frame1);
     FileGrid = new GridView(Frame1);
     BtnSelect = new QPushButton(QStringLiteral("Select"), this);

@@ -13,17 +13,13 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 PdaSelectForm::PdaSelectForm(PdaChooser::Logger logger) : logger_(logger) {
     setWindowTitle(PdaChooser::Info(logger).caption);
     setModal(true);
     Frame1 = new QGroupBox(this);
-    QPalette pal = Frame1->palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    Frame1->setPalette(pal);
-    Frame1->setAutoFillBackground(true);
+    Palette::FillBackground(Frame1, Palette::kLightGrey);
     tree = new FolderTree(Frame1);
     grid = new GridView(Frame1);
     BtnSelect = new QPushButton(QStringLiteral("Select"), this);

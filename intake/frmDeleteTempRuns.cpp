@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 namespace DeleteTempRuns {
@@ -110,10 +109,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
 frmDeleteTempRuns::frmDeleteTempRuns() {
     setWindowTitle(QStringLiteral("Select Temp Runs To Delete"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     frRunList = new QGroupBox(this);
     vaSelRuns = new GridView(frRunList);

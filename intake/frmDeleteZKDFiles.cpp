@@ -62,10 +62,7 @@ void DeletePending(const QString& folder, const QStringList& pending) {
 frmDeleteZKDFiles::frmDeleteZKDFiles() {
     setWindowTitle(QStringLiteral("Select ZKD Data Files To Delete"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     frBorder = new QGroupBox(this);
     frZKDFiles = new QGroupBox(QStringLiteral("ZKD Data Files"), frBorder);

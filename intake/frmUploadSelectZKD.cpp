@@ -12,16 +12,12 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 frmUploadSelectZKD::frmUploadSelectZKD() {
     setWindowTitle(QStringLiteral("Select ZKD Data"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     Frame1 = new QGroupBox(this);
     treZKDPath = new FolderTree(Frame1);

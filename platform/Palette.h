@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace Palette {
 
 // The light colours of window backgrounds, buttons and grid rows.
@@ -25,5 +27,8 @@ inline QColor ColourFromBgr(std::uint32_t bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
+
+// Fills the widget's background (its Window colour) with bgr.
+void FillBackground(QWidget* widget, std::uint32_t bgr);
 
 }  // namespace Palette

@@ -68,10 +68,7 @@ QRadioButton* Option(const QString& caption, QWidget* parent, int x, int y, int 
 
 frmPrefs::frmPrefs(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Korvane Preferences"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(kGrey));
-    setPalette(pal);
+    Palette::FillBackground(this, kGrey);
     resize(640, 520);
 
     Pref = new QTabBar(this);

@@ -18,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
@@ -174,10 +173,7 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
 frmSelectRuns::frmSelectRuns() {
     setWindowTitle(QStringLiteral("Select Runs"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     treSelectRuns = new FolderTree(this);
     vaSelRuns = new GridView(this);

@@ -31,10 +31,7 @@ QString NameInCell(const QString& cell) { return RecordCodec::LTrimBlanks(cell);
 
 frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Korvane - Select Study"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGreen));
-    setPalette(p);
+    Palette::FillBackground(this, Palette::kLightGreen);
 
     frSelectStudy = new QGroupBox(QStringLiteral("Select Study"), this);
     treStudyFiles = new FolderTree(frSelectStudy);

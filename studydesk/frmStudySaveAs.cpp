@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
@@ -285,10 +284,7 @@ bool SaveStudyAs(const QString& folder, const QString& nameText, const QString& 
 frmStudySaveAs::frmStudySaveAs() {
     setWindowTitle(QStringLiteral("Save Study"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Grid::ColourFromBgr(Palette::kLightGrey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Palette::FillBackground(this, Palette::kLightGrey);
 
     treStudyPath = new FolderTree(this);
     FrStudyList = new QGroupBox(QStringLiteral("Existing Studies in Study Group: "), this);
