@@ -11,8 +11,6 @@
 #include "workspace/RunFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -90,18 +88,15 @@ bool TakeSelectedRows(GridModel& grid, QStringList& pending) {
 }
 
 void DeletePending(const QString& folder, const QStringList& pending) {
-    if (folder.isEmpty()) return;
+    QStringList names;
     for (const QString& name : pending) {
         // Names come from the folder's own listing of run files.
         if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
             !FilePaths::HasExtension(name, modMain::kRunFileExt))
             continue;
-        const QString path = folder + name;
-        const QFileInfo fi(path);
-        if (!fi.isFile() && !fi.isSymLink()) continue;
-        QFile::remove(path);  // a failure is passed over
+        names << name;
     }
-    FilePaths::RemoveLeftoverTemporaries(folder);
+    FilePaths::RemoveFiles(folder, names);
 }
 
 }  // namespace DeleteTempRuns

@@ -8,8 +8,6 @@
 #include "platform/Twips.h"
 #include "workspace/ModMain.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QPalette>
 #include <QPushButton>
@@ -42,19 +40,16 @@ void SortOnHeader(GridModel& files, int col) {
 }
 
 void DeletePending(const QString& folder, const QStringList& pending) {
-    if (folder.isEmpty()) return;
+    QStringList names;
     for (const QString& name : pending) {
         // Names come from the folder's own listing; anything else is no
         // file of this list.
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral(".") ||
             name == QStringLiteral(".."))
             continue;
-        const QString path = folder + name;
-        const QFileInfo fi(path);
-        if (!fi.isFile() && !fi.isSymLink()) continue;
-        QFile::remove(path);  // a failure is passed over
+        names << name;
     }
-    FilePaths::RemoveLeftoverTemporaries(folder);
+    FilePaths::RemoveFiles(folder, names);
 }
 
 }  // namespace DeleteZKDFiles

@@ -372,6 +372,17 @@ void RemoveLeftoverTemporaries(const QString& folder) {
     SweepFolder(QFile::encodeName(WithSlash(folder)));
 }
 
+void RemoveFiles(const QString& folder, const QStringList& names) {
+    if (folder.isEmpty()) return;
+    for (const QString& name : names) {
+        const QString path = folder + name;
+        const QFileInfo fi(path);
+        if (!fi.isFile() && !fi.isSymLink()) continue;
+        QFile::remove(path);  // a failure is passed over
+    }
+    RemoveLeftoverTemporaries(folder);
+}
+
 // A file written into its temporary and waiting to be put in place.
 struct SaveBatch::Temp {
     QString path;

@@ -199,6 +199,13 @@ private:
 // kept. The clean-up windows call it for the folders they clear.
 void RemoveLeftoverTemporaries(const QString& folder);
 
+// What the clean-up windows' deletes share: each folder & name that is a
+// file or a link (a broken one too), never a folder, is removed, a failure
+// passed over; then the folder's leftover temporaries. The caller has
+// checked that every name is one of its own list. Nothing for an empty
+// folder text.
+void RemoveFiles(const QString& folder, const QStringList& names);
+
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).
 bool IsUnder(const QString& root, const QString& path);
