@@ -10,6 +10,14 @@ KORVANE_PACKAGES=(
   locales
 )
 
+# What a user who cannot install packages asks of someone who can: the
+# command on a line of its own, to copy whole.
+korvane_ask_someone() {
+  echo "Ask someone who may to run this line (as root, or with sudo before it), then run this" >&2
+  echo "script again:" >&2
+  echo "  apt-get install $*" >&2
+}
+
 korvane_install_missing() {
   local missing=() p
   for p in "${KORVANE_PACKAGES[@]}"; do
@@ -26,36 +34,39 @@ korvane_install_missing() {
     if ! command -v sudo >/dev/null 2>&1; then
       echo "These Debian packages are missing and this script is neither root nor able to use sudo:" >&2
       echo "  ${missing[*]}" >&2
-      echo "Install them as root (apt-get install ${missing[*]}) and run this script again." >&2
+      korvane_ask_someone "${missing[@]}"
       exit 1
     fi
-    echo "These Debian packages are missing: ${missing[*]}"
-    echo "Installing them needs sudo."
     # sudo asks for the password on the terminal the script runs in; without
     # one (started from a desktop launcher, cron, or ssh without -t) it
     # cannot ask, which is not the same as not being allowed.
     if sudo -n true 2>/dev/null; then
-      :  # no password needed
+      echo "These Debian packages are missing and are installed through sudo: ${missing[*]}"
     elif ! { : </dev/tty; } 2>/dev/null; then
       # Without a terminal sudo -v cannot ask, but it still tells a user who
       # may not use sudo at all (its own words, so in the C locale).
       if LC_ALL=C sudo -n -v 2>&1 | grep -q "may not run sudo"; then
-        echo "You may not use sudo here, so the missing packages cannot be installed:" >&2
+        echo "These Debian packages are missing, and you may not use sudo here to install them:" >&2
         echo "  ${missing[*]}" >&2
-        echo "Ask someone who may to install them (apt-get install ${missing[*]}) and run this script again." >&2
+        korvane_ask_someone "${missing[@]}"
         exit 1
       fi
+      echo "These Debian packages are missing: ${missing[*]}" >&2
       echo "sudo needs your password to install them, but this script has no terminal to ask for it on" >&2
       echo "(it was started from a desktop launcher, by cron, or over ssh without -t)." >&2
       echo "Run it again from a terminal, or install the packages first in one:" >&2
       echo "  sudo apt-get install ${missing[*]}" >&2
       exit 1
-    elif ! sudo -v; then
-      echo "You may not use sudo here (or the password was not accepted), so the missing packages" >&2
-      echo "cannot be installed:" >&2
-      echo "  ${missing[*]}" >&2
-      echo "Ask someone who may to install them (apt-get install ${missing[*]}) and run this script again." >&2
-      exit 1
+    else
+      echo "These Debian packages are missing: ${missing[*]}"
+      echo "sudo now asks for your password to install them."
+      if ! sudo -v; then
+        echo "You may not use sudo here (or the password was not accepted), so the missing packages" >&2
+        echo "cannot be installed:" >&2
+        echo "  ${missing[*]}" >&2
+        korvane_ask_someone "${missing[@]}"
+        exit 1
+      fi
     fi
     sudo="sudo"
   fi
