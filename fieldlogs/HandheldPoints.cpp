@@ -210,6 +210,16 @@ ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
     return load;
 }
 
+LoadStatus MdbLoadStatus(HandheldDb::MdbStatus status) {
+    switch (status) {
+    case HandheldDb::MdbStatus::Ok: return LoadStatus::Ok;
+    case HandheldDb::MdbStatus::NotOpened: return LoadStatus::NotOpened;
+    case HandheldDb::MdbStatus::Damaged: return LoadStatus::Damaged;
+    case HandheldDb::MdbStatus::NoTable: return LoadStatus::NoTable;
+    }
+    return LoadStatus::NotOpened;
+}
+
 QString OpenStatusText(const OpenStatus& open) {
     switch (open.status) {
     case LoadStatus::Ok: return QString();
@@ -217,6 +227,7 @@ QString OpenStatusText(const OpenStatus& open) {
         return FilePaths::NameCheckText(FilePaths::CheckName(open.file), open.file);
     case LoadStatus::NotOpened:
         return QStringLiteral("The database %1 could not be opened.").arg(open.file);
+    case LoadStatus::Damaged: return HandheldDb::DamagedText(open.file);
     case LoadStatus::PdbRefused: return HandheldDb::PdbStatusText(open.pdb, open.file);
     case LoadStatus::NoTable:
         return QStringLiteral("The database %1 holds no table %2: it is no database of this logger.")
@@ -243,9 +254,9 @@ Load FromMdb(const QString& folder, const QString& name, const QString& table, F
     if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
     const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb"));
     HandheldDb::MdbDatabase db;
-    if (!db.Open(file)) return Refused<Load>(LoadStatus::NotOpened, file, table);
+    if (!db.Open(file)) return Refused<Load>(MdbLoadStatus(db.Status()), file, table);
     HandheldTable* t = db.OpenRecordset(table);
-    if (!t) return Refused<Load>(LoadStatus::NoTable, file, table);
+    if (!t) return Refused<Load>(MdbLoadStatus(db.Status()), file, table);
     Load load = loadTable(*t, HandheldForm::Mdb);
     load.open.file = file;
     load.open.table = table;

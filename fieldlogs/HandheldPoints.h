@@ -47,6 +47,7 @@ enum class LoadStatus {
     Ok,          // the table was opened (it may hold no records)
     BadName,     // a name no file may have
     NotOpened,   // an ".mdb" database that could not be opened
+    Damaged,     // an ".mdb" database that could not be read: damaged or incomplete
     PdbRefused,  // a ".pdb" file the reader refused (OpenStatus::pdb says why)
     NoTable,     // the database holds no table of this logger
 };
@@ -61,6 +62,8 @@ struct OpenStatus {
 };
 // Plain words for an open status, naming the database (empty for Ok).
 QString OpenStatusText(const OpenStatus& open);
+// Why an ".mdb" database's Open or OpenRecordset failed, as a load status.
+LoadStatus MdbLoadStatus(HandheldDb::MdbStatus status);
 
 struct GpsLoad {
     bool loaded = false;     // false: no records, or the database/table could not be opened

@@ -304,12 +304,12 @@ Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file
     HandheldDb::MdbDatabase db;
     HandheldTable* t = nullptr;
     if (!db.Open(path)) {
-        Refuse(s, LoadStatus::NotOpened, path, table);
+        Refuse(s, HandheldPoints::MdbLoadStatus(db.Status()), path, table);
         return s;
     }
     t = db.OpenRecordset(table);
     if (!t) {
-        Refuse(s, LoadStatus::NoTable, path, table);
+        Refuse(s, HandheldPoints::MdbLoadStatus(db.Status()), path, table);
         return s;
     }
     s.opened = true;
@@ -349,6 +349,7 @@ QString UnableToOpenText(const HandheldPoints::OpenStatus& open) {
     case LoadStatus::Ok: return QString();
     case LoadStatus::BadName:
     case LoadStatus::NotOpened: break;
+    case LoadStatus::Damaged: why = HandheldDb::DamagedReason(); break;
     case LoadStatus::PdbRefused: why = HandheldDb::PdbStatusReason(open.pdb); break;
     case LoadStatus::NoTable: why = QStringLiteral("it holds no table ") + open.table; break;
     }

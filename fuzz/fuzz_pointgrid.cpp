@@ -6,7 +6,10 @@
 // file's bytes. For a .pdb the checksum is made right when bit 3 is set so
 // the fuzzer reaches past it. The laptop files and the .pdb databases are
 // parsed from the bytes; an .mdb goes through mdbtools, which reads files
-// only, so its bytes are written to a file first.
+// only, so its bytes are written to a file first. libmdb runs in a child
+// process of its own (platform/ForkedRead.h): a crash inside it ends only
+// that child and is reported as a damaged database, and the fuzzer sees
+// neither that crash nor libmdb's coverage.
 
 #include "fieldlogs/PointGridLoad.h"
 #include "fuzz/FuzzSupport.h"

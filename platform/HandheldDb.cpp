@@ -1,7 +1,7 @@
 #include "platform/HandheldDb.h"
 
 #include "platform/FilePaths.h"
-
+#include "platform/ForkedRead.h"
 #include "platform/RecordCodec.h"
 
 #include <QFile>
@@ -12,11 +12,16 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <locale.h>
+#include <optional>
+#include <string>
 
 namespace HandheldDb {
 
@@ -163,56 +168,262 @@ bool ParseNumberText(const char* s, int len, double& out) {
 
 }  // namespace
 
-class MdbTable final : public HandheldTable {
-public:
-    MdbTable(MdbHandle* mdb, MdbTableDef* table) : mdb_(mdb), table_(table) {
-        const int n = static_cast<int>(table_->num_cols);
-        const std::size_t size = mdb_->bind_size > 0 ? mdb_->bind_size : MDB_BIND_SIZE;
-        buffers_.resize(static_cast<std::size_t>(n));
-        lens_.assign(static_cast<std::size_t>(n), 0);
-        types_.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            buffers_[std::size_t(i)].assign(size + 1, '\0');
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
-            types_[std::size_t(i)] = col->col_type;
-            mdb_bind_column(table_, i + 1, buffers_[std::size_t(i)].data(), &lens_[std::size_t(i)]);
-        }
-        MoveFirst();
-    }
-    ~MdbTable() override { mdb_free_tabledef(table_); }
+// libmdb follows the offsets inside a database's pages without checking
+// them: one damaged byte can make it read wild memory. Every read through
+// libmdb therefore runs in a child process of its own (ForkedRead), which
+// opens the database, reads what is asked and sends the values back; the
+// tables are served from those values. A child that crashes, runs too long
+// or answers with anything but a whole answer marks the database damaged.
+//
+// The answer: 32-bit little-endian numbers, and byte runs (their length as
+// such a number, then the bytes), ending with kAnswerEnd.
+//   catalog:  result, then for a readable catalog the number of tables and
+//             for each its catalog index and name
+//   table:    result, then for a readable table the record count libmdb
+//             announces, the column count C and C column types, then each
+//             record as kRecord followed by C values (a byte run; length 0
+//             for no value), then kNoMoreRecords
 
-    long RecordCount() const override { return static_cast<long>(table_->num_rows); }
-    int FieldCount() const override { return static_cast<int>(types_.size()); }
-    bool MoveFirst() override {
-        mdb_rewind_table(table_);
-        return Fetch();
+namespace {
+
+constexpr std::uint32_t kAnswerEnd = 0x4B4D4442;  // "BDMK"
+constexpr std::uint32_t kRecord = 1;
+constexpr std::uint32_t kNoMoreRecords = 0;
+
+// What a reading child found.
+enum ChildResult : std::uint32_t {
+    kReadOk = 0,
+    kNotADatabase = 1,  // libmdb does not take it for a database
+    kNoSuchTable = 2,   // the table is not (or no longer) in the catalog
+    kUnreadable = 3,    // the catalog lists it, but its definition cannot be read
+};
+
+// Longest a child may read before the database counts as damaged.
+constexpr std::chrono::milliseconds kMdbReadLimit = std::chrono::minutes(2);
+
+// The most a child may send for a database of `fileSize` bytes. Every value
+// comes from the file, and the one with the largest text for its room (a
+// yes/no value, a bit in the file) takes 5 bytes in the answer: a child that
+// sends far more has been led in circles by a damaged page.
+qint64 MaxAnswer(qint64 fileSize) {
+    return 64 * std::max<qint64>(fileSize, 0) + qint64(64) * 1024 * 1024;
+}
+
+class AnswerWriter {
+public:
+    explicit AnswerWriter(int fd) : fd_(fd) {}
+    void Number(std::uint32_t v) {
+        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                           char((v >> 24) & 0xFF)};
+        Put(b, 4);
     }
-    bool MoveNext() override {
-        if (eof_) return false;
-        return Fetch();
+    void Run(const char* p, std::uint32_t n) {
+        Number(n);
+        Put(p, n);
     }
-    bool MoveLast() override {
-        // libmdb reads forward only: count the records, then fetch again up
-        // to the last one.
-        mdb_rewind_table(table_);
-        long n = 0;
-        while (Fetch()) ++n;
-        mdb_rewind_table(table_);
-        if (n == 0) return Fetch();
-        for (long i = 0; i < n; ++i)
-            if (!Fetch()) return false;
+    // Ends the answer; the child's exit code.
+    int Finish() {
+        Number(kAnswerEnd);
+        Flush();
+        return ok_ ? 0 : 1;
+    }
+
+private:
+    void Put(const char* p, std::size_t n) {
+        buffer_.append(p, n);
+        if (buffer_.size() >= 65536) Flush();
+    }
+    void Flush() {
+        if (ok_ && !buffer_.empty()) ok_ = ForkedRead::WriteAll(fd_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    int fd_;
+    bool ok_ = true;
+    std::string buffer_;
+};
+
+class AnswerReader {
+public:
+    explicit AnswerReader(const QByteArray& a) : a_(a) {}
+    bool Number(std::uint32_t& v) {
+        if (a_.size() - pos_ < 4) return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(a_.constData() + pos_);
+        v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+            std::uint32_t(p[3]) << 24;
+        pos_ += 4;
         return true;
     }
-    bool Eof() const override { return eof_; }
+    // A byte run: where its bytes start in the answer, and how many.
+    bool Run(qsizetype& offset, std::uint32_t& length) {
+        if (!Number(length) || a_.size() - pos_ < qsizetype(length)) return false;
+        offset = pos_;
+        pos_ += qsizetype(length);
+        return true;
+    }
+    bool AtEnd() {
+        std::uint32_t end = 0;
+        return Number(end) && end == kAnswerEnd && pos_ == a_.size();
+    }
+
+private:
+    const QByteArray& a_;
+    qsizetype pos_ = 0;
+};
+
+// ---- in the child ----
+
+MdbHandle* OpenWithCatalog(const QByteArray& path) {
+    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    if (!mdb) return nullptr;
+    mdb_set_date_fmt(mdb, kMdbDateFormat);
+    mdb_set_shortdate_fmt(mdb, kMdbDateFormat);
+    if (!mdb_read_catalog(mdb, MDB_TABLE)) return nullptr;
+    return mdb;
+}
+
+// The child ends right after its answer, so nothing libmdb made is freed.
+int ReadCatalog(const QByteArray& path, int fd) {
+    CLocaleScope c;
+    AnswerWriter w(fd);
+    MdbHandle* mdb = OpenWithCatalog(path);
+    if (!mdb || !mdb->catalog) {
+        w.Number(kNotADatabase);
+        return w.Finish();
+    }
+    std::vector<std::uint32_t> tables;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE) tables.push_back(i);
+    }
+    w.Number(kReadOk);
+    w.Number(std::uint32_t(tables.size()));
+    for (std::uint32_t i : tables) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        w.Number(i);
+        w.Run(entry->object_name, std::uint32_t(strnlen(entry->object_name, sizeof entry->object_name)));
+    }
+    return w.Finish();
+}
+
+int ReadTable(const QByteArray& path, std::uint32_t index, const QByteArray& name, int fd) {
+    CLocaleScope c;
+    AnswerWriter w(fd);
+    MdbHandle* mdb = OpenWithCatalog(path);
+    if (!mdb || !mdb->catalog) {
+        w.Number(kNotADatabase);
+        return w.Finish();
+    }
+    MdbCatalogEntry* entry = nullptr;
+    if (index < mdb->num_catalog)
+        entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, index));
+    if (!entry || entry->object_type != MDB_TABLE ||
+        strnlen(entry->object_name, sizeof entry->object_name) != std::size_t(name.size()) ||
+        std::memcmp(entry->object_name, name.constData(), std::size_t(name.size())) != 0) {
+        w.Number(kNoSuchTable);
+        return w.Finish();
+    }
+    MdbTableDef* table = mdb_read_table(entry);
+    if (!table || !mdb_read_columns(table)) {
+        w.Number(kUnreadable);
+        return w.Finish();
+    }
+    const unsigned n = table->num_cols;
+    if (n == 0) {
+        w.Number(kNoSuchTable);
+        return w.Finish();
+    }
+    // Each value is fetched as text into a buffer one longer than libmdb's
+    // bind size; a length that does not fit is no value.
+    const std::size_t size = mdb->bind_size > 0 ? mdb->bind_size : MDB_BIND_SIZE;
+    std::vector<std::vector<char>> buffers(n, std::vector<char>(size + 1, '\0'));
+    std::vector<int> lens(n, 0);
+    w.Number(kReadOk);
+    w.Number(table->num_rows);
+    w.Number(n);
+    for (unsigned i = 0; i < n; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        w.Number(std::uint32_t(col->col_type));
+        mdb_bind_column(table, int(i) + 1, buffers[i].data(), &lens[i]);
+    }
+    mdb_rewind_table(table);
+    for (;;) {
+        for (auto& l : lens) l = 0;
+        if (!mdb_fetch_row(table)) break;
+        w.Number(kRecord);
+        for (unsigned i = 0; i < n; ++i) {
+            const int len = lens[i];
+            if (len <= 0 || std::size_t(len) >= buffers[i].size())
+                w.Number(0);
+            else
+                w.Run(buffers[i].data(), std::uint32_t(len));
+        }
+    }
+    w.Number(kNoMoreRecords);
+    return w.Finish();
+}
+
+}  // namespace
+
+// ---- in the program: a table's values as the child sent them ----
+
+class MdbTable final : public HandheldTable {
+public:
+    // Parses a table answer after its result; false when it is not whole.
+    static std::unique_ptr<MdbTable> FromAnswer(QByteArray answer, AnswerReader& r) {
+        std::unique_ptr<MdbTable> t(new MdbTable);
+        std::uint32_t announced = 0, columns = 0;
+        if (!r.Number(announced) || !r.Number(columns) || columns == 0) return nullptr;
+        t->announced_ = static_cast<long>(announced);
+        for (std::uint32_t i = 0; i < columns; ++i) {
+            std::uint32_t type = 0;
+            if (!r.Number(type)) return nullptr;
+            t->types_.push_back(static_cast<int>(type));
+        }
+        for (;;) {
+            std::uint32_t mark = 0;
+            if (!r.Number(mark)) return nullptr;
+            if (mark == kNoMoreRecords) break;
+            if (mark != kRecord) return nullptr;
+            for (std::uint32_t i = 0; i < columns; ++i) {
+                Cell cell;
+                std::uint32_t length = 0;
+                if (!r.Run(cell.offset, length)) return nullptr;
+                cell.length = static_cast<int>(length);
+                t->cells_.push_back(cell);
+            }
+            ++t->records_;
+        }
+        if (!r.AtEnd()) return nullptr;
+        t->text_ = std::move(answer);
+        t->MoveFirst();
+        return t;
+    }
+
+    long RecordCount() const override { return announced_; }
+    int FieldCount() const override { return static_cast<int>(types_.size()); }
+    bool MoveFirst() override {
+        current_ = 0;
+        return !Eof();
+    }
+    bool MoveNext() override {
+        if (Eof()) return false;
+        ++current_;
+        return !Eof();
+    }
+    bool MoveLast() override {
+        current_ = records_ > 0 ? records_ - 1 : 0;
+        return !Eof();
+    }
+    bool Eof() const override { return current_ >= records_; }
 
     bool GetValue(int index, FieldValue& out) const override {
-        if (eof_ || index < 0 || index >= FieldCount()) return false;
-        const auto i = static_cast<std::size_t>(index);
-        const int len = lens_[i];
-        if (len <= 0 || std::size_t(len) >= buffers_[i].size()) return false;  // NULL
-        const char* text = buffers_[i].data();
+        if (Eof() || index < 0 || index >= FieldCount()) return false;
+        const Cell& cell = cells_[std::size_t(current_) * types_.size() + std::size_t(index)];
+        const int len = cell.length;
+        if (len <= 0) return false;  // NULL
+        const char* text = text_.constData() + cell.offset;
         double number = 0;
-        switch (types_[i]) {
+        switch (types_[std::size_t(index)]) {
         case MDB_DATETIME:
             if (!ParseMdbDate(text, len, number)) return false;
             out = FieldValue::Date(number);
@@ -240,67 +451,137 @@ public:
     }
 
 private:
-    bool Fetch() {
-        CLocaleScope c;
-        for (auto& l : lens_) l = 0;
-        if (mdb_fetch_row(table_)) {
-            eof_ = false;
-            return true;
-        }
-        eof_ = true;
-        return false;
-    }
-
-    MdbHandle* mdb_;
-    MdbTableDef* table_;
-    std::vector<std::vector<char>> buffers_;
-    std::vector<int> lens_;
+    MdbTable() = default;
+    struct Cell {
+        qsizetype offset = 0;  // into text_
+        int length = 0;        // 0: no value
+    };
+    QByteArray text_;  // the answer the values were sent in
     std::vector<int> types_;
-    bool eof_ = true;
+    std::vector<Cell> cells_;  // record by record, field by field
+    long announced_ = 0;
+    long records_ = 0;
+    long current_ = 0;
 };
 
 struct MdbDatabase::Impl {
-    MdbHandle* mdb = nullptr;
+    struct Table {
+        std::uint32_t index;  // in libmdb's catalog
+        QByteArray name;      // as stored (UTF-8)
+    };
+    bool open = false;
+    QString path;
+    std::vector<Table> catalog;
     std::vector<std::unique_ptr<MdbTable>> tables;
+    MdbStatus status = MdbStatus::NotOpened;
 };
 
 MdbDatabase::MdbDatabase() : d_(std::make_unique<Impl>()) {}
 MdbDatabase::~MdbDatabase() { Close(); }
 
+namespace {
+// Runs a read of the database at `path` in a child; the answer when it came
+// whole, else the status that says why there is none.
+std::optional<QByteArray> ReadInChild(const QString& path,
+                                      const std::function<int(const QByteArray&, int)>& read,
+                                      MdbStatus& failed) {
+    QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        failed = MdbStatus::NotOpened;
+        return std::nullopt;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const ForkedRead::Result r = ForkedRead::Run(
+        [&](int fd) { return read(native, fd); }, kMdbReadLimit, MaxAnswer(info.size()));
+    switch (r.outcome) {
+    case ForkedRead::Outcome::Ok: return r.answer;
+    case ForkedRead::Outcome::NotRun: failed = MdbStatus::NotOpened; break;
+    case ForkedRead::Outcome::Failed:
+    case ForkedRead::Outcome::Died:
+    case ForkedRead::Outcome::TimedOut:
+    case ForkedRead::Outcome::TooLarge: failed = MdbStatus::Damaged; break;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 bool MdbDatabase::Open(const QString& path) {
     Close();
-    QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) return false;
-    const QByteArray native = QFile::encodeName(path);
-    CLocaleScope c;
-    d_->mdb = mdb_open(native.constData(), MDB_NOFLAGS);
-    if (!d_->mdb) return false;
-    mdb_set_date_fmt(d_->mdb, kMdbDateFormat);
-    mdb_set_shortdate_fmt(d_->mdb, kMdbDateFormat);
-    if (!mdb_read_catalog(d_->mdb, MDB_TABLE)) {
-        Close();
+    MdbStatus failed = MdbStatus::NotOpened;
+    const auto answer = ReadInChild(path, ReadCatalog, failed);
+    if (!answer) {
+        d_->status = failed;
         return false;
     }
+    AnswerReader r(*answer);
+    std::uint32_t result = 0, count = 0;
+    d_->status = MdbStatus::Damaged;  // until the answer has been read whole
+    if (!r.Number(result)) return false;
+    if (result == kNotADatabase) {
+        if (!r.AtEnd()) return false;
+        d_->status = MdbStatus::NotOpened;
+        return false;
+    }
+    if (result != kReadOk || !r.Number(count)) return false;
+    std::vector<Impl::Table> catalog;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Impl::Table t;
+        qsizetype offset = 0;
+        std::uint32_t length = 0;
+        if (!r.Number(t.index) || !r.Run(offset, length)) return false;
+        t.name = answer->mid(offset, length);
+        catalog.push_back(std::move(t));
+    }
+    if (!r.AtEnd()) return false;
+    d_->catalog = std::move(catalog);
+    d_->path = path;
+    d_->open = true;
+    d_->status = MdbStatus::Ok;
     return true;
 }
 
-bool MdbDatabase::IsOpen() const { return d_->mdb != nullptr; }
+bool MdbDatabase::IsOpen() const { return d_->open; }
+
+MdbStatus MdbDatabase::Status() const { return d_->status; }
 
 HandheldTable* MdbDatabase::OpenRecordset(const QString& tableName) {
-    if (!d_->mdb || !d_->mdb->catalog) return nullptr;
-    CLocaleScope c;
-    for (unsigned i = 0; i < d_->mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d_->mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE) continue;
-        if (QString::fromUtf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) != 0)
-            continue;
-        MdbTableDef* table = mdb_read_table(entry);
-        if (!table) return nullptr;
-        if (!mdb_read_columns(table) || table->num_cols == 0) {
-            mdb_free_tabledef(table);
+    if (!d_->open) {
+        d_->status = MdbStatus::NotOpened;
+        return nullptr;
+    }
+    d_->status = MdbStatus::NoTable;
+    for (const Impl::Table& entry : d_->catalog) {
+        if (QString::fromUtf8(entry.name).compare(tableName, Qt::CaseInsensitive) != 0) continue;
+        MdbStatus failed = MdbStatus::NotOpened;
+        const auto answer = ReadInChild(
+            d_->path,
+            [&entry](const QByteArray& native, int fd) {
+                return ReadTable(native, entry.index, entry.name, fd);
+            },
+            failed);
+        if (!answer) {
+            d_->status = failed;
             return nullptr;
         }
-        d_->tables.push_back(std::make_unique<MdbTable>(d_->mdb, table));
+        AnswerReader r(*answer);
+        std::uint32_t result = 0;
+        d_->status = MdbStatus::Damaged;  // until the answer has been read whole
+        if (!r.Number(result)) return nullptr;
+        switch (result) {
+        case kReadOk: break;
+        case kNotADatabase:
+            if (r.AtEnd()) d_->status = MdbStatus::NotOpened;
+            return nullptr;
+        case kNoSuchTable:
+            if (r.AtEnd()) d_->status = MdbStatus::NoTable;
+            return nullptr;
+        case kUnreadable:
+        default: return nullptr;
+        }
+        auto table = MdbTable::FromAnswer(*answer, r);
+        if (!table) return nullptr;
+        d_->status = MdbStatus::Ok;
+        d_->tables.push_back(std::move(table));
         return d_->tables.back().get();
     }
     return nullptr;
@@ -308,10 +589,9 @@ HandheldTable* MdbDatabase::OpenRecordset(const QString& tableName) {
 
 void MdbDatabase::Close() {
     d_->tables.clear();
-    if (d_->mdb) {
-        mdb_close(d_->mdb);
-        d_->mdb = nullptr;
-    }
+    d_->catalog.clear();
+    d_->path.clear();
+    d_->open = false;
 }
 
 // ---- our ".pdb" ---------------------------------------------------------
@@ -361,6 +641,12 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
     return crc ^ 0xFFFFFFFFu;
 }
 
+QString DamagedText(const QString& path) {
+    return QStringLiteral("The database %1 is damaged or incomplete.").arg(path);
+}
+
+QString DamagedReason() { return QStringLiteral("it is damaged or incomplete"); }
+
 QString PdbStatusText(PdbStatus status, const QString& path) {
     switch (status) {
     case PdbStatus::Ok: return QString();
@@ -372,8 +658,7 @@ QString PdbStatusText(PdbStatus status, const QString& path) {
             .arg(path);
     case PdbStatus::BadVersion:
         return QStringLiteral("%1 was written by a newer version of this program.").arg(path);
-    case PdbStatus::Corrupt:
-        return QStringLiteral("The database %1 is damaged or incomplete.").arg(path);
+    case PdbStatus::Corrupt: return DamagedText(path);
     }
     return QString();
 }
@@ -386,7 +671,7 @@ QString PdbStatusReason(PdbStatus status) {
     case PdbStatus::NotOurFormat: return QStringLiteral("the loggers' own .pdb files are not read");
     case PdbStatus::BadVersion:
         return QStringLiteral("it was written by a newer version of this program");
-    case PdbStatus::Corrupt: return QStringLiteral("it is damaged or incomplete");
+    case PdbStatus::Corrupt: return DamagedReason();
     }
     return QString();
 }

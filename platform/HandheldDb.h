@@ -93,8 +93,23 @@ public:
 
 // ---- ".mdb" ------------------------------------------------------------
 
+// How the last Open or OpenRecordset of an MdbDatabase went.
+enum class MdbStatus {
+    Ok,
+    NotOpened,  // missing, unreadable, or not a database libmdb can read
+    Damaged,    // reading it crashed, ran past its time or broke off: the
+                // database is damaged or incomplete (DamagedText words it)
+    NoTable,    // no table of that name
+};
+
 // An Access database opened read-only. Closing (or destroying) it ends
 // every table opened from it.
+//
+// libmdb trusts the offsets inside the file, so each read through it runs in
+// a child process of its own (platform/ForkedRead.h): Open reads the
+// catalog, OpenRecordset the table's columns and every record, and the
+// table then serves those values from memory. A damaged file can crash
+// only that child.
 class MdbDatabase {
 public:
     MdbDatabase();
@@ -103,14 +118,18 @@ public:
     MdbDatabase& operator=(const MdbDatabase&) = delete;
 
     // Opens `path` (the full name with ".mdb"). False when the file is
-    // missing or not a database libmdb can read.
+    // missing, not a database libmdb can read, or damaged (Status says
+    // which).
     [[nodiscard]] bool Open(const QString& path);
     // Opens a table by name (as Access compares names: case-insensitive),
-    // positioned on its first record. Null when the table is missing or the
-    // database is not open. The table belongs to this database.
+    // positioned on its first record. Null when the table is missing, its
+    // definition or records cannot be read (Damaged), or the database is
+    // not open. The table belongs to this database.
     HandheldTable* OpenRecordset(const QString& tableName);
     void Close();
     bool IsOpen() const;
+    // How the last Open or OpenRecordset went.
+    MdbStatus Status() const;
 
 private:
     struct Impl;
@@ -127,6 +146,12 @@ enum class PdbStatus {
     BadVersion,    // a format version this program does not know
     Corrupt,       // magic present but header, size or checksum wrong
 };
+
+// The words for a database of either form that is damaged or incomplete:
+// "The database <path> is damaged or incomplete.", and the same as a clause
+// that names no file ("it is damaged or incomplete").
+QString DamagedText(const QString& path);
+QString DamagedReason();
 
 // Plain words for a status, naming the file.
 QString PdbStatusText(PdbStatus status, const QString& path);

@@ -4,6 +4,7 @@
 #include "platform/HandheldDb.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/fieldlogs/DamagedMdb.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@
 
 using namespace HandheldPoints;
 using HandheldDb::MdbDatabase;
+using HandheldDb::MdbStatus;
 using PointFiles::GPSPoint;
 using RecordCodec::DateSerial;
 using RecordCodec::TimeSerial;
@@ -86,17 +88,61 @@ TEST(HandheldMdb, AdapterReadsFieldsByPositionAndMoves) {
 TEST(HandheldMdb, WrongTableMissingFileAndForeignFileDoNotOpen) {
     MdbDatabase db;
     ASSERT_TRUE(db.Open(MdbFolder() + "wrong-table.mdb"));
+    EXPECT_EQ(db.Status(), MdbStatus::Ok);
     EXPECT_EQ(db.OpenRecordset("GPSData"), nullptr);
+    EXPECT_EQ(db.Status(), MdbStatus::NoTable);
     EXPECT_EQ(db.OpenRecordset("OBDData"), nullptr);
     EXPECT_NE(db.OpenRecordset("points"), nullptr);  // names compare as Access does
+    EXPECT_EQ(db.Status(), MdbStatus::Ok);
 
     TestSupport::TempFolder tmp;
     MdbDatabase none;
     EXPECT_FALSE(none.Open(tmp.file("absent.mdb")));
+    EXPECT_EQ(none.Status(), MdbStatus::NotOpened);
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("junk.mdb"), QByteArray(5000, 'x')));
     EXPECT_FALSE(none.Open(tmp.file("junk.mdb")));
+    EXPECT_EQ(none.Status(), MdbStatus::NotOpened);
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("tiny.mdb"), QByteArray("\0\1\0\0", 4)));
     EXPECT_FALSE(none.Open(tmp.file("tiny.mdb")));
+    EXPECT_EQ(none.Status(), MdbStatus::NotOpened);
+    EXPECT_EQ(none.OpenRecordset("GPSData"), nullptr);
+    EXPECT_EQ(none.Status(), MdbStatus::NotOpened);
+}
+
+TEST(HandheldMdb, DamagedDatabaseIsToldAsDamagedAndTheProgramGoesOn) {
+    TestSupport::TempFolder tmp;
+    const QString file = tmp.file("Trip.mdb");
+    for (const DamagedMdb::Damage& damage : DamagedMdb::kDamages) {
+        SCOPED_TRACE(damage.what);
+        DamagedMdb::WriteDamaged(damage, file);
+        MdbDatabase db;
+        if (damage.catalogReads) {
+            ASSERT_TRUE(db.Open(file));
+            EXPECT_EQ(db.OpenRecordset("GPSData"), nullptr);
+        } else {
+            EXPECT_FALSE(db.Open(file));
+            EXPECT_FALSE(db.IsOpen());
+        }
+        EXPECT_EQ(db.Status(), MdbStatus::Damaged);
+
+        // The loaders say so, naming the database.
+        const GpsLoad gps = LoadPdaMdbGps(tmp.path(), "Trip");
+        EXPECT_FALSE(gps.loaded);
+        EXPECT_TRUE(gps.points.empty());
+        EXPECT_EQ(gps.open.status, LoadStatus::Damaged);
+        EXPECT_EQ(OpenStatusText(gps.open), "The database " + file + " is damaged or incomplete.");
+        // The OBD-II table is looked for in the catalog alone.
+        const ObdLoad obd = LoadPdaMdbObd(tmp.path(), "Trip");
+        EXPECT_FALSE(obd.loaded);
+        EXPECT_EQ(obd.open.status, damage.catalogReads ? LoadStatus::NoTable : LoadStatus::Damaged);
+
+        // The same database then reads a good file.
+        ASSERT_TRUE(db.Open(MdbFolder() + "GPSData.mdb"));
+        auto* t = db.OpenRecordset("GPSData");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->RecordCount(), 40);
+        EXPECT_EQ(db.Status(), MdbStatus::Ok);
+    }
 }
 
 TEST(HandheldMdb, PlainGpsDatabaseGivesItsPoints) {

@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/fieldlogs/DamagedMdb.h"
 #include "workspace/ModMain.h"
 
 #include <QCursor>
@@ -100,9 +101,10 @@ protected:
         rapi::Override().clockMs = [this] { return clock; };
         rapi::Override().pause = [this](int ms) { clock += ms; };
     }
-    QStringList Column(int col) const {
+    QStringList Column(int col) const { return Column(files, col); }
+    static QStringList Column(const GridModel& grid, int col) {
         QStringList out;
-        for (int r = 1; r <= files.MaxRows(); ++r) out << files.Text(col, r);
+        for (int r = 1; r <= grid.MaxRows(); ++r) out << grid.Text(col, r);
         return out;
     }
 
@@ -414,6 +416,40 @@ TEST_F(PdaChooserTest, ASharedFieldFolderTellsTheOtherLoggersDatabasesInOneBox) 
                                   "unable to open " + folder + "OBD3.mdb (it holds no table GPSData)",
                                   "unable to open " + folder + "OBDData.mdb (it holds no table GPSData)",
                                   "unable to open " + folder + "OBDData.pdb (it holds no table GPSData)"}));
+}
+
+TEST_F(PdaChooserTest, DamagedMdbDatabasesAreNamedAndTheOthersListed) {
+    // Each damage crashes libmdb itself; the chooser goes on, names each
+    // damaged database with why, and lists the good ones.
+    CopyFixture(QStringLiteral("GPSData.mdb"), folder + QStringLiteral("Good.mdb"));
+    WriteGpsPdb(folder + QStringLiteral("Trip.pdb"), {{At(2007, 5, 15, 9, 0, 0), 4}});
+    QStringList named;
+    int n = 0;
+    for (const DamagedMdb::Damage& damage : DamagedMdb::kDamages) {
+        const QString file = folder + QStringLiteral("Broken%1.mdb").arg(++n);
+        DamagedMdb::WriteDamaged(damage, file);
+        named << "unable to open " + file + " (it is damaged or incomplete)";
+    }
+    Prompts::ScriptedPrompts prompts;
+    prompts.defaultAnswer = Prompts::Answer::No;
+    WindowRegistry::ScriptedWindows windows;
+    QStringList listed, runs;
+    windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) {
+        listed = Column(w.Files(), 1);
+        runs = Column(w.Files(), 4);
+        w.Files().SetActiveCell(1, 1);
+        w.BtnSelect->click();
+    });
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    EXPECT_EQ(listed, (QStringList{" Good", " Trip"}));
+    EXPECT_EQ(runs, (QStringList{" 3", " 4"}));
+    ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 2);  // the alert, then one box
+    EXPECT_EQ(prompts.LastText().split('\n'), named);
+    EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::None);
+    // The good database is handed over as usual.
+    EXPECT_EQ(modMain::GPSFileName, "Good");
+    EXPECT_TRUE(modMain::GPSDataReady);
+    EXPECT_FALSE(modMain::PDAFileIsPDB);
 }
 
 TEST_F(PdaChooserTest, TheSearchForTheHandheldShowsTheWaitCursor) {

@@ -12,6 +12,7 @@
 #include "platform/RecordCodec.h"
 #include "platform/SpreadsheetExport.h"
 #include "platform/WindowRegistry.h"
+#include "tests/fieldlogs/DamagedMdb.h"
 #include "tests/fieldlogs/PointFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
@@ -425,19 +426,29 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
     const QByteArray ours = TestSupport::ReadAll(tmp.file("ours.pdb"));
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Logger.pdb"), QByteArray("DATAxxxx").repeated(20)));
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Cut.pdb"), ours.left(ours.size() - 3)));
+    // Access databases whose damage crashes libmdb itself.
+    int n = 0;
+    for (const DamagedMdb::Damage& damage : DamagedMdb::kDamages)
+        DamagedMdb::WriteDamaged(damage, tmp.file(QStringLiteral("Broken%1.mdb").arg(++n)));
     struct Case {
         const char* name;
+        const char* ext;
         bool obd;
         QString why;
     } cases[] = {
-        {"Logger", false, "the loggers' own .pdb files are not read"},
-        {"Cut", false, "is damaged or incomplete"},
-        {"ours", true, "holds no table OBDData"},
+        {"Logger", ".pdb", false, "the loggers' own .pdb files are not read"},
+        {"Cut", ".pdb", false, "is damaged or incomplete"},
+        {"ours", ".pdb", true, "holds no table OBDData"},
+        {"Broken1", ".mdb", false, " is damaged or incomplete."},
+        {"Broken1", ".mdb", true, " is damaged or incomplete."},
+        {"Broken2", ".mdb", false, " is damaged or incomplete."},
+        {"Broken3", ".mdb", false, " is damaged or incomplete."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.log.clear();
-        modMain::GPSFromPDA = modMain::OBDFromPDA = modMain::PDAFileIsPDB = true;
+        modMain::GPSFromPDA = modMain::OBDFromPDA = true;
+        modMain::PDAFileIsPDB = QString(c.ext) == ".pdb";
         modMain::GPSDataPath = modMain::OBDDataPath = tmp.path();
         modMain::GPSFileName = modMain::OBDFileName = c.name;
         modMain::GPSDataReady = modMain::OBDDataReady = true;
@@ -457,7 +468,7 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
             EXPECT_FALSE(modMain::GPSDataReady);
         }
         ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
-        EXPECT_TRUE(prompts.LastText().contains(tmp.file(QString(c.name) + ".pdb")))
+        EXPECT_TRUE(prompts.LastText().contains(tmp.file(QString(c.name) + c.ext)))
             << prompts.LastText().toStdString();
         EXPECT_TRUE(prompts.LastText().contains(c.why)) << prompts.LastText().toStdString();
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
