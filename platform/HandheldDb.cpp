@@ -213,9 +213,9 @@ class AnswerWriter {
 public:
     explicit AnswerWriter(int fd) : fd_(fd) {}
     void Number(std::uint32_t v) {
-        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
-                           char((v >> 24) & 0xFF)};
-        Put(b, 4);
+        unsigned char b[4];
+        RecordCodec::PutI32(b, static_cast<std::int32_t>(v));
+        Put(reinterpret_cast<const char*>(b), 4);
     }
     void Run(const char* p, std::uint32_t n) {
         Number(n);
@@ -247,9 +247,8 @@ public:
     explicit AnswerReader(const QByteArray& a) : a_(a) {}
     bool Number(std::uint32_t& v) {
         if (a_.size() - pos_ < 4) return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(a_.constData() + pos_);
-        v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-            std::uint32_t(p[3]) << 24;
+        v = static_cast<std::uint32_t>(
+            RecordCodec::GetI32(reinterpret_cast<const unsigned char*>(a_.constData() + pos_)));
         pos_ += 4;
         return true;
     }
@@ -272,24 +271,25 @@ private:
 
 // ---- in the child ----
 
-MdbHandle* OpenWithCatalog(const QByteArray& path) {
+// The database with its catalog read; null when libmdb does not take the
+// file for a database, which the answer then says.
+MdbHandle* OpenWithCatalog(const QByteArray& path, AnswerWriter& w) {
     MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
-    if (!mdb) return nullptr;
-    mdb_set_date_fmt(mdb, kMdbDateFormat);
-    mdb_set_shortdate_fmt(mdb, kMdbDateFormat);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) return nullptr;
-    return mdb;
+    if (mdb) {
+        mdb_set_date_fmt(mdb, kMdbDateFormat);
+        mdb_set_shortdate_fmt(mdb, kMdbDateFormat);
+        if (mdb_read_catalog(mdb, MDB_TABLE) && mdb->catalog) return mdb;
+    }
+    w.Number(kNotADatabase);
+    return nullptr;
 }
 
 // The child ends right after its answer, so nothing libmdb made is freed.
 int ReadCatalog(const QByteArray& path, int fd) {
     CLocaleScope c;
     AnswerWriter w(fd);
-    MdbHandle* mdb = OpenWithCatalog(path);
-    if (!mdb || !mdb->catalog) {
-        w.Number(kNotADatabase);
-        return w.Finish();
-    }
+    MdbHandle* mdb = OpenWithCatalog(path, w);
+    if (!mdb) return w.Finish();
     std::vector<std::uint32_t> tables;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
@@ -308,11 +308,8 @@ int ReadCatalog(const QByteArray& path, int fd) {
 int ReadTable(const QByteArray& path, std::uint32_t index, const QByteArray& name, int fd) {
     CLocaleScope c;
     AnswerWriter w(fd);
-    MdbHandle* mdb = OpenWithCatalog(path);
-    if (!mdb || !mdb->catalog) {
-        w.Number(kNotADatabase);
-        return w.Finish();
-    }
+    MdbHandle* mdb = OpenWithCatalog(path, w);
+    if (!mdb) return w.Finish();
     MdbCatalogEntry* entry = nullptr;
     if (index < mdb->num_catalog)
         entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, index));
