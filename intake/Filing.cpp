@@ -27,19 +27,6 @@ QString Lines(const QString& head, const QStringList& items) {
     return head + QLatin1Char('\n') + items.join(QLatin1Char('\n'));
 }
 
-bool SameBytes(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    if (fa.size() != fb.size()) return false;
-    constexpr qint64 kChunk = 1 << 16;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        const QByteArray y = fb.read(kChunk);
-        if (x != y || (x.isEmpty() && !fa.atEnd())) return false;
-    }
-    return fb.atEnd();
-}
-
 // Renames a run file without ever replacing another entry. Nothing on
 // success, otherwise why not.
 std::optional<FailedRun> RenameRunFile(const QString& folder, const QString& from,
@@ -195,10 +182,10 @@ QString FailedRunText(const FailedRun& run) {
     case RunFailure::NameTaken:
         return why(QStringLiteral("a run named \"%1\" already exists").arg(run.detail));
     case RunFailure::RenameFailed:
-    case RunFailure::DeleteFailed: return why(run.detail);
-    case RunFailure::CopyFailed: return run.name;
+    case RunFailure::DeleteFailed:
+    case RunFailure::CopyFailed: return why(run.detail);
     case RunFailure::SourceKept:
-        return QStringLiteral("%1 (copied, but still in the temporary runs folder)").arg(run.name);
+        return why(QStringLiteral("copied, but still in the temporary runs folder (%1)").arg(run.detail));
     }
     return run.name;
 }
@@ -321,15 +308,20 @@ FilePaths::SubFolderResult StudyGroupFolder(const QString& root, const QString& 
     return FilePaths::SubFolder(root, RecordCodec::TrimBlanks(group));
 }
 
-MoveResult MoveFile(const QString& source, const QString& destination) {
+MoveResult MoveFile(const QString& source, const QString& destination, QString* why) {
     if (!modMain::FileExists(source)) return MoveResult::SourceMissing;
-    if (FilePaths::EntryExists(destination)) return MoveResult::CopyFailed;
-    if (!QFile::copy(source, destination)) return MoveResult::CopyFailed;
-    if (!SameBytes(source, destination)) {
-        QFile::remove(destination);  // ours: nothing was there before the copy
+    // The copy and its name are on the disk before the source goes: a power
+    // cut keeps at least one of them.
+    const FilePaths::WriteResult copied = FilePaths::CopyFileDurably(source, destination);
+    if (!copied) {
+        if (why) *why = FilePaths::WriteResultText(copied);
         return MoveResult::CopyFailed;
     }
-    if (!QFile::remove(source)) return MoveResult::SourceKept;
+    const FilePaths::WriteResult removed = FilePaths::RemoveFileDurably(source);
+    if (!removed) {
+        if (why) *why = FilePaths::WriteResultText(removed);
+        return MoveResult::SourceKept;
+    }
     return MoveResult::Moved;
 }
 
@@ -351,18 +343,19 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             continue;
         }
         const QString source = modMain::RunFilePath(tempFolder, name);
-        switch (MoveFile(source, target + QFileInfo(source).fileName())) {
+        QString why;
+        switch (MoveFile(source, target + QFileInfo(source).fileName(), &why)) {
         case MoveResult::Moved:
             ++res.done;
             break;
         case MoveResult::SourceMissing:
             break;  // the row goes: there is no run behind it
         case MoveResult::CopyFailed:
-            res.failures.push_back({name, RunFailure::CopyFailed, {}});
+            res.failures.push_back({name, RunFailure::CopyFailed, why});
             grid.SelectRow(row, false);
             break;
         case MoveResult::SourceKept:
-            res.failures.push_back({name, RunFailure::SourceKept, {}});
+            res.failures.push_back({name, RunFailure::SourceKept, why});
             grid.SelectRow(row, false);
             break;
         }

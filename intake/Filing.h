@@ -111,8 +111,8 @@ enum class RunFailure {
     NameTaken,     // Rename, Undo: a run of the new name (detail) exists
     RenameFailed,  // Rename, Undo: the system refused (detail: its reason)
     DeleteFailed,  // Delete: the file could not be deleted (detail: why)
-    CopyFailed,    // Move: the copy failed or differs; the source is kept
-    SourceKept,    // Move: copied, but the source could not be deleted
+    CopyFailed,    // Move: the copy failed or differs; the source is kept (detail: why)
+    SourceKept,    // Move: copied, but the source could not be deleted (detail: why)
 };
 struct FailedRun {
     QString name;  // the run's file name
@@ -168,8 +168,10 @@ enum class MoveResult {
 };
 
 // Copies source to destination (never over an existing entry), checks that
-// the copy holds the same bytes, and only then deletes the source.
-MoveResult MoveFile(const QString& source, const QString& destination);
+// the copy holds the same bytes, forces the copy and the destination's
+// folder to the disk, and only then deletes the source and forces its
+// folder to the disk. For CopyFailed and SourceKept, `why` gets the reason.
+MoveResult MoveFile(const QString& source, const QString& destination, QString* why = nullptr);
 
 // Move: each selected row's run goes from tempFolder into target (which
 // must exist). A run whose name exists there is a clash: its row stays,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -365,7 +366,83 @@ std::size_t GroupSize() {
 
 WriteResult Failed(int err) { return WriteResult{WriteStatus::SystemError, err, 0, 0}; }
 
+std::function<void(const DiskEvent&)>& Watcher() {
+    static std::function<void(const DiskEvent&)> watch;
+    return watch;
+}
+void Tell(DiskStep step, const QString& path) {
+    if (Watcher()) Watcher()(DiskEvent{step, path});
+}
+
+// Writes all `size` bytes, unbuffered, each write checked: 0, or the errno
+// of the write that failed. A write that stops part way (the disk filled
+// in the middle) returns its short count without a reason; the next write
+// gives the reason.
+int WriteAllOf(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// Forces the data of the file open as fd, which is for the file `forPath`,
+// to the disk: 0 or the errno. A file system that cannot (EINVAL) counts as
+// done.
+int SyncFile(int fd, const QString& forPath) {
+    if (::fsync(fd) != 0 && errno != EINVAL) return errno;
+    Tell(DiskStep::FileSynced, forPath);
+    return 0;
+}
+
+// Forces a folder (ending with '/', empty for the process's own) to the
+// disk, so that the names made or removed in it stay as they are: 0 or the
+// errno, EINVAL again counting as done.
+int SyncFolder(const QByteArray& folder) {
+    const int dfd = ::open(folder.isEmpty() ? "." : folder.constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = dfd < 0 ? errno : ::fsync(dfd) != 0 ? errno : 0;
+    if (dfd >= 0) ::close(dfd);
+    if (err != 0 && err != EINVAL) return err;
+    Tell(DiskStep::FolderSynced, QFile::decodeName(folder));
+    return 0;
+}
+
+// Gives the temporary its final name unless that name is taken: 0 or the
+// errno (EEXIST for a taken name). A file system without a rename that
+// refuses to replace gets a second name made for the file, then the
+// temporary's removed; link() never replaces either.
+int LinkWithoutReplacing(const QByteArray& temp, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (::link(temp.constData(), target.constData()) != 0) return errno;
+    ::unlink(temp.constData());
+    return 0;
+}
+
 }  // namespace
+
+void SetDiskWatch(std::function<void(const DiskEvent&)> watch) { Watcher() = std::move(watch); }
+
+bool SameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (fa.size() != fb.size()) return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        const QByteArray y = fb.read(kChunk);
+        if (x != y || (x.isEmpty() && !fa.atEnd())) return false;
+    }
+    return fb.atEnd();
+}
 
 void RemoveLeftoverTemporaries(const QString& folder) {
     if (folder.isEmpty()) return;  // never the process's own folder by accident
@@ -434,19 +511,7 @@ WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
     if (::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(t.fd, old.st_mode & 07777);
 
-    // Unbuffered writes, each checked.
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(t.fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        if (n == 0) return abandon(ENOSPC);
-        data += n;
-        left -= n;
-    }
+    if (const int err = WriteAllOf(t.fd, bytes.constData(), bytes.size())) return abandon(err);
     t.size = bytes.size();
     waiting_.push_back(std::move(t));
     return {};
@@ -467,8 +532,8 @@ void SaveBatch::CommitWaiting() {
     // once a file. Each size on disk is compared before anything is replaced.
     for (const Temp& t : group) ::sync_file_range(t.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     for (Temp& t : group) {
-        if (::fsync(t.fd) != 0 && errno != EINVAL) {
-            fail(t, Failed(errno));
+        if (const int err = SyncFile(t.fd, t.path)) {
+            fail(t, Failed(err));
             continue;
         }
         struct stat written {};
@@ -493,11 +558,8 @@ void SaveBatch::CommitWaiting() {
         if (!folders.contains(t.folder)) folders << t.folder;
     }
     for (const QByteArray& folder : folders) {
-        const int dfd = ::open(folder.isEmpty() ? "." : folder.constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int err = dfd < 0 ? errno : ::fsync(dfd) != 0 ? errno : 0;
-        if (dfd >= 0) ::close(dfd);
-        if (err == 0 || err == EINVAL) continue;
+        const int err = SyncFolder(folder);
+        if (err == 0) continue;
         // In place, but not known to be on the disk: told as a failure.
         for (const Temp& t : group)
             if (t.fd >= 0 && t.folder == folder) failed_.push_back({t.path, Failed(err)});
@@ -521,6 +583,70 @@ WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return failed.empty() ? WriteResult{} : failed.front().result;
 }
 
+WriteResult CopyFileDurably(const QString& source, const QString& destination) {
+    const QFileInfo info(destination);
+    const QByteArray fileName = QFile::encodeName(info.fileName());
+    if (fileName.isEmpty()) return {WriteStatus::NoFileName, 0, 0, 0};
+    const QByteArray folder = QFile::encodeName(WithSlash(info.path()));
+    const QByteArray target = folder + fileName;
+    struct stat there {};
+    if (::lstat(target.constData(), &there) == 0) return Failed(EEXIST);
+
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Failed(errno);
+    struct stat original {};
+    if (::fstat(in, &original) != 0) {
+        const int err = errno;
+        ::close(in);
+        return Failed(err);
+    }
+    SweepFolder(folder);
+    QByteArray temp;
+    const int out = CreateTemp(folder, TempPrefix(fileName), &temp);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return Failed(err);
+    }
+    auto abandon = [&](const WriteResult& why) {
+        ::unlink(temp.constData());
+        ::close(out);
+        ::close(in);
+        return why;
+    };
+    ::fchmod(out, original.st_mode & 07777);
+
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(Failed(errno));
+        }
+        if (n == 0) break;
+        if (const int err = WriteAllOf(out, buffer.constData(), n)) return abandon(Failed(err));
+    }
+    if (const int err = SyncFile(out, destination)) return abandon(Failed(err));
+    if (!SameBytes(source, QFile::decodeName(temp))) return abandon({WriteStatus::CopyDiffers, 0, 0, 0});
+    // Named while still locked, so no sweep takes it for a leftover.
+    if (const int err = LinkWithoutReplacing(temp, target)) return abandon(Failed(err));
+    ::close(out);
+    ::close(in);
+    // A name that is not known to be on the disk is no copy to rely on.
+    if (const int err = SyncFolder(folder)) {
+        ::unlink(target.constData());
+        return Failed(err);
+    }
+    return {};
+}
+
+WriteResult RemoveFileDurably(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0) return Failed(errno);
+    Tell(DiskStep::Removed, path);
+    (void)SyncFolder(QFile::encodeName(WithSlash(QFileInfo(path).path())));
+    return {};
+}
+
 QString WriteResultText(const WriteResult& result) {
     switch (result.status) {
     case WriteStatus::Ok:
@@ -533,6 +659,8 @@ QString WriteResultText(const WriteResult& result) {
         return QStringLiteral("only %1 of %2 bytes were written")
             .arg(result.written)
             .arg(result.expected);
+    case WriteStatus::CopyDiffers:
+        return QStringLiteral("the copy read back differs from the original");
     }
     return QString();
 }

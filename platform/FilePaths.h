@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -137,6 +138,7 @@ enum class WriteStatus {
     NoFileName,    // the path names a folder, not a file
     SystemError,   // the system refused a step; systemError holds its errno
     ShortWrite,    // the file on disk is not as long as the bytes given
+    CopyDiffers,   // a copy read back does not hold the bytes of its original
 };
 
 struct WriteResult {
@@ -205,6 +207,42 @@ void RemoveLeftoverTemporaries(const QString& folder);
 // checked that every name is one of its own list. Nothing for an empty
 // folder text.
 void RemoveFiles(const QString& folder, const QStringList& names);
+
+// ---- copies and removals that stay done ----------------------------------------
+// A copy that never takes a name already there: the bytes go into a locked
+// temporary of ours beside the destination (as a save's do), every write is
+// checked, the copy is forced to the disk and read back against its
+// original; only then does it get its name, which never replaces any entry
+// of that name (one there gives "File exists"), and the folder is forced to
+// the disk. After a failure, a crash or a power cut the destination is
+// absent or the whole copy; a failed copy leaves nothing behind and says
+// why. The copy keeps the original's permissions.
+[[nodiscard]] WriteResult CopyFileDurably(const QString& source, const QString& destination);
+
+// Removes the file at `path` and then forces its folder to the disk, so the
+// removal is not undone by a power cut. The result is the removal's (a
+// folder that could not be forced changes nothing about what was done).
+[[nodiscard]] WriteResult RemoveFileDurably(const QString& path);
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameBytes(const QString& a, const QString& b);
+
+// ---- watching what reaches the disk ----------------------------------------
+// Tests watch the steps that make files durable, in the order they are
+// taken: each is told once it has succeeded. `path` is the file the data
+// is for (the name it has or gets, never a temporary's), or the folder
+// (ending with '/').
+enum class DiskStep {
+    FileSynced,    // a file's data was forced to the disk
+    FolderSynced,  // a folder was forced to the disk
+    Removed,       // a file was removed (RemoveFileDurably)
+};
+struct DiskEvent {
+    DiskStep step = DiskStep::FileSynced;
+    QString path;
+};
+// Sets the watcher (an empty function: none).
+void SetDiskWatch(std::function<void(const DiskEvent&)> watch);
 
 // True when `path` lies at or below `root` (compared at folder boundaries
 // after cleaning both).

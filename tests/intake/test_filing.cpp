@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Filing;
 
 namespace {
@@ -283,7 +286,8 @@ TEST_F(FilingTest, MoveRefusesClashesAndKeepsFailedRows) {
     const Result r = Move(grid, temp, north, state);
     EXPECT_EQ(r.done, 1);
     EXPECT_EQ(r.clashes, QStringList{" R2"});
-    EXPECT_EQ(FailureLines(r), QStringList{"R3"});
+    // The system's own reason: a folder holds R3's name in the group.
+    EXPECT_EQ(FailureLines(r), QStringList{"R3: " + QString::fromLocal8Bit(std::strerror(EEXIST))});
     EXPECT_TRUE(ResultText(r).contains("R3"));
     // R1 moved; R2 and R3 stay, deselected; R4's row went with its file.
     EXPECT_EQ(NameCells(), (QStringList{" R2", " R3"}));
@@ -302,12 +306,15 @@ TEST_F(FilingTest, MoveFileNeverOverwritesAndCopiesExactly) {
     WriteRun(temp, "R1");
     const QByteArray bytes = TestSupport::ReadAll(temp + "R1.rd2");
     TestSupport::WriteAll(root + "taken.rd2", "keep");
-    EXPECT_EQ(MoveFile(temp + "R1.rd2", root + "taken.rd2"), MoveResult::CopyFailed);
+    QString why;
+    EXPECT_EQ(MoveFile(temp + "R1.rd2", root + "taken.rd2", &why), MoveResult::CopyFailed);
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(EEXIST)));
     EXPECT_EQ(TestSupport::ReadAll(root + "taken.rd2"), "keep");
     EXPECT_EQ(MoveFile(temp + "none.rd2", root + "none.rd2"), MoveResult::SourceMissing);
     // A target folder that is a regular file: the copy fails, the source stays.
     TestSupport::WriteAll(tmp.path() + "plain", "x");
-    EXPECT_EQ(MoveFile(temp + "R1.rd2", tmp.path() + "plain/R1.rd2"), MoveResult::CopyFailed);
+    EXPECT_EQ(MoveFile(temp + "R1.rd2", tmp.path() + "plain/R1.rd2", &why), MoveResult::CopyFailed);
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_EQ(MoveFile(temp + "R1.rd2", root + "R1.rd2"), MoveResult::Moved);
     EXPECT_EQ(TestSupport::ReadAll(root + "R1.rd2"), bytes);
     EXPECT_FALSE(QFileInfo::exists(temp + "R1.rd2"));

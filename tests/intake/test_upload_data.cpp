@@ -5,12 +5,14 @@
 #include "intake/Filing.h"
 #include "intake/frmUploadData.h"
 #include "intake/frmUploadRunList.h"
+#include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
 #include "platform/Grid.h"
 #include "platform/Help.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/GridClicks.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
@@ -24,6 +26,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 using WindowRegistry::ScriptedWindows;
 
@@ -184,6 +191,115 @@ TEST_F(UploadDataTest, MoveChecksInOrder) {
                                      "Main-NB-002", false));
     EXPECT_EQ(modMain::CurRun.Length, 55);
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Nowhere"));
+}
+
+namespace {
+
+// As a person gets runs ready to move: every row clicked, a base name
+// typed and Rename pressed, the group typed into its box.
+void RenameAllAndChooseGroup(frmUploadData& w, const QString& base, const QString& group) {
+    QApplication::setActiveWindow(&w);
+    QTest::mouseClick(w.txtTemplateBaseName, Qt::LeftButton);
+    QTest::keyClicks(w.txtTemplateBaseName, base);
+    for (int r = 1; r <= w.Runs().MaxRows(); ++r) TestSupport::ClickRow(w.vaSelRuns, r, Qt::ControlModifier);
+    ASSERT_EQ(w.Runs().SelectedCount(), w.Runs().MaxRows());
+    QTest::mouseClick(w.btnRename, Qt::LeftButton);
+    ASSERT_EQ(w.btnRename->text(), "  Undo  ");
+    ASSERT_EQ(w.Runs().SelectedCount(), w.Runs().MaxRows());  // renamed, still selected
+    w.TxtStudyGroup->clear();
+    QTest::mouseClick(w.TxtStudyGroup, Qt::LeftButton);
+    QTest::keyClicks(w.TxtStudyGroup, group);
+}
+
+// Records what reaches the disk while it lives, with the files of the
+// temporary runs folder and of the group at each step.
+struct DiskSteps {
+    struct Step {
+        FilePaths::DiskStep step;
+        QString path;
+        QStringList tempFiles, groupFiles;
+    };
+    std::vector<Step> steps;
+    DiskSteps(const QString& temp, const QString& group) {
+        FilePaths::SetDiskWatch([this, temp, group](const FilePaths::DiskEvent& e) {
+            steps.push_back({e.step, e.path, FilesIn(temp), FilesIn(group)});
+        });
+    }
+    ~DiskSteps() { FilePaths::SetDiskWatch({}); }
+};
+
+}  // namespace
+
+// A power cut soon after a Move must not lose the run: each copy, and the
+// group folder that holds its new name, is on the disk before the run's
+// temporary file is removed; the temporary runs folder follows.
+TEST_F(UploadDataTest, AMovedRunIsOnTheDiskBeforeItsTemporaryFileGoes) {
+    WriteRun(modMain::TempRunsPath, "R1", 11);
+    WriteRun(modMain::TempRunsPath, "R2", 22);
+    const QString temp = modMain::TempRunsPath;
+    const QString group = modMain::StudyGroupRootPath + "North/";
+    const QByteArray firstBytes = TestSupport::ReadAll(temp + "R1.rd2");
+    using FilePaths::DiskStep;
+    std::vector<DiskSteps::Step> steps;
+    Open([&](frmUploadData& w) {
+        RenameAllAndChooseGroup(w, "Main", "North");
+        DiskSteps watch(temp, group);
+        QTest::mouseClick(w.btnMoveRuns, Qt::LeftButton);
+        steps = watch.steps;
+        EXPECT_EQ(w.Runs().MaxRows(), 0);
+    });
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join("|").toStdString();
+    EXPECT_EQ(TestSupport::ReadAll(group + "Main-NB-001.rd2"), firstBytes);
+    EXPECT_EQ(TestSupport::AllEntries(group), (QStringList{"Main-NB-001.rd2", "Main-NB-002.rd2", "Sub"}));
+    EXPECT_TRUE(TestSupport::AllEntries(temp).isEmpty());
+
+    ASSERT_EQ(steps.size(), 8u);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QString file = QStringLiteral("Main-NB-00%1.rd2").arg(run + 1);
+        const DiskSteps::Step* s = &steps[static_cast<std::size_t>(run) * 4];
+        // The copy's data, under its temporary name: the run is still only
+        // in the temporary runs folder.
+        EXPECT_EQ(s[0].step, DiskStep::FileSynced);
+        EXPECT_EQ(s[0].path, group + file);
+        EXPECT_TRUE(s[0].tempFiles.contains(file));
+        EXPECT_FALSE(s[0].groupFiles.contains(file));
+        // The group with the copy's name in it, the run still in both.
+        EXPECT_EQ(s[1].step, DiskStep::FolderSynced);
+        EXPECT_EQ(s[1].path, group);
+        EXPECT_TRUE(s[1].groupFiles.contains(file));
+        EXPECT_TRUE(s[1].tempFiles.contains(file));
+        // Only then the temporary file goes, and its folder is synced.
+        EXPECT_EQ(s[2].step, DiskStep::Removed);
+        EXPECT_EQ(s[2].path, temp + file);
+        EXPECT_FALSE(s[2].tempFiles.contains(file));
+        EXPECT_EQ(s[3].step, DiskStep::FolderSynced);
+        EXPECT_EQ(s[3].path, temp);
+    }
+}
+
+// A Move the system refuses names the reason with the run, as Rename and
+// Delete do; the run stays in the list and in the temporary runs folder,
+// and the group is left without a trace of the copy.
+TEST_F(UploadDataTest, AMoveTheSystemRefusesSaysWhy) {
+    WriteRun(modMain::TempRunsPath, "R1");  // 8448 bytes: more than the disk has room for
+    const QString group = modMain::StudyGroupRootPath + "North/";
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    Open([&](frmUploadData& w) {
+        RenameAllAndChooseGroup(w, "Main", "North");
+        const QByteArray before = TestSupport::ReadAll(modMain::TempRunsPath + "Main-NB-001.rd2");
+        {
+            TestSupport::FullDisk full(4096);
+            ASSERT_TRUE(full.ok());
+            QTest::mouseClick(w.btnMoveRuns, Qt::LeftButton);
+        }
+        EXPECT_EQ(prompts.Texts(), QStringList{"These runs could not be moved into the study group:\n"
+                                               "Main-NB-001: " + reason});
+        EXPECT_EQ(Names(w), QStringList{"Main-NB-001"});
+        EXPECT_EQ(w.Runs().SelectedCount(), 0);
+        EXPECT_EQ(TestSupport::ReadAll(modMain::TempRunsPath + "Main-NB-001.rd2"), before);
+    });
+    EXPECT_EQ(TestSupport::AllEntries(group), QStringList{"Sub"});
 }
 
 TEST_F(UploadDataTest, UnsafeGroupNamesAreRefused) {
