@@ -10,6 +10,7 @@
 #include "workspace/RunFileInput.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -179,16 +180,27 @@ RunFileResult ConvertOldRunBytes(const QByteArray& rdf, const QString& name, QBy
     if (!r) return r;
     // As the conversion does: an empty header filled from the old one, then
     // written as every run is.
-    RunHeader header = Filled(EmptyRun, old, name);
-    header.Version = 1;
-    header.RunName.Assign(name);
     const std::vector<std::int16_t> pulses =
         TakePulses(reinterpret_cast<const unsigned char*>(rdf.constData()) + RunHeaderV1::kSize,
                    old.SampleCount);
-    rd2 = BuildRunFile(header, pulses,
+    rd2 = BuildRunFile(StoredHeader(Filled(EmptyRun, old, name), name), pulses,
                        std::vector<RunSampleRecord>(pulses.size(), RunSampleRecord{}));
     return r;
 }
+
+namespace {
+// Whether the one run file of the name in the folder is "<name>.rd2" itself,
+// a plain file holding exactly `bytes`.
+bool OnlyRunFileHolds(const QString& folder, const QString& name, const QByteArray& bytes) {
+    if (FilePaths::EntriesWithExtension(folder, name, kRunFileExt) != QStringList{name + kRunFileExt})
+        return false;
+    const QString path = folder + name + kRunFileExt;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != bytes.size()) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+}  // namespace
 
 ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
                                          const QString& name) {
@@ -220,7 +232,14 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
     const QString oldPath = FilePaths::WithExtensionOnDisk(folder + name, kOldRunFileExt);
     const QString newPath = folder + name + kRunFileExt;
     const QString keptPath = folder + name + kConvertedRunFileExt;
+    // A conversion stopped between writing the ".rd2" and renaming the
+    // ".rdf" (the program killed, the power cut) leaves both files whole. A
+    // ".rd2" that holds exactly what this conversion writes is that one: the
+    // conversion goes on from there. Any other is left as it is.
+    const RunHeader stored = StoredHeader(built, name);
+    const bool leftOver = OnlyRunFileHolds(folder, name, BuildRunFile(stored, RunPulses, RunSamples));
     for (const QString& ext : {kRunFileExt, kConvertedRunFileExt}) {
+        if (leftOver && ext == kRunFileExt) continue;
         const QStringList taken = FilePaths::EntriesWithExtension(folder, name, ext);
         if (!taken.isEmpty()) {
             restore();
@@ -231,18 +250,23 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
     }
 
     CurRun = built;
-    out.file = WriteRunFile(folder, name);
-    if (!out.file) {
-        restore();
-        out.status = ConvertResult::WriteFailed;
-        return out;
+    if (leftOver) {
+        CurRun = stored;  // as the writer leaves it
+    } else {
+        out.file = WriteRunFile(folder, name);
+        if (!out.file) {
+            restore();
+            out.status = ConvertResult::WriteFailed;
+            return out;
+        }
     }
 
     QFile old(oldPath);
     if (!old.rename(keptPath)) {
         out.systemReason = old.errorString();
-        // Undo the half-done conversion: the run stays a version-1 run.
-        QFile::remove(newPath);
+        // Undo the half-done conversion: the run stays a version-1 run. A
+        // ".rd2" found there is left as it was found.
+        if (!leftOver) QFile::remove(newPath);
         restore();
         out.status = ConvertResult::RenameFailed;
         return out;

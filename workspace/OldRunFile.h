@@ -96,8 +96,10 @@ struct ConvertOutcome {
 // Converts <folder><name>.rdf into <folder><name>.rd2 and renames the old
 // file to <folder><name>.rdx. The run is built on an all-zero header, as
 // every new run is. An existing ".rd2" or ".rdx" of that name is never
-// written over: nothing changes on disk. Either both files end up done or
-// neither does. On success CurRun, RunPulses and RunSamples hold the
+// written over: nothing changes on disk. The one exception is what a
+// conversion stopped half way leaves: a "<name>.rd2" holding exactly the
+// bytes this conversion writes is taken as written, and the ".rdf" is
+// renamed. Either both files end up done or neither does. On success CurRun, RunPulses and RunSamples hold the
 // converted run (rec must be CurRun); on failure they are as they were.
 // ConvertOldRunFile tells the user of a missing or damaged ".rdf" as
 // ReadOldRunFile does and leaves every other failure to the caller, to word

@@ -291,6 +291,13 @@ QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>
     return bytes;
 }
 
+RunHeader StoredHeader(const RunHeader& run, const QString& name) {
+    RunHeader header = run;
+    header.Version = 1;
+    header.RunName.Assign(name);
+    return header;
+}
+
 RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths::SaveBatch* batch) {
     if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
         RunFileResult r = Status(RunFileStatus::BadName);
@@ -312,10 +319,7 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths
         return refused;
     }
 
-    RunHeader header = CurRun;
-    header.Version = 1;
-    header.RunName.Assign(name);
-
+    const RunHeader header = StoredHeader(CurRun, name);
     const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
     const FilePaths::WriteResult written =
         batch ? batch->Add(path, bytes) : FilePaths::WriteFileAtomically(path, bytes);

@@ -100,4 +100,8 @@ QString RunFileStatusText(const RunFileResult& result, const QString& folder, co
 QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>& pulses,
                         const std::vector<RunSampleRecord>& samples);
 
+// The header of `run` as a run file named `name` stores it, and as
+// WriteRunFile leaves CurRun: Version 1, RunName the name.
+RunHeader StoredHeader(const RunHeader& run, const QString& name);
+
 }  // namespace modMain

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/GridClicks.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "workspace/OldRunFile.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 
 using namespace modMain;
 using namespace TestSupport;
@@ -332,6 +334,92 @@ TEST_F(SelectRunsTest, RunFilesWithTheExtensionInAnyCaseAreListedAndTaken) {
     // second one.
     EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name),
               (QStringList{"B.RD2", "a.rd2", "c.Rd2", "o.rd2", "o.rdx", "p.RD2", "p.rd2"}));
+}
+
+// A conversion killed between writing the new run file and renaming the old
+// one leaves both, whole, and the chooser lists both rows. Adding the
+// version-1 row finishes that conversion: a ".rd2" holding exactly the
+// conversion's bytes is taken as written and the ".rdf" becomes the ".rdx",
+// with the usual question and confirmation; the run is then listed once. A
+// ".rd2" that differs in a single byte is another run's: refused as ever.
+TEST_F(SelectRunsTest, AConversionStoppedHalfWayIsFinishedWhenTheRowIsAdded) {
+    // What the kill leaves: the ".rd2" of a whole conversion beside the ".rdf".
+    TempFolder scratch;
+    PutOldRun(scratch.path(), "Old");
+    ASSERT_EQ(ConvertOldRunFile(CurRun, scratch.path(), "Old").status, ConvertResult::Converted);
+    const QByteArray converted = ReadAll(scratch.path() + "Old.rd2");
+    const RunHeader convertedRun = CurRun;
+    ASSERT_GT(converted.size(), 8448);
+    QByteArray differing = converted;
+    differing[differing.size() - 1] = '\x01';  // the last second's record
+
+    const QString ask = QStringLiteral("Do you want to convert Ver 1 run file Old to a Ver 2 run file?");
+    const QString done = QStringLiteral(
+        "Ver 1 run file Old (.rdf) converted to a Ver 2 run file (.rd2).\r\n"
+        "The original .rdf file was renamed to an .rdx file.");
+    struct Case {
+        const char* what;
+        QByteArray rd2;
+        bool finished;
+    };
+    for (const Case& c : {Case{"the conversion's own", converted, true},
+                          Case{"another run's", differing, false}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder d;
+        PutOldRun(d.path(), "Old");
+        const QByteArray rdf = ReadAll(d.path() + "Old.rdf");
+        ASSERT_TRUE(WriteAll(d.path() + "Old.rd2", c.rd2));
+        CurrentStudyGroupPath = d.path();
+        Prefs.ConvertVer1Automatically = 0;
+        CurRun = EmptyRun;
+        prompts.log.clear();
+        prompts.answers = {Answer::Yes};
+
+        auto listed = [](frmSelectRuns& w) {
+            QStringList rows;
+            for (int r = 1; r <= w.Grid().MaxRows(); ++r)
+                rows << w.Grid().Text(1, r) + "/" + w.Grid().Text(2, r);
+            return rows;
+        };
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmSelectRuns>([&](frmSelectRuns& w) {
+            ASSERT_EQ(listed(w), (QStringList{" Old/1", " Old/2"}));
+            ClickRow(w.vaSelRuns, 1);
+            ASSERT_TRUE(w.Grid().IsRowSelected(1));
+            QTest::mouseClick(w.BtnSelect, Qt::LeftButton);
+        });
+        WindowRegistry::ShowModal<frmSelectRuns>();
+
+        const QStringList files = QDir(d.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::NoDotAndDotDot, QDir::Name);
+        if (c.finished) {
+            EXPECT_EQ(prompts.Texts(), (QStringList{ask, done}));
+            EXPECT_EQ(Names(SelectedRunNames, 1), QStringList{"Old"});
+            EXPECT_EQ(files, (QStringList{"Old.rd2", "Old.rdx"}));
+            EXPECT_EQ(ReadAll(d.path() + "Old.rd2"), converted);
+            EXPECT_EQ(ReadAll(d.path() + "Old.rdx"), rdf);
+            EXPECT_EQ(CurRun, convertedRun);  // as after any conversion
+        } else {
+            EXPECT_EQ(prompts.Texts(),
+                      (QStringList{ask, "Ver 1 run file Old was not converted: the file \"" +
+                                            d.path() + "Old.rd2\" already exists. Both files were "
+                                                       "left as they are."}));
+            EXPECT_EQ(Names(SelectedRunNames, 1), QStringList{"blank"});
+            EXPECT_EQ(files, (QStringList{"Old.rd2", "Old.rdf"}));
+            EXPECT_EQ(ReadAll(d.path() + "Old.rd2"), differing);
+            EXPECT_EQ(ReadAll(d.path() + "Old.rdf"), rdf);
+        }
+
+        // The chooser opened again.
+        QStringList after;
+        windows.On<frmSelectRuns>([&](frmSelectRuns& w) {
+            after = listed(w);
+            QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+        });
+        WindowRegistry::ShowModal<frmSelectRuns>();
+        EXPECT_EQ(after, c.finished ? QStringList{" Old/2"} : (QStringList{" Old/1", " Old/2"}));
+        WindowRegistry::DestroyAll();
+    }
 }
 
 // A folder the settings cannot hold as the study's folder is refused at

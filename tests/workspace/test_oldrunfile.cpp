@@ -339,6 +339,15 @@ TEST_F(OldRunFile, RefusesWithoutChangingAnything) {
              WriteAll(d + n + ".rdx", "older copy");
          },
          ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
+        {"a stopped conversion's rd2, and an rdx", kName,
+         [&](const QString& d, const QString& n) {
+             putFile(d, n, V1File());
+             QByteArray rd2;
+             ASSERT_TRUE(ConvertOldRunBytes(V1File(), n, rd2));
+             WriteAll(d + n + ".rd2", rd2);
+             WriteAll(d + n + ".rdx", "older copy");
+         },
+         ConvertResult::TargetExists, "Ver 1 run file Old Run was not converted"},
         {"rdx is a folder", kName,
          [&](const QString& d, const QString& n) {
              putFile(d, n, V1File());
