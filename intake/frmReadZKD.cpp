@@ -316,8 +316,20 @@ void frmReadZKD::mscPort_OnComm(const QByteArray& received) {
 }
 
 bool frmReadZKD::AppendToFile(const QByteArray& kept) {
-    if (file_.write(kept) == kept.size()) return true;
-    const QString reason = file_.errorString();
+    // A write that fills the disk part way writes what fits and returns the
+    // short count with no error set; the rest is written again, and that
+    // write fails with the system's reason (or, with room made meanwhile,
+    // goes through).
+    qint64 done = 0;
+    while (done < kept.size()) {
+        const qint64 n = file_.write(kept.constData() + done, kept.size() - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done == kept.size()) return true;
+    const QString reason = file_.error() == QFileDevice::NoError
+                               ? QStringLiteral("only part of it could be written")
+                               : file_.errorString();
     const QString path = file_.fileName();
     StopReading();
     CloseAbandonedFile();

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using SerialPorts::Receiver;
@@ -359,6 +361,40 @@ TEST_F(ReadZKDTest, TheLineGoingAwayMidDumpIsReportedAndTheWindowRecovers) {
         w.CmdQuit->click();
     });
     EXPECT_FALSE(modMain::ZKDFileReady);
+}
+
+// The disk fills in the middle of what one read brought: the write takes
+// what fits and stops without a reason of its own. The message names the
+// system's reason (a full disk says "No space left on device"; the file
+// size limit standing in for it here says "File too large").
+TEST_F(ReadZKDTest, ADiskFillingInTheMiddleOfAReadSaysWhy) {
+    const QByteArray first = kCleanDump.left(40);
+    const QByteArray rest = kCleanDump.mid(40);  // the disk fills 20 bytes into it
+    ASSERT_GT(rest.size(), 40);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    Run([&](frmReadZKD& w) {
+        w.cmdBegin->click();
+        ASSERT_TRUE(Feed(w, first));
+        {
+            TestSupport::FullDisk full(60);
+            ASSERT_TRUE(full.ok());
+            ASSERT_TRUE(pty.Send(rest));
+            ASSERT_TRUE(WaitFor(w.mscPort, &Receiver::Received,
+                                [&] { return !prompts.Texts().isEmpty(); }));
+        }
+        ASSERT_EQ(prompts.Texts().size(), 1);
+        EXPECT_EQ(prompts.LastText(), "Writing the counter data file " +
+                                          fieldData.file(kFirstName + ".zkd") + " failed (" +
+                                          reason +
+                                          "). The dump was stopped and the file deleted.");
+        EXPECT_FALSE(prompts.LastText().contains("Unknown error"));
+        EXPECT_FALSE(w.mscPort->IsOpen());
+        EXPECT_FALSE(w.DumpFileOpen);
+        EXPECT_EQ(w.cmdBegin->text(), "Begin");
+        w.CmdQuit->click();
+    });
+    EXPECT_FALSE(modMain::ZKDFileReady);
+    EXPECT_TRUE(FieldFiles().isEmpty());
 }
 
 TEST_F(ReadZKDTest, ACompleteDumpSurvivesTheLineGoingAwayBeforeTheNextLook) {
