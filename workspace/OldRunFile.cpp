@@ -190,15 +190,20 @@ RunFileResult ConvertOldRunBytes(const QByteArray& rdf, const QString& name, QBy
 
 namespace {
 // Whether the one run file of the name in the folder is "<name>.rd2" itself,
-// a plain file holding exactly `bytes`.
-bool OnlyRunFileHolds(const QString& folder, const QString& name, const QByteArray& bytes) {
-    if (FilePaths::EntriesWithExtension(folder, name, kRunFileExt) != QStringList{name + kRunFileExt})
+// a plain file holding exactly what WriteRunFile writes for the run in
+// memory (`header`, RunPulses, RunSamples) under a name it accepts.
+bool OnlyRunFileHolds(const QString& folder, const QString& name, const RunHeader& header) {
+    if (!FilePaths::CheckName(name, kRunNameCapacity).ok() ||
+        FilePaths::EntriesWithExtension(folder, name, kRunFileExt) != QStringList{name + kRunFileExt})
         return false;
     const QString path = folder + name + kRunFileExt;
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() != bytes.size()) return false;
+    if (info.isSymLink() || !info.isFile() ||
+        info.size() != static_cast<qint64>(RunFileSize(header.SampleCount)))
+        return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    return file.open(QIODevice::ReadOnly) &&
+           file.readAll() == BuildRunFile(header, RunPulses, RunSamples);
 }
 }  // namespace
 
@@ -237,7 +242,7 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
     // ".rd2" that holds exactly what this conversion writes is that one: the
     // conversion goes on from there. Any other is left as it is.
     const RunHeader stored = StoredHeader(built, name);
-    const bool leftOver = OnlyRunFileHolds(folder, name, BuildRunFile(stored, RunPulses, RunSamples));
+    const bool leftOver = OnlyRunFileHolds(folder, name, stored);
     for (const QString& ext : {kRunFileExt, kConvertedRunFileExt}) {
         if (leftOver && ext == kRunFileExt) continue;
         const QStringList taken = FilePaths::EntriesWithExtension(folder, name, ext);
