@@ -196,12 +196,15 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
 }
 
 QString UniqueRunName(const QString& folder, const QString& name,
-                      const FilePaths::SaveBatch* waiting) {
+                      const FilePaths::SaveBatch* batch) {
     // A run file of the name in any spelling of its extension ("x.RD2"), or
-    // one waiting in the batch.
+    // a name the batch was given: a run whose save failed (the disk filled
+    // up part way) must not lend its name to a later run of the same OK,
+    // or the user is told "-R006 was not saved" and then finds a run of
+    // that name in the filing screen.
     auto taken = [&](const QString& n) {
         return modMain::RunNameTaken(folder, n) ||
-               (waiting && waiting->Waiting(folder + n + modMain::kRunFileExt));
+               (batch && batch->Given(folder + n + modMain::kRunFileExt));
     };
     if (!taken(name)) return name;
     QString base = name.size() == 32 ? name.left(30) : name;
@@ -584,7 +587,10 @@ void RewriteAndTell(const GridModel& grid, FilePaths::SaveBatch& batch, Outcome&
     }
     for (const QString& path : CommitRuns(batch, out))  // the point file
         rewriteProblems << RewriteStatusText(RewriteStatus::WriteFailed, path);
-    const QStringList problems = NotSavedLines(out) + rewriteProblems;
+    // The point file first: the message shows ten lines at most, and when a
+    // full or read-only folder fails every run, the point file's line must
+    // not be among those cut off.
+    const QStringList problems = rewriteProblems + NotSavedLines(out);
     if (!problems.isEmpty()) Prompts::MsgBox(ProblemsText(problems), Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 

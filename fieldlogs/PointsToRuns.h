@@ -79,9 +79,10 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
 // The name a new run takes in `folder` so that it replaces no file: the name
 // itself when free; else (a name of exactly 32 characters first cut to 30)
 // the name with "-2"; else "-a", "-b" .. "-z" in place of "-2". Empty when
-// every one is taken. A name whose file waits in `waiting` is taken too.
+// every one is taken. A name `batch` was given for a run file is taken
+// too, whether or not that file could be saved: one name, one run.
 QString UniqueRunName(const QString& folder, const QString& name,
-                      const FilePaths::SaveBatch* waiting = nullptr);
+                      const FilePaths::SaveBatch* batch = nullptr);
 
 // Fills CurRun's header for the run held in RunPulses / RunSamples (seconds
 // 1..seconds), scans its events, finds its unique name in TempRunsPath and

@@ -4,6 +4,7 @@
 #include "fieldlogs/frmGPSPDASelect.h"
 #include "fieldlogs/frmOBDPDASelect.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderTree.h"
 #include "platform/Palette.h"
@@ -60,7 +61,10 @@ void PdaSelectForm::CopyDatabaseFromPDA() {
     PdaChooser::CopyDatabaseFromPDA(logger_, *PdaChooser::Info(logger_).dataPath);
 }
 
-void PdaSelectForm::FillFileGrid() { PdaChooser::FillFileGrid(Files(), logger_, CurrentFolder); }
+void PdaSelectForm::FillFileGrid() {
+    const BusyCursor busy;  // every database of the folder is read for its summary
+    PdaChooser::FillFileGrid(Files(), logger_, CurrentFolder);
+}
 
 void PdaSelectForm::ClearFileGrid() { PdaChooser::ClearFileGrid(Files()); }
 

@@ -481,7 +481,10 @@ bool SaveBatch::Waiting(const QString& path) const {
     return std::any_of(waiting_.begin(), waiting_.end(), [&](const Temp& t) { return t.path == path; });
 }
 
+bool SaveBatch::Given(const QString& path) const { return given_.contains(path); }
+
 WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
+    given_.insert(path);
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
     if (fileName.isEmpty()) return {WriteStatus::NoFileName, 0, 0, 0};

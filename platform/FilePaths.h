@@ -3,6 +3,7 @@
 // text box passes CheckName before it becomes part of a path, so a name
 // can never leave its folder. Folders end with '/'.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -177,6 +178,10 @@ public:
     // Whether a file added for `path` (spelt as it was added) waits to be
     // committed.
     bool Waiting(const QString& path) const;
+    // Whether a file was ever added for `path` (spelt as it was added):
+    // waiting, put in place, or failed at any step. A name the batch was
+    // given once is not to be given to another file of it.
+    bool Given(const QString& path) const;
 
     struct Failure {
         QString path;  // as it was added
@@ -192,6 +197,7 @@ private:
     void CommitWaiting();
     std::vector<Temp> waiting_;
     std::vector<Failure> failed_;
+    QSet<QString> given_;
     QStringList sweptFolders_;
     std::size_t groupSize_;
 };

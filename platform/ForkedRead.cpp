@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,12 @@ void DefaultCrashSignals() {
         ::sigaction(sig, &dfl, nullptr);
 }
 
-[[noreturn]] void RunChild(const Work& work, int fd) {
+[[noreturn]] void RunChild(const Work& work, int fd, pid_t parent) {
+    // The child ends with the program: a read that never ends must not
+    // outlive a program the user closed or killed. The program may have
+    // ended before the signal was asked for; then the child has a new parent
+    // already and ends at once.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
     DefaultCrashSignals();
     int code = 1;
     try {
@@ -71,6 +77,7 @@ Result Run(const Work& work, std::chrono::milliseconds timeLimit, qint64 maxAnsw
     Result r;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         CloseFd(fds[0]);
@@ -79,7 +86,7 @@ Result Run(const Work& work, std::chrono::milliseconds timeLimit, qint64 maxAnsw
     }
     if (pid == 0) {
         ::close(fds[0]);
-        RunChild(work, fds[1]);
+        RunChild(work, fds[1], parent);
     }
     CloseFd(fds[1]);
     const int in = fds[0];

@@ -7,6 +7,10 @@
 // a pipe, then ends with _exit (no atexit handlers, no flushing of the
 // parent's buffered output). The parent reads the pipe to its end, then
 // reaps the child. Whatever the child does, the parent only ever sees bytes.
+// If the program ends while the child runs, however it ends (closed,
+// killed, crashed), the child is killed too: it asks for a parent-death
+// signal, which comes when the thread that forked it ends, and Run waits for
+// the child in that thread, which therefore ends only with the program.
 //
 // The work runs in a copy of the parent: it should use plain C and C++
 // only (no Qt object, no window, no event loop), and everything it needs

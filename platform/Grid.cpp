@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -1185,6 +1186,17 @@ public:
         return editor;
     }
 
+    // An editor writes back only what the user typed into it. The program
+    // may write the cell while its editor is open (Find and Fix All fills
+    // the gap whose first cell Find Next opened for typing): the editor then
+    // shows the new number in the column's form, and writing that text back
+    // when it closes would round the number to what the column shows.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
 private:
     GridModel* model_;
 };
@@ -1298,6 +1310,22 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     if (wholeRows && (action == MoveHome || action == MoveEnd))
         modifiers |= Qt::ControlModifier;  // the first or last row, not the row's first or last cell
     return QTableView::moveCursor(action, modifiers);
+}
+
+void GridView::keyPressEvent(QKeyEvent* e) {
+    // Delete or Backspace on a number cell empties it, as emptying its
+    // editor does; other keys go on as the view takes them.
+    const bool erase = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+    if (erase && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && state() != EditingState) {
+        const QModelIndex i = currentIndex();
+        if (i.isValid() && (model_->flags(i) & Qt::ItemIsEditable) &&
+            model_->ColKind(i.column() + 1) != Grid::CellKind::Text) {
+            model_->setData(i, QString(), Qt::EditRole);
+            e->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {

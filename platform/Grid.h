@@ -301,7 +301,10 @@ private:
 // to GridModel::UserClick / UserDblClick. The editor of a number cell takes
 // only what the cell can hold: digits, a decimal point where the column has
 // decimals (no more decimals than it shows), a leading minus where its range
-// goes below zero; it may be emptied.
+// goes below zero; it may be emptied, and Delete or Backspace on a number
+// cell that is not being edited empties it too. An editor writes back only
+// what the user typed: one opened and closed untouched leaves its cell as it
+// was, whatever the program wrote into the cell meanwhile.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -316,6 +319,7 @@ public:
 protected:
     // In the whole-row modes Home and End go to the first and last row.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

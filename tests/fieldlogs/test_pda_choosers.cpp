@@ -468,6 +468,41 @@ TEST_F(PdaChooserTest, TheSearchForTheHandheldShowsTheWaitCursor) {
     EXPECT_EQ(prompts.log.back().title, "Error Connecting to PDA");
 }
 
+// Listing a folder reads every database in it (a folder of forty takes
+// seconds): the wait cursor shows while the chooser opens on the field data
+// folder and while it lists another, and the box naming a database it could
+// not open shows once the folder has been read.
+TEST_F(PdaChooserTest, ReadingAFolderShowsTheWaitCursor) {
+    TempFolder other;
+    CopyFixture(QStringLiteral("GPSData.mdb"), folder + QStringLiteral("Here.mdb"));
+    CopyFixture(QStringLiteral("GPSData.mdb"), other.path() + QStringLiteral("Old.mdb"));
+    CopyFixture(QStringLiteral("wrong-table.mdb"), other.path() + QStringLiteral("Wrong.mdb"));
+    Prompts::ScriptedPrompts prompts;
+    prompts.answers = {Prompts::Answer::No};
+    std::vector<int> cursors;  // at each listing shown
+    auto& chooser = WindowRegistry::Get<frmGPSPDASelect>();
+    QObject::connect(&chooser.Files(), &QAbstractItemModel::modelReset, [&] {
+        if (chooser.Files().MaxRows() == 0) return;  // the grid set up empty
+        const QCursor* c = QGuiApplication::overrideCursor();
+        cursors.push_back(c ? c->shape() : -1);
+    });
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) {
+        EXPECT_EQ(cursors, std::vector<int>{Qt::WaitCursor});
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        w.Tree_SelectionChange(QDir::cleanPath(other.path()), true);
+        EXPECT_EQ(cursors, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(w.Files().MaxRows(), 1);
+        w.BtnCancel->click();
+    });
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    ASSERT_EQ(prompts.log.size(), 2u);
+    EXPECT_FALSE(prompts.log[0].busy);  // the offer to copy comes first
+    EXPECT_TRUE(prompts.log[1].text.startsWith("unable to open "));
+    EXPECT_TRUE(prompts.log[1].busy);
+}
+
 TEST_F(PdaChooserTest, TheWaitAfterACopyRepaintsButTakesNoInput) {
     PdaChooser::SetDelayForTests(nullptr);
     // The main window's button, clicked and typed at while the chooser waits.

@@ -613,3 +613,123 @@ TEST_F(PointRepairWindowTest, FixAllEndsOnAHandheldTableWithANegativeSpeedBelowA
     ASSERT_EQ(h.SampleCount, 3);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(modMain::RunPulses[std::size_t(k)] & 0xFF, 0) << k;
 }
+
+namespace {
+
+// Selects a cell as a person does, with a click.
+void ClickCell(GridView* view, int col, int row) {
+    const QModelIndex i = view->model()->index(row - 1, col - 1);
+    view->scrollTo(i);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+}
+
+}  // namespace
+
+// Delete or Backspace on a selected speed cell empties it, with no editor
+// opened: a missing speed, as a cell emptied in its editor is (marked light
+// red, OK light red, -1 in the run and in the rewritten point file).
+TEST_F(PointRepairRunTest, DeleteOrBackspaceOnASelectedSpeedCellEmptiesIt) {
+    std::vector<GPSPoint> gpsPts;
+    std::vector<GPSOBDPoint> bothPts;
+    for (int s = 0; s < 3; ++s) {
+        gpsPts.push_back(PointAt(s, 30));
+        bothPts.push_back(CombinedAt(s, 30, 30));
+    }
+    const struct Case {
+        const char* what;
+        Qt::Key key;
+        bool combined;
+    } cases[] = {
+        {"Delete", Qt::Key_Delete, false},
+        {"Backspace", Qt::Key_Backspace, false},
+        {"Backspace, combined window", Qt::Key_Backspace, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(modMain::TempRunsPath).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+        auto emptySecondSpeed = [&c](PointGridWindow& w, int col) {
+            GridModel& g = w.Points();
+            ASSERT_EQ(g.MaxRows(), 3);
+            EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+            GridView* view = w.PointView();
+            ClickCell(view, col, 2);
+            QTest::keyClick(view, c.key);
+            EXPECT_EQ(OpenEditor(view), nullptr);
+            EXPECT_EQ(g.Text(col, 2), "");
+            EXPECT_EQ(g.BackColour(col, 2), PointGridRepair::kLightRed);
+            EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
+            // The second's time is no number cell: the key leaves it.
+            const int timeCol = c.combined ? C::GpsObd::kTime : C::Gps::kTime;
+            ClickCell(view, timeCol, 2);
+            QTest::keyClick(view, Qt::Key_Delete);
+            EXPECT_FALSE(g.Text(timeCol, 2).isEmpty());
+            w.BtnOk->click();
+        };
+        if (c.combined) {
+            ASSERT_TRUE(TestSupport::WriteAll(tmp.file("b.ddf"), CombinedFile(bothPts)));
+            modMain::GPSOBDDataPath = tmp.path();
+            modMain::GPSOBDFileName = "b";
+            modMain::GPSOBDDataReady = true;
+            windows.On<frmGPSOBDViewData>([&](frmGPSOBDViewData& w) { emptySecondSpeed(w, C::GpsObd::kObdSpeed); });
+            WindowRegistry::ShowModal<frmGPSOBDViewData>();
+            EXPECT_TRUE(modMain::GPSOBDDataReady);
+            EXPECT_EQ(FeetPerSecond("b-OBD-R07"), (std::vector<int>{44, 0, 44}));
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("b.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+            EXPECT_EQ(f.gpsobd.at(1).OBDSpeed, -1.0f);
+            EXPECT_EQ(f.gpsobd.at(1).GPSSpeed, 30.0f);
+        } else {
+            PointFixtures::ChooseGpsFile(tmp, "g", gpsPts);
+            modMain::GPSDataReady = true;
+            windows.On<frmGPSViewData>([&](frmGPSViewData& w) { emptySecondSpeed(w, C::Gps::kSpeed); });
+            WindowRegistry::ShowModal<frmGPSViewData>();
+            EXPECT_TRUE(modMain::GPSDataReady);
+            EXPECT_EQ(FeetPerSecond("g-R001"), (std::vector<int>{44, 0, 44}));
+            EXPECT_EQ(modMain::RunSamples[2].Speed, -1.0f);
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("g.gd2"), PointFileKind::GPS, f), ReadStatus::Ok);
+            EXPECT_EQ(f.gps.at(1).Speed, -1.0f);
+        }
+    }
+}
+
+// Find and Fix All opens each gap's first cell for typing, as Find Next does,
+// and then fills the gap: the filled speeds stay on the straight line, to
+// the last digit the grid keeps, when the editor closes (at the next gap, or
+// on Enter), in the runs and in the rewritten point file. Nothing of the
+// fill passes through the editor's one-decimal text.
+TEST_F(PointRepairRunTest, FixAllKeepsTheStraightLineWhereTheCellEditorStoodOpen) {
+    // 10 mph, two seconds missing, 20 mph; 20 mph, two missing, 30 mph.
+    PointFixtures::ChooseGpsFile(tmp, "line", {PointAt(0, 10), PointAt(3, 20), PointAt(4, 20), PointAt(7, 30)});
+    // The line as the fill computes it, in single precision.
+    auto on = [](float a, float b, int k) { return a + float(k) * ((b - a) / 3.0f); };
+    const float line[] = {10, on(10, 20, 1), on(10, 20, 2), 20, 20, on(20, 30, 1), on(20, 30, 2), 30};
+    ASSERT_NE(line[1], 13.3f);  // a text of one decimal would not hold it
+    modMain::GPSDataReady = true;
+    windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
+        GridModel& g = w.Points();
+        ASSERT_EQ(g.MaxRows(), 8);
+        w.btnFindAndFixAll->click();
+        // The last gap's first cell may still stand open: Enter closes it.
+        if (QLineEdit* editor = OpenEditor(w.vaGPSData)) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(OpenEditor(w.vaGPSData), nullptr);
+        for (int r = 1; r <= 8; ++r) EXPECT_EQ(g.Value(C::Gps::kSpeed, r), double(line[r - 1])) << r;
+        EXPECT_EQ(w.OkColour(), PointWindows::kOkClear);
+        w.BtnOk->click();
+    });
+    WindowRegistry::ShowModal<frmGPSViewData>();
+    RunHeader h;
+    ASSERT_TRUE(modMain::ReadRunFile(h, modMain::TempRunsPath, "line-R001", true));
+    ASSERT_EQ(h.SampleCount, 8);
+    PointFile f;
+    ASSERT_EQ(ReadPointFile(tmp.file("line.gd2"), PointFileKind::GPS, f), ReadStatus::Ok);
+    ASSERT_EQ(f.gps.size(), 8u);
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(modMain::RunSamples[std::size_t(k)].Speed, line[k - 1]) << k;
+        EXPECT_EQ(f.gps[std::size_t(k - 1)].Speed, line[k - 1]) << k;
+    }
+}

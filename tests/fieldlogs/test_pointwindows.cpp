@@ -381,7 +381,8 @@ TEST_F(PointWindowTest, OkOnAFullDiskSavesWhatFitsWholeAndNamesWhatDidNot) {
     // Runs of 5, 600 and 5 seconds, saved with the rewritten point file as
     // one batch while no file may grow past 20,000 bytes: the short runs
     // (8,688 bytes) are saved whole, the long one (37,248) and the point
-    // file (29,552) stay as they were, and the one message names both.
+    // file (29,552) stay as they were, and the one message names both, the
+    // point file first.
     std::vector<GPSPoint> pts;
     for (int i = 0; i < 610; ++i) {
         const std::int16_t run = i < 5 ? 1 : i < 605 ? 2 : 3;
@@ -403,10 +404,10 @@ TEST_F(PointWindowTest, OkOnAFullDiskSavesWhatFitsWholeAndNamesWhatDidNot) {
     ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
     const QStringList lines = prompts.LastText().split('\n');
     ASSERT_EQ(lines.size(), 2) << prompts.LastText().toStdString();
-    EXPECT_TRUE(lines[0].contains("trip-R002") && lines[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-        << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+    EXPECT_EQ(lines[0], QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
                             .arg(tmp.file("trip.gd2")));
+    EXPECT_TRUE(lines[1].contains("trip-R002") && lines[1].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lines[1].toStdString();
     EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), old);
     EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath), (QStringList{"trip-R001.rd2", "trip-R003.rd2"}));
     for (const char* name : {"trip-R001", "trip-R003"}) {

@@ -7,11 +7,15 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -38,6 +42,21 @@ std::string Pattern(std::size_t size) {
     std::string s(size, '\0');
     for (std::size_t i = 0; i < size; ++i) s[i] = char('a' + i % 23);
     return s;
+}
+
+// A handle on a process that is no child of ours (glibc 2.36's own wrappers
+// lack C linkage in C++).
+int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+void KillByPidFd(int fd) { ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0); }
+
+// Waits up to `ms` for `fd` to become readable; false when it did not.
+bool ReadableWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&p, 1, ms);
+        if (ready >= 0) return ready == 1;
+        if (errno != EINTR) return false;
+    }
 }
 
 volatile sig_atomic_t g_interruptions = 0;
@@ -109,5 +128,49 @@ TEST(ForkedRead, SignalsToTheProgramDoNotCutTheAnswer) {
     for (int i = 0; i < 200; ++i) expected += piece;
     EXPECT_TRUE(r.answer.toStdString() == expected) << r.answer.size() << " bytes";
     EXPECT_GT(g_interruptions, 0);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A read that never ends does not outlive the program: when the program is
+// killed (or closed) while its reading child runs, the child ends too.
+TEST(ForkedRead, TheReadingChildEndsWithTheProgram) {
+    int told[2];
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        // The program, reading a database whose reader hangs; the reader
+        // first tells its process id.
+        ::close(told[0]);
+        (void)ForkedRead::Run(
+            [&](int) {
+                const pid_t self = ::getpid();
+                if (!ForkedRead::WriteAll(told[1], &self, sizeof self)) return 9;
+                for (;;) ::pause();
+                return 0;
+            },
+            std::chrono::hours(1), 1000);
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    pid_t reader = 0;
+    const bool heard = ReadableWithin(told[0], 60000) &&
+                       ::read(told[0], &reader, sizeof reader) == ssize_t(sizeof reader);
+    ::close(told[0]);
+    if (!heard) ::kill(program, SIGKILL);
+    ASSERT_TRUE(heard);
+    const int readerFd = PidFd(reader);
+    ::kill(program, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_GE(readerFd, 0) << std::strerror(errno);
+
+    // The reader is no child of ours: its process handle becomes readable
+    // when it has ended.
+    const bool ended = ReadableWithin(readerFd, 60000);
+    if (!ended) KillByPidFd(readerFd);
+    ::close(readerFd);
+    EXPECT_TRUE(ended) << "the reader outlived the program";
     EXPECT_TRUE(NoChildLeft());
 }

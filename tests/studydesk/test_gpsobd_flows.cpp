@@ -488,6 +488,67 @@ TEST_F(GpsObdFlowTest, CombinedFileThroughMidnightKeepsBothHalvesOfItsRun) {
     EXPECT_EQ(RunFeet("Late-GPS-R04", h), gps);
 }
 
+// OK on a disk that fills part way: twelve drives of ten minutes and the
+// point file cannot be written, a last second of run 6 (its number come
+// back) can. The one message leads with the point file, however many runs
+// failed; the run that failed keeps its name, so the second of run 6 that
+// was saved is named apart from it, on disk and in the filing screen.
+TEST_F(GpsObdFlowTest, OkOnADiskThatFillsPartWayTellsThePointFileFirstAndLendsNoName) {
+    std::vector<PointFiles::GPSPoint> pts;
+    auto add = [&](int run, int second) {
+        PointFiles::GPSPoint p;
+        p.Run = static_cast<std::int16_t>(run);
+        p.Node = 1;
+        p.DateTime = DateSerial(2024, 6, 15) + TimeSerial(8, 0, 0) + second / 86400.0;
+        p.Speed = 30;
+        p.Quality = 1;
+        pts.push_back(p);
+    };
+    constexpr int kRuns = 12, kSeconds = 600;
+    for (int run = 1; run <= kRuns; ++run)
+        for (int s = 0; s < kSeconds; ++s) add(run, (run - 1) * kSeconds + s);
+    add(6, kRuns * kSeconds);
+    WritePointFile("trip.gd2", PointFiles::BuildGpsFile(Prefix(2, DateSerial(2024, 6, 15)), {}, pts));
+    const QByteArray old = TestSupport::ReadAll(FieldDataPath + "trip.gd2");
+
+    QStringList listed;
+    windows->On<frmGPSLaptopSelect>([](frmGPSLaptopSelect& w) { w.BtnSelect->click(); });
+    windows->On<frmGPSViewData>([](frmGPSViewData& w) {
+        ASSERT_EQ(w.Points().MaxRows(), kRuns * kSeconds + 1);
+        // A run of ten minutes takes some 37 KB, one of a second 4 KB.
+        TestSupport::FullDisk full(20000);
+        ASSERT_TRUE(full.ok());
+        w.BtnOk->click();
+    });
+    windows->On<frmUploadData>([&](frmUploadData& w) {
+        for (int r = 1; r <= w.Runs().MaxRows(); ++r) listed << w.Runs().Text(1, r);
+        w.btnUploadCancel->click();
+    });
+    main->mnuProcessSextanData->trigger();
+    EXPECT_EQ(windows->shown, (QStringList{"frmGPSLaptopSelect", "frmGPSViewData", "frmUploadData"}));
+
+    const QStringList boxes = prompts->Texts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+    const QStringList lines = boxes[0].split('\n');
+    ASSERT_EQ(lines.size(), 11) << boxes[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The point file \"%1\" could not be rewritten; it is as it was before.")
+                            .arg(FieldDataPath + "trip.gd2"));
+    for (int run = 1; run <= 9; ++run)
+        EXPECT_TRUE(lines[run].startsWith(QStringLiteral("The run file \"%1trip-R%2.rd2\" was not saved")
+                                              .arg(TempRunsPath)
+                                              .arg(run, 3, 10, QLatin1Char('0'))))
+            << lines[run].toStdString();
+    EXPECT_EQ(lines[10], "... and 3 more.");
+    EXPECT_EQ(TestSupport::ReadAll(FieldDataPath + "trip.gd2"), old);
+
+    // The second of run 6 is the one run saved, under a name of its own.
+    EXPECT_EQ(TempRuns(), QStringList{"trip-R006-2.rd2"});
+    EXPECT_EQ(listed, QStringList{" trip-R006-2"});
+    RunHeader h;
+    ASSERT_TRUE(ReadRunFileSilently(h, TempRunsPath, "trip-R006-2", true));
+    EXPECT_EQ(h.SampleCount, 1);
+}
+
 TEST_F(GpsObdFlowTest, FileMenuItemsAreEnabledAndNoLongerSayTheyAreMissing) {
     for (QAction* a : {main->mnuProcessSextanData, main->mnuProcessQuorvinData,
                        main->mnuProcessTorvekData, main->mnuProcessDreskelData}) {
