@@ -8,7 +8,6 @@
 #include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
-#include "workspace/StudyView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,12 +50,12 @@ StudyRunEntry* EntryAt(int index) {
     return &modMain::StudyRuns[static_cast<std::size_t>(index)];
 }
 
-// Index of the study entry whose run file is `name`; 0 when none. The
-// study's names hold up to 80 characters, the run header's only 32, so the
-// entry is found by the name the run was opened with.
-int FindEntry(const QString& name) {
-    return StudyView::EntryOfRun(modMain::StudyRuns, modMain::Study.NumRuns, name,
-                                 StudyView::RunNameBlanks::Trailing);
+// Whether study entry `index` is the run `name`. The study's names hold up
+// to 80 characters, the run header's only 32, so the entry is checked
+// against the name the run was opened with.
+bool EntryCarries(int index, const QString& name) {
+    const StudyRunEntry* e = EntryAt(index);
+    return e && e->RunFileName.Trimmed() == RecordCodec::TrimBlanks(name);
 }
 
 class ClickFilter : public QObject {
@@ -214,7 +213,9 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
         QSignalBlocker block(txtIdealSpeed);
         txtIdealSpeed->clear();
     }
-    plot_.EntryIndex = FindEntry(RunName());
+    // The entry the opener chose, which must be this run's: a study may
+    // hold one run name more than once, so it is not looked up by name.
+    plot_.EntryIndex = EntryCarries(entryIndex_, RunName()) ? entryIndex_ : 0;
     if (!EntryAt(plot_.EntryIndex) || modMain::CurRun.SampleCount < 2) return false;
     DragMode = 0;
     computedIdeal_ = EntryAt(plot_.EntryIndex)->IdealSpeed;
@@ -550,7 +551,7 @@ QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
 
 namespace modMain {
 
-bool ShowRunPlot(const QString& folder, QString& name) {
+bool ShowRunPlot(const QString& folder, QString& name, int entryIndex) {
     // The run read before stays in memory unless this one can be shown.
     const RunHeader keptRun = CurRun;
     std::vector<std::int16_t> keptPulses = RunPulses;
@@ -567,7 +568,9 @@ bool ShowRunPlot(const QString& folder, QString& name) {
                         QStringLiteral(" has fewer than 2 seconds of data and cannot be plotted."));
         return false;
     }
-    WindowRegistry::Get<frmPlotRunSpeedProfileHoriz>().SetRunName(RecordCodec::TrimBlanks(name));
+    auto& w = WindowRegistry::Get<frmPlotRunSpeedProfileHoriz>();
+    w.SetRunName(RecordCodec::TrimBlanks(name));
+    w.SetEntryIndex(entryIndex);
     WindowRegistry::ShowModal<frmPlotRunSpeedProfileHoriz>();
     const frmPlotRunSpeedProfileHoriz* window = WindowRegistry::Find<frmPlotRunSpeedProfileHoriz>();
     if (!window || !window->Loaded()) {

@@ -27,7 +27,8 @@ public:
     // the window closes again at once, without the close check.
     void Form_Load() override;
     // Opening and redrawing. False when the run cannot be shown (fewer than
-    // 2 seconds, or no study entry of its name): nothing was written.
+    // 2 seconds, or its study entry is not one of the open study's entries
+    // carrying its name): nothing was written.
     bool LoadPlot();
     // Whether the last opening showed the run.
     bool Loaded() const { return loaded_; }
@@ -36,6 +37,10 @@ public:
     // the name in CurRun.
     void SetRunName(const QString& name) { runName_ = name; }
     QString RunName() const;
+    // The study entry (1..run count) the run is opened for and the window
+    // writes into: the entry of the row the user chose, since a study may
+    // hold one run name more than once.
+    void SetEntryIndex(int index) { entryIndex_ = index; }
 
     // Mouse handlers, x and y in twips; button 1 = left.
     void Form_MouseDown(int button, int shift, double x, double y);
@@ -99,14 +104,17 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     QString runName_;
+    int entryIndex_ = 0;
     // The run's ideal speed (whole mph) that the figures shown were computed with.
     std::int32_t computedIdeal_ = 0;
 };
 
 namespace modMain {
-// Shows the run `name` of `folder` in the speed-profile window, modally,
-// and hands back in `name` the run's name as the window leaves it. False,
-// with a message, when the run cannot be shown: nothing changes, and the
-// run read before (CurRun and its samples) stays in memory.
-bool ShowRunPlot(const QString& folder, QString& name);
+// Shows the run `name` of `folder` in the speed-profile window, modally, for
+// study entry `entryIndex` (1..run count), which must carry that name: the
+// window writes the section and the results into that entry. Hands back in
+// `name` the run's name as the window leaves it. False, with a message, when
+// the run cannot be shown: nothing changes, and the run read before (CurRun
+// and its samples) stays in memory.
+bool ShowRunPlot(const QString& folder, QString& name, int entryIndex);
 }  // namespace modMain

@@ -9,6 +9,7 @@
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyFigures.h"
+#include "workspace/StudyView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,7 +84,12 @@ protected:
         windows.scripts.clear();  // a window that never opened left its script
         windows.On<frmPlotRunSpeedProfileHoriz>(body);
         QString n = name;
-        return modMain::ShowRunPlot(tmp.path(), n);
+        return modMain::ShowRunPlot(tmp.path(), n, EntryNamed(name));
+    }
+    // The first study entry of that name, as a main-window row of it opens it; 0 when none.
+    static int EntryNamed(const QString& name) {
+        return StudyView::EntryOfRun(modMain::StudyRuns, modMain::Study.NumRuns, name,
+                                     StudyView::RunNameBlanks::BothEnds);
     }
     static void Drag(frmPlotRunSpeedProfileHoriz& w, double from, double to) {
         w.Form_MouseDown(1, 0, from, 3000);
@@ -449,7 +455,7 @@ TEST_F(WindowTest, LongRunNameOpensAndKeepsItsName) {
         Drag(w, 774, 1220);
         Drag(w, 5600, 4340);
     });
-    ASSERT_TRUE(modMain::ShowRunPlot(tmp.path(), name));
+    ASSERT_TRUE(modMain::ShowRunPlot(tmp.path(), name, 1));
     EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
     EXPECT_EQ(name, longName);
     const StudyRunEntry& e = modMain::StudyRuns[1];
