@@ -71,7 +71,11 @@ public:
     QLineEdit* txtIdealSpeed;
     QLabel* lblContDelay;
     QLabel* lblLOS;
-    QLabel* lblDelayNote;  // why no delay could be computed
+    // What the figures shown do not tell: why no delay could be computed,
+    // that they do not count in the study's averages, where the section
+    // starts when that is left of the view, and the figures stored before
+    // the window worked them out again on opening.
+    QLabel* lblDelayNote;
     QPushButton* btnToggleSpdTime;
     QPushButton* BtnPlotSpeedExit;
     QScrollBar* HScroll1;
@@ -96,6 +100,12 @@ private:
     void ShowIdealSpeed(std::int32_t mph);
     // A speed in whole mph as a whole number of display units, however large.
     QString SpeedText(std::int32_t mph) const;
+    // Time mode: a line that wrote its section end writes an end still
+    // stored as 0 as well, from the seconds the lines stand on.
+    void StoreUnsetEndsFromSeconds(StudyRunEntry& e);
+    // The note below the plot, from its parts; its part about the view.
+    void ShowNote();
+    void ShowViewNote();
 
     Drawing::Surface surface_;
     SpeedProfile::Plot plot_{surface_};
@@ -105,6 +115,9 @@ private:
     bool loaded_ = false;
     QString runName_;
     int entryIndex_ = 0;
+    // Parts of the note below the plot: of the last computation, of the
+    // view, and of the opening (until the user grabs a line or types).
+    QString computeNote_, viewNote_, openingNote_;
     // The run's ideal speed (whole mph) that the figures shown were computed with.
     std::int32_t computedIdeal_ = 0;
 };

@@ -383,6 +383,8 @@ TEST_F(MainCommandsTest, RowCommandsActOnTheRowsOwnEntryWhereANameIsHeldTwice) {
         // (x 4340): 22 s less 600 / 44 = 13.6 -> 14: 8 s "A".
         windows->On<frmPlotRunSpeedProfileHoriz>([](frmPlotRunSpeedProfileHoriz& w) {
             EXPECT_EQ(w.plot().EntryIndex, 3);
+            EXPECT_TRUE(w.lblDelayNote->text().startsWith("Stored: 20 s C, stop 3."))
+                << w.lblDelayNote->text().toStdString();
             const double x = w.surface().Lines()[SpeedProfile::kLine2].x1;
             w.Form_MouseDown(1, 0, x, 3000);
             w.Form_MouseMove(1, 0, 4340, 3000);
