@@ -34,18 +34,18 @@ struct Walk {
     std::int32_t lastDistance = 0;
 };
 
-// The last sample a walk visits: SampleCount - 1, never past the pulses held.
-std::int32_t LastWalked(const RunHeader& run, const std::vector<std::int16_t>& pulses) {
-    const std::int64_t held = static_cast<std::int64_t>(pulses.size()) - 1;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(run.SampleCount - 1, held));
-}
-
 }  // namespace
+
+std::int32_t LastWalkedSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses) {
+    const std::int64_t held = static_cast<std::int64_t>(pulses.size()) - 1;
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(run.SampleCount - 1, held)));
+}
 
 Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                         const PrefsRecord& prefs, StudyRunEntry& entry, Section& section) {
     Result r;
-    const std::int32_t last = LastWalked(run, pulses);
+    const std::int32_t last = LastWalkedSecond(run, pulses);
     r.lastSecond = last;
     if (last < 1) return r;
 
@@ -158,7 +158,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
 
 std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                               std::int32_t second) {
-    const std::int32_t last = LastWalked(run, pulses);
+    const std::int32_t last = LastWalkedSecond(run, pulses);
     std::int32_t d = 0;
     for (std::int32_t i = 1; i <= last; ++i) {
         d += modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, run.CalConstant);

@@ -71,6 +71,10 @@ struct Result {
 Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                         const PrefsRecord& prefs, StudyRunEntry& entry, Section& section);
 
+// The last sample a walk reaches: SampleCount - 1, never past the pulses
+// held; 0 for a run of fewer than 2 seconds.
+std::int32_t LastWalkedSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses);
+
 // The running distance in feet at the sample a time-mode line on `second`
 // stands for: the first of samples 1 to SampleCount - 1 at or after it (the
 // last of them for a later second). 0 for a run of fewer than 2 seconds.

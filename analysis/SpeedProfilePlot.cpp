@@ -199,9 +199,19 @@ void Plot::PlaceControlLines(std::int32_t u1, std::int32_t u2, std::int32_t offs
             l.x1 = l.x2 = SectionX(u);
         }
     };
-    if (u1 != 0) place(lines[kLine1], u1);
+    // A line whose end is not set stays where it is (the left line at the
+    // left edge is the handle for setting the start), and in view: a hidden
+    // line cannot be grabbed, and one hidden by an earlier view would stay
+    // out of reach.
+    if (u1 != 0) {
+        place(lines[kLine1], u1);
+    } else if (!lines[kLine1].visible) {
+        lines[kLine1].visible = true;
+        lines[kLine1].x1 = lines[kLine1].x2 = PlotLeft;
+    }
     if (u2 == 0) {
         lines[kLine2].x1 = lines[kLine2].x2 = px;
+        lines[kLine2].visible = true;
         ShadeUnderCurve();
         return;
     }

@@ -8,7 +8,7 @@
 #include "platform/RecordText.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
-#include "workspace/StudyView.h"
+#include "workspace/StudyFigures.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,11 +35,13 @@ using Palette::kLightGreen;
 using Palette::kLightRed;
 constexpr std::uint32_t kFrameGrey = Palette::kLightGrey;
 
-// The window's inner area. The explanation shown when no control delay can be
-// computed has a strip of its own below the axis title, which makes the
-// window taller than the plot and its frames need.
+// The window's inner area. The note below the plot (why no control delay
+// can be computed, what does not count, what the opening worked out again)
+// has a strip of its own across the window below the axis title and the
+// button frame, which makes the window taller than the plot and its frames
+// need.
 constexpr int kInnerWidth = 7560;
-constexpr int kNoteLeft = 600, kNoteTop = 6900, kNoteWidth = 5292, kNoteHeight = 720;
+constexpr int kNoteLeft = 120, kNoteTop = 7020, kNoteWidth = 7320, kNoteHeight = 1260;
 constexpr int kInnerHeight = kNoteTop + kNoteHeight + 60;
 
 using RecordCodec::RoundToInteger;
@@ -51,12 +53,27 @@ StudyRunEntry* EntryAt(int index) {
     return &modMain::StudyRuns[static_cast<std::size_t>(index)];
 }
 
-// Index of the study entry whose run file is `name`; 0 when none. The
-// study's names hold up to 80 characters, the run header's only 32, so the
-// entry is found by the name the run was opened with.
-int FindEntry(const QString& name) {
-    return StudyView::EntryOfRun(modMain::StudyRuns, modMain::Study.NumRuns, name,
-                                 StudyView::RunNameBlanks::Trailing);
+// The running distance in feet at the sample a time-mode line on `second`
+// stands for, in the run shown.
+std::int32_t FeetAtSecond(std::int32_t second) {
+    return ControlDelay::DistanceAtSecond(modMain::CurRun, modMain::RunPulses, second);
+}
+
+// Whether study entry `index` is the run `name`. The study's names hold up
+// to 80 characters, the run header's only 32, so the entry is checked
+// against the name the run was opened with.
+bool EntryCarries(int index, const QString& name) {
+    const StudyRunEntry* e = EntryAt(index);
+    return e && e->RunFileName.Trimmed() == RecordCodec::TrimBlanks(name);
+}
+
+// An entry's figures as the note names them: "48 s D, stop 46", or
+// "no delay, stop 3" for an entry without a grade.
+QString FiguresText(const StudyRunEntry& e) {
+    const QString grade = RecordCodec::TrimBlanks(RecordText::Shown(e.LOSGrade));
+    const QString delay = grade.isEmpty() ? QStringLiteral("no delay")
+                                          : QStringLiteral("%1 s %2").arg(e.ControlDelay).arg(grade);
+    return delay + QStringLiteral(", stop %1").arg(e.StopDelay);
 }
 
 class ClickFilter : public QObject {
@@ -209,13 +226,21 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     setWindowTitle(QStringLiteral("Data Plot for ") + RunName());
     lblContDelay->clear();
     lblLOS->clear();
-    lblDelayNote->clear();
+    computeNote_.clear();
+    viewNote_.clear();
+    openingNote_.clear();
+    ShowNote();
     {
         QSignalBlocker block(txtIdealSpeed);
         txtIdealSpeed->clear();
     }
-    plot_.EntryIndex = FindEntry(RunName());
+    // The entry the opener chose, which must be this run's: a study may
+    // hold one run name more than once, so it is not looked up by name.
+    plot_.EntryIndex = EntryCarries(entryIndex_, RunName()) ? entryIndex_ : 0;
     if (!EntryAt(plot_.EntryIndex) || modMain::CurRun.SampleCount < 2) return false;
+    // The figures as stored, to tell the user when the opening works out
+    // others for the stored section.
+    const StudyRunEntry stored = *EntryAt(plot_.EntryIndex);
     DragMode = 0;
     computedIdeal_ = EntryAt(plot_.EntryIndex)->IdealSpeed;
     plot_.DistOffset = 0;
@@ -231,13 +256,50 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     surface_.Clear();
     Redraw();
     ResetScrollBar();
+    // Opening never changes the stored figures without a word: the figures
+    // worked out now for the stored section (another stop speed threshold,
+    // a time-mode end inside a stop, a file edited elsewhere) are the ones
+    // kept, and the note names both.
+    if (DragCount == 999) {
+        const QString before = FiguresText(stored);
+        const QString now = FiguresText(*EntryAt(plot_.EntryIndex));
+        if (before != now)
+            openingNote_ = QStringLiteral("Stored: %1. Worked out again now: %2. Closing the window "
+                                          "keeps the figures now shown.")
+                               .arg(before, now);
+        ShowNote();
+    }
     return true;
 }
 
 void frmPlotRunSpeedProfileHoriz::Redraw() {
     plot_.Redraw();
     ApplyScrollBar();
+    ShowViewNote();
     canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::ShowViewNote() {
+    // A section that starts at the start of the run while the view starts
+    // later: its left line is hidden, or at the left edge as the handle for
+    // setting the start, which is not where the section starts.
+    viewNote_.clear();
+    if (const StudyRunEntry* e = EntryAt(plot_.EntryIndex)) {
+        const bool runStart = e->ContDelayStart <= FeetAtSecond(1) &&
+                              (!plot_.TimeMode || plot_.StartSecond <= 1);
+        const bool leftOfView = plot_.TimeMode ? plot_.TimeOffset > plot_.StartSecond
+                                               : plot_.DistOffset > e->ContDelayStart;
+        if (runStart && leftOfView)
+            viewNote_ = QStringLiteral("The section starts at the start of the run, left of this view.");
+    }
+    ShowNote();
+}
+
+void frmPlotRunSpeedProfileHoriz::ShowNote() {
+    QStringList parts;
+    for (const QString* p : {&computeNote_, &viewNote_, &openingNote_})
+        if (!p->isEmpty()) parts << *p;
+    lblDelayNote->setText(parts.join(QLatin1Char(' ')));
 }
 
 void frmPlotRunSpeedProfileHoriz::ApplyScrollBar() {
@@ -319,12 +381,14 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
     auto& l1 = lines[kLine1];
     auto& l2 = lines[kLine2];
     auto& l3 = lines[kLine3];
-    if (l1.x1 - 75 < x && x < l1.x1 + 75) {
+    // Only a line the user can see is grabbed: a line scrolled out of view
+    // keeps the x where it last stood, and a press there finds nothing.
+    if (l1.visible && l1.x1 - 75 < x && x < l1.x1 + 75) {
         DragMode = 1;
         modMain::StudyChanged = true;
         if (x > PlotLeft) l1.x1 = l1.x2 = x;
     }
-    if (l2.x1 - 75 < x && x < l2.x1 + 75) {
+    if (l2.visible && l2.x1 - 75 < x && x < l2.x1 + 75) {
         DragMode = 2;
         modMain::StudyChanged = true;
         if (x < PlotRight) l2.x1 = l2.x2 = x;
@@ -333,6 +397,12 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
         DragMode = 3;
         modMain::StudyChanged = true;
         if (PlotTop < y && y < PlotBottom) l3.y1 = l3.y2 = y;
+    }
+    // The release works the figures out again: those of the opening are
+    // no longer the ones shown.
+    if (!openingNote_.isEmpty()) {
+        openingNote_.clear();
+        ShowNote();
     }
     canvas_->update();
 }
@@ -346,17 +416,16 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
     auto& l3 = lines[kLine3];
     // In time mode a line stands for a second; the study keeps the section in
     // feet, so a line that moves to another second stores the running
-    // distance at the sample that second stands for. A line left on its
-    // second keeps its stored distance.
-    const auto distanceAt = [](std::int32_t second) {
-        return ControlDelay::DistanceAtSecond(modMain::CurRun, modMain::RunPulses, second);
-    };
+    // distance at the sample that second stands for (FeetAtSecond). A line
+    // left on its second keeps its stored distance.
+    bool wrote = false;  // the moved line wrote its section end
     if (DragMode == 1) {
         if (x > PlotLeft && x < l2.x1) l1.x1 = l1.x2 = x;
         if (l1.x1 <= PlotLeft) {
             // The start of the run: second 0, whose sample is the first.
             plot_.StartSecond = 0;
-            e->ContDelayStart = plot_.TimeMode ? distanceAt(0) : 0;
+            e->ContDelayStart = plot_.TimeMode ? FeetAtSecond(0) : 0;
+            wrote = true;
         } else if (!plot_.TimeMode) {
             e->ContDelayStart = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l1.x1));
         } else {
@@ -364,7 +433,8 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
                 static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l1.x1)));
             if (second != plot_.StartSecond) {
                 plot_.StartSecond = second;
-                e->ContDelayStart = distanceAt(second);
+                e->ContDelayStart = FeetAtSecond(second);
+                wrote = true;
             }
         }
     } else if (DragMode == 2) {
@@ -372,7 +442,8 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
         if (l2.x1 >= PlotRight) {
             // The end of the run.
             plot_.EndSecond = modMain::CurRun.Duration;
-            e->ContDelayEnd = plot_.TimeMode ? distanceAt(plot_.EndSecond) : modMain::CurRun.Length;
+            e->ContDelayEnd = plot_.TimeMode ? FeetAtSecond(plot_.EndSecond) : modMain::CurRun.Length;
+            wrote = true;
         } else if (!plot_.TimeMode) {
             e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
         } else {
@@ -380,7 +451,8 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
                 static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
             if (second != plot_.EndSecond) {
                 plot_.EndSecond = second;
-                e->ContDelayEnd = distanceAt(second);
+                e->ContDelayEnd = FeetAtSecond(second);
+                wrote = true;
             }
         }
     } else if (DragMode == 3) {
@@ -391,8 +463,24 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
             e->IdealSpeed = ControlDelay::DisplaySpeedToMph(s);
         }
     }
+    if (wrote && plot_.TimeMode) StoreUnsetEndsFromSeconds(*e);
     if (DragMode != 0 && DragCount == 999) CalcControlDelay();
+    if (DragMode == 1) ShowViewNote();
     canvas_->update();
+}
+
+void frmPlotRunSpeedProfileHoriz::StoreUnsetEndsFromSeconds(StudyRunEntry& e) {
+    // The study keeps the section in feet, and an end stored as 0 counts as
+    // not set. The lines stand on seconds, so the section stored is the one
+    // shown: a start on second 0 or 1 is the distance after the first second,
+    // an end on no second yet is the last sample the walk reaches, and the
+    // figures are worked out with that end too.
+    if (e.ContDelayStart == 0) e.ContDelayStart = FeetAtSecond(plot_.StartSecond);
+    if (e.ContDelayEnd == 0) {
+        if (plot_.EndSecond == 0)
+            plot_.EndSecond = ControlDelay::LastWalkedSecond(modMain::CurRun, modMain::RunPulses);
+        e.ContDelayEnd = FeetAtSecond(plot_.EndSecond);
+    }
 }
 
 void frmPlotRunSpeedProfileHoriz::Form_MouseUp(int button, int, double, double) {
@@ -452,9 +540,13 @@ bool frmPlotRunSpeedProfileHoriz::Form_QueryUnload() {
     }
     // The figures stored are those of the ideal speed stored: one typed
     // since the last computation is computed with before the window closes.
+    // A drag the closing cuts short ends as a release does, which fixes an
+    // ideal speed taken from the spot speeds.
     if (DragCount == 999) {
+        const bool dragging = DragMode != 0;
+        DragMode = 0;
         const StudyRunEntry* e = EntryAt(plot_.EntryIndex);
-        if (e && e->IdealSpeed != computedIdeal_) CalcControlDelay();
+        if (e && (dragging || e->IdealSpeed != computedIdeal_)) CalcControlDelay();
     }
     RedrawOnly = false;
     // The run name box is read-only: CurRun.RunName stays as read.
@@ -496,8 +588,10 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
     if (r.startClamped) placeAt(lines[kLine1], plot_.TimeMode ? s.startSecond : e->ContDelayStart);
     if (r.endClamped) placeAt(lines[kLine2], plot_.TimeMode ? s.endSecond : e->ContDelayEnd);
     // The ideal speed taken from the spot speeds becomes the run's own, as
-    // the box shows it.
-    if (r.idealFromMean) e->IdealSpeed = r.idealMph;
+    // the box shows it, where the line is released: while a line is dragged
+    // the figures use the mean at its current ends and fix nothing, so the
+    // same release point gives the same figures whatever the drag's path.
+    if (r.idealFromMean && DragMode == 0) e->IdealSpeed = r.idealMph;
     computedIdeal_ = e->IdealSpeed;
     ShowIdealSpeed(r.idealMph);
     l3.y1 = l3.y2 = static_cast<float>(PlotBottom - modMain::MphToUnits(r.ideal) *
@@ -506,6 +600,16 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
     if (r.status == ControlDelay::Status::Computed) {
         lblContDelay->setText(ListTexts::NumberText(e->ControlDelay));
         lblLOS->setText(RecordText::Shown(e->LOSGrade));
+        // No delay is shown as if it counted when it does not.
+        if (!StudyFigures::CountsInStudyFigures(*e))
+            notes << (e->ContDelayEnd != 0
+                          ? QStringLiteral("This delay does not count in the study's averages, since a "
+                                           "section that starts at 0 counts as not marked.")
+                      : e->ContDelayStart != 0
+                          ? QStringLiteral("This delay does not count in the study's averages, since "
+                                           "the section's end is not set.")
+                          : QStringLiteral("This delay does not count in the study's averages, since "
+                                           "neither end of the section is set."));
     } else {
         lblContDelay->clear();
         lblLOS->clear();
@@ -522,7 +626,8 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
         notes << QStringLiteral("The ideal speed stored for this run, %1 %2, is too large for the "
                                 "Ideal Speed box; it is kept as it is until you type another.")
                      .arg(SpeedText(r.idealMph), modMain::SpeedUnitLabel);
-    lblDelayNote->setText(notes.join(QLatin1Char(' ')));
+    computeNote_ = notes.join(QLatin1Char(' '));
+    ShowNote();
     canvas_->update();
 }
 
@@ -550,7 +655,7 @@ QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
 
 namespace modMain {
 
-bool ShowRunPlot(const QString& folder, QString& name) {
+bool ShowRunPlot(const QString& folder, QString& name, int entryIndex) {
     // The run read before stays in memory unless this one can be shown.
     const RunHeader keptRun = CurRun;
     std::vector<std::int16_t> keptPulses = RunPulses;
@@ -567,7 +672,9 @@ bool ShowRunPlot(const QString& folder, QString& name) {
                         QStringLiteral(" has fewer than 2 seconds of data and cannot be plotted."));
         return false;
     }
-    WindowRegistry::Get<frmPlotRunSpeedProfileHoriz>().SetRunName(RecordCodec::TrimBlanks(name));
+    auto& w = WindowRegistry::Get<frmPlotRunSpeedProfileHoriz>();
+    w.SetRunName(RecordCodec::TrimBlanks(name));
+    w.SetEntryIndex(entryIndex);
     WindowRegistry::ShowModal<frmPlotRunSpeedProfileHoriz>();
     const frmPlotRunSpeedProfileHoriz* window = WindowRegistry::Find<frmPlotRunSpeedProfileHoriz>();
     if (!window || !window->Loaded()) {

@@ -27,7 +27,8 @@ public:
     // the window closes again at once, without the close check.
     void Form_Load() override;
     // Opening and redrawing. False when the run cannot be shown (fewer than
-    // 2 seconds, or no study entry of its name): nothing was written.
+    // 2 seconds, or its study entry is not one of the open study's entries
+    // carrying its name): nothing was written.
     bool LoadPlot();
     // Whether the last opening showed the run.
     bool Loaded() const { return loaded_; }
@@ -36,6 +37,10 @@ public:
     // the name in CurRun.
     void SetRunName(const QString& name) { runName_ = name; }
     QString RunName() const;
+    // The study entry (1..run count) the run is opened for and the window
+    // writes into: the entry of the row the user chose, since a study may
+    // hold one run name more than once.
+    void SetEntryIndex(int index) { entryIndex_ = index; }
 
     // Mouse handlers, x and y in twips; button 1 = left.
     void Form_MouseDown(int button, int shift, double x, double y);
@@ -66,7 +71,11 @@ public:
     QLineEdit* txtIdealSpeed;
     QLabel* lblContDelay;
     QLabel* lblLOS;
-    QLabel* lblDelayNote;  // why no delay could be computed
+    // What the figures shown do not tell: why no delay could be computed,
+    // that they do not count in the study's averages, where the section
+    // starts when that is left of the view, and the figures stored before
+    // the window worked them out again on opening.
+    QLabel* lblDelayNote;
     QPushButton* btnToggleSpdTime;
     QPushButton* BtnPlotSpeedExit;
     QScrollBar* HScroll1;
@@ -91,6 +100,12 @@ private:
     void ShowIdealSpeed(std::int32_t mph);
     // A speed in whole mph as a whole number of display units, however large.
     QString SpeedText(std::int32_t mph) const;
+    // Time mode: a line that wrote its section end writes an end still
+    // stored as 0 as well, from the seconds the lines stand on.
+    void StoreUnsetEndsFromSeconds(StudyRunEntry& e);
+    // The note below the plot, from its parts; its part about the view.
+    void ShowNote();
+    void ShowViewNote();
 
     Drawing::Surface surface_;
     SpeedProfile::Plot plot_{surface_};
@@ -99,14 +114,20 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     QString runName_;
+    int entryIndex_ = 0;
+    // Parts of the note below the plot: of the last computation, of the
+    // view, and of the opening (until the user grabs a line or types).
+    QString computeNote_, viewNote_, openingNote_;
     // The run's ideal speed (whole mph) that the figures shown were computed with.
     std::int32_t computedIdeal_ = 0;
 };
 
 namespace modMain {
-// Shows the run `name` of `folder` in the speed-profile window, modally,
-// and hands back in `name` the run's name as the window leaves it. False,
-// with a message, when the run cannot be shown: nothing changes, and the
-// run read before (CurRun and its samples) stays in memory.
-bool ShowRunPlot(const QString& folder, QString& name);
+// Shows the run `name` of `folder` in the speed-profile window, modally, for
+// study entry `entryIndex` (1..run count), which must carry that name: the
+// window writes the section and the results into that entry. Hands back in
+// `name` the run's name as the window leaves it. False, with a message, when
+// the run cannot be shown: nothing changes, and the run read before (CurRun
+// and its samples) stays in memory.
+bool ShowRunPlot(const QString& folder, QString& name, int entryIndex);
 }  // namespace modMain

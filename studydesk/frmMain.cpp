@@ -94,6 +94,26 @@ int EntryOfRun(const QString& name) {
     return StudyView::EntryOfRun(StudyRuns, Study.NumRuns, name, StudyView::RunNameBlanks::BothEnds);
 }
 
+// The grid row of each study entry (element i for entry i, 0 when no row
+// shows it): rows are tied to entries by name, and where one run name
+// carries several entries (an older or hand-made study file), the k-th of
+// them in study order goes with the k-th row of that name from the top.
+std::vector<int> RowsOfEntries(const GridModel& g) {
+    std::vector<QString> rowNames(static_cast<std::size_t>(g.MaxRows()) + 1);
+    for (int r = 1; r <= g.MaxRows(); ++r)
+        rowNames[static_cast<std::size_t>(r)] = RecordCodec::TrimBlanks(g.Text(1, r));
+    return StudyView::RowsOfEntries(StudyRuns, Study.NumRuns, rowNames);
+}
+
+// The study entry grid row `row` shows, by the same tie as the row colours;
+// 0 when none. Every command on a highlighted row acts on this entry.
+int EntryOfRow(const GridModel& g, int row) {
+    const std::vector<int> rowOf = RowsOfEntries(g);
+    for (std::size_t i = 1; i < rowOf.size(); ++i)
+        if (rowOf[i] == row) return static_cast<int>(i);
+    return 0;
+}
+
 // StudyRunNames runs alongside StudyRuns (entries 0..run count).
 void AlignRunNames() {
     const std::size_t n = StudyRuns.size();
@@ -590,10 +610,7 @@ void frmMain::FillRunRow(int i) {
 void frmMain::ColourRunRows() {
     GridModel& g = RunGrid();
     // Each row by its own entry, also where one run name carries several.
-    std::vector<QString> rowNames(static_cast<std::size_t>(g.MaxRows()) + 1);
-    for (int r = 1; r <= g.MaxRows(); ++r)
-        rowNames[static_cast<std::size_t>(r)] = RecordCodec::TrimBlanks(g.Text(1, r));
-    const std::vector<int> rowOf = StudyView::RowsOfEntries(StudyRuns, Study.NumRuns, rowNames);
+    const std::vector<int> rowOf = RowsOfEntries(g);
     for (std::size_t i = 1; i < rowOf.size(); ++i)
         if (rowOf[i] > 0)
             g.SetBackColour(-1, rowOf[i], StudyView::IsAnalysed(StudyRuns[i]) ? kGreen : kPink);
@@ -732,9 +749,8 @@ void frmMain::BtnDeleteRun_Click() {
     GridModel& g = RunGrid();
     const int row = g.ActiveRow();
     if (row < 1 || row > g.MaxRows()) return;  // no active row: nothing to remove
-    const QString name = RecordCodec::TrimBlanks(g.Text(1, row));
+    const int i = EntryOfRow(g, row);  // the row's own entry, before the row goes
     g.RemoveRow(row);
-    const int i = EntryOfRun(name);
     if (i > 0) {
         AlignRunNames();
         StudyRuns.erase(StudyRuns.begin() + i);
@@ -750,8 +766,8 @@ void frmMain::BtnShowDetails_Click() {
     const int r = g.ActiveRow();
     if (r < 1 || r > g.MaxRows()) return;  // no active row: nothing to edit
     QString name = RecordCodec::TrimBlanks(g.Text(1, r));
-    const int k = EntryOfRun(name);
-    if (!ShowRunPlot(CurrentStudyGroupPath, name)) return;  // told why; nothing changed
+    const int k = EntryOfRow(g, r);  // the row's own entry: a name may be held twice
+    if (!ShowRunPlot(CurrentStudyGroupPath, name, k)) return;  // told why; nothing changed
     g.SetText(1, r, QStringLiteral(" ") + name);
     if (k > 0) {
         AlignRunNames();

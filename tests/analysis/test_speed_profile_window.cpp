@@ -5,10 +5,12 @@
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
 #include "tests/common/RunFixtures.h"
+#include "tests/common/StudyBytes.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyFigures.h"
+#include "workspace/StudyView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,23 +41,8 @@ void WriteRunS(const QString& folder, const QString& name) {
     WriteRun(folder, name, TestSupport::RunSPulses());
 }
 
-// A run's study entry as the saved study file holds it, read at the entry's
-// offsets: the 320-byte header, then 128 bytes per entry.
-struct SavedEntry {
-    std::int32_t contDelayStart, contDelayEnd, meanSpotSpeed, idealSpeed, controlDelay;
-    char losGrade;
-    std::int32_t stopDelay;
-};
-SavedEntry EntryOnDisk(const QByteArray& study, int index) {
-    const auto* p = reinterpret_cast<const unsigned char*>(study.constData()) + 320 + 128 * (index - 1);
-    if (study.size() < 320 + 128 * index) {
-        ADD_FAILURE() << "the study file holds no entry " << index;
-        return {};
-    }
-    return {RecordCodec::GetI32(p + 80), RecordCodec::GetI32(p + 84), RecordCodec::GetI32(p + 88),
-            RecordCodec::GetI32(p + 92), RecordCodec::GetI32(p + 96), static_cast<char>(p[100]),
-            RecordCodec::GetI32(p + 101)};
-}
+using TestSupport::EntryOnDisk;
+using TestSupport::SavedEntry;
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -83,7 +70,12 @@ protected:
         windows.scripts.clear();  // a window that never opened left its script
         windows.On<frmPlotRunSpeedProfileHoriz>(body);
         QString n = name;
-        return modMain::ShowRunPlot(tmp.path(), n);
+        return modMain::ShowRunPlot(tmp.path(), n, EntryNamed(name));
+    }
+    // The first study entry of that name, as a main-window row of it opens it; 0 when none.
+    static int EntryNamed(const QString& name) {
+        return StudyView::EntryOfRun(modMain::StudyRuns, modMain::Study.NumRuns, name,
+                                     StudyView::RunNameBlanks::BothEnds);
     }
     static void Drag(frmPlotRunSpeedProfileHoriz& w, double from, double to) {
         w.Form_MouseDown(1, 0, from, 3000);
@@ -449,7 +441,7 @@ TEST_F(WindowTest, LongRunNameOpensAndKeepsItsName) {
         Drag(w, 774, 1220);
         Drag(w, 5600, 4340);
     });
-    ASSERT_TRUE(modMain::ShowRunPlot(tmp.path(), name));
+    ASSERT_TRUE(modMain::ShowRunPlot(tmp.path(), name, 1));
     EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
     EXPECT_EQ(name, longName);
     const StudyRunEntry& e = modMain::StudyRuns[1];
@@ -769,4 +761,30 @@ TEST_F(WindowTest, AnIdealSpeedTheBoxCannotShowIsKept) {
         EXPECT_EQ(saved.losGrade, c.grade);
     }
     EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.LastText().toStdString();
+}
+
+// A section that starts at 0: the left line, hidden while time mode shows a
+// later stretch of the run (second 1 is left of the view), stands at the left
+// edge again back in distance mode, where it is the handle for setting the
+// start, and can be grabbed there.
+TEST_F(WindowTest, TheLeftLineOfAStartAt0IsAlwaysInReach) {
+    WriteRun(tmp.path(), "R1", TestSupport::RunQPulses());
+    SetEntry(0, 2490, 30);
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        EXPECT_EQ(w.plot().StartSecond, 1);
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        w.cmbPlotScaleList->setFocus();
+        while (w.plot().UnitsPerDivision != 10) QTest::keyClick(w.cmbPlotScaleList, Qt::Key_Up);
+        w.HScroll1->setValue(2);  // seconds 20 on
+        ASSERT_EQ(w.plot().TimeOffset, 20);
+        EXPECT_FALSE(w.surface().Lines()[kLine1].visible);
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        ASSERT_FALSE(w.plot().TimeMode);
+        EXPECT_TRUE(w.surface().Lines()[kLine1].visible);
+        EXPECT_EQ(w.surface().Lines()[kLine1].x1, PlotLeft);
+        Drag(w, PlotLeft, PlotLeft + 1000 * 1.04);  // 500 feet a division: 1000 feet
+        EXPECT_EQ(entry().ContDelayStart, 1000);
+        SaveExit(w);
+    }));
+    EXPECT_EQ(Saved().contDelayStart, 1000);
 }

@@ -54,4 +54,27 @@ inline std::vector<std::int16_t> RunTPulses() {
     return p;
 }
 
+// Run Q: CalConstant 1000, 201 seconds, a queue: the vehicle slows, stands
+// still for 90 seconds and drives on. The walk uses seconds 1-200 (4704 feet,
+// also its Length); Duration 201.
+//
+//  second  | feet | mph     | running distance
+//  1-56    |  44  | 30.0    | 44 ... 2464
+//  57      |  30  | 20.4545 | 2494
+//  58      |  10  | 6.8182  | 2504
+//  59      |   4  | 2.7273  | 2508
+//  60-149  |   0  | 0       | 2508 (stopped)
+//  150     |  10  | 6.8182  | 2518
+//  151     |  30  | 20.4545 | 2548
+//  152-200 |  44  | 30.0    | 2592 ... 4704
+inline std::vector<std::int16_t> RunQPulses() {
+    std::vector<std::int16_t> p{0};
+    for (int i = 1; i <= 56; ++i) p.push_back(44);
+    for (std::int16_t f : {30, 10, 4}) p.push_back(f);
+    for (int i = 60; i <= 149; ++i) p.push_back(0);
+    for (std::int16_t f : {10, 30}) p.push_back(f);
+    for (int i = 152; i <= 201; ++i) p.push_back(44);
+    return p;
+}
+
 }  // namespace TestSupport

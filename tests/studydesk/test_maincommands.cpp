@@ -3,6 +3,7 @@
 
 #include "tests/common/WindowFixture.h"
 #include "tests/common/RunFixtures.h"
+#include "tests/common/StudyBytes.h"
 #include "analysis/frmContDelayVsAvg.h"
 #include "analysis/frmPlotRunSpeedProfileHoriz.h"
 
@@ -344,6 +345,79 @@ TEST_F(MainCommandsTest, EditControlPointsWritesTheRowsOwnEntry) {
     m.tbrToolBar_ButtonClick(7);
     EXPECT_EQ(windows->shown.size(), 2);  // unscripted: closed at once
     EXPECT_EQ(StudyRuns[1].ContDelayStart, 0);
+}
+
+// A study file may hold one run name twice (an older or hand-made file):
+// every command on the highlighted row acts on that row's own entry, the
+// entry the row colours go by. Study order R1 (12 s "B"), Alpha, R1 (20 s
+// "C"); the grid shows Alpha, R1, R1, so row 3 is entry 3. Each command on
+// row 3 changes entry 3 alone, in the saved study file.
+TEST_F(MainCommandsTest, RowCommandsActOnTheRowsOwnEntryWhereANameIsHeldTwice) {
+    frmMain& m = Open();
+    WriteTracedRun("R1", 15, 7);
+    WriteTracedRun("Alpha", 15, 8);
+    const QString file = group() + "Twice.ld2";
+    auto study = [&] {
+        MakeStudy("Twice", {{"R1", 100, 900, 12, 2, "B"}, {"Alpha", 0, 0, 0, 0, ""},
+                            {"R1", 100, 900, 20, 3, "C"}},
+                  true);
+        m.ShowStudy();
+        EXPECT_EQ(Column1(m), (QStringList{" Alpha", " R1", " R1"}));
+        return TestSupport::ReadAll(file);
+    };
+    auto save = [&] {
+        prompts->answers = {Prompts::Answer::Yes};
+        m.mnuSaveStudyNow->trigger();
+        return TestSupport::ReadAll(file);
+    };
+    using TestSupport::EntryOnDisk;
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"Edit Control Points", [&] { QTest::mouseClick(m.BtnShowDetails, Qt::LeftButton); }},
+        {"double-click on the row", [&] { m.RunGrid().UserDblClick(3, 3); }},
+        {"the toolbar's Edit Run", [&] { m.tbrButton[7]->trigger(); }},
+    };
+    for (const auto& [command, run] : edits) {
+        SCOPED_TRACE(command);
+        const QByteArray before = study();
+        // The run's section 100 to 900 feet; the right line to 700 feet
+        // (x 4340): 22 s less 600 / 44 = 13.6 -> 14: 8 s "A".
+        windows->On<frmPlotRunSpeedProfileHoriz>([](frmPlotRunSpeedProfileHoriz& w) {
+            EXPECT_EQ(w.plot().EntryIndex, 3);
+            EXPECT_TRUE(w.lblDelayNote->text().startsWith("Stored: 20 s C, stop 3."))
+                << w.lblDelayNote->text().toStdString();
+            const double x = w.surface().Lines()[SpeedProfile::kLine2].x1;
+            w.Form_MouseDown(1, 0, x, 3000);
+            w.Form_MouseMove(1, 0, 4340, 3000);
+            w.Form_MouseUp(1, 0, 4340, 3000);
+            QTest::mouseClick(w.BtnPlotSpeedExit, Qt::LeftButton);
+        });
+        m.RunGrid().UserClick(1, 3);
+        run();
+        EXPECT_TRUE(windows->unscripted.isEmpty());
+        EXPECT_EQ((QStringList{m.RunGrid().Text(5, 2), m.RunGrid().Text(5, 3)}),
+                  (QStringList{"12", "8"}));
+        const QByteArray after = save();
+        EXPECT_EQ(EntryOnDisk(after, 1), EntryOnDisk(before, 1));
+        EXPECT_EQ(EntryOnDisk(after, 2), EntryOnDisk(before, 2));
+        const TestSupport::SavedEntry third = EntryOnDisk(after, 3);
+        EXPECT_EQ(third.contDelayStart, 100);
+        EXPECT_EQ(third.contDelayEnd, 700);
+        EXPECT_EQ(third.controlDelay, 8);
+        EXPECT_EQ(third.losGrade, 'A');
+        EXPECT_EQ(m.lblAvgContDelay->text(), " 10");  // (12 + 8) / 2
+    }
+
+    // Remove Run on row 3 removes entry 3: R1 (12 s "B") and Alpha stay.
+    const QByteArray before = study();
+    m.RunGrid().UserClick(1, 3);
+    QTest::mouseClick(m.BtnDeleteRun, Qt::LeftButton);
+    EXPECT_EQ(Column1(m), (QStringList{" Alpha", " R1"}));
+    EXPECT_EQ(m.RunGrid().Text(5, 2), "12");
+    const QByteArray after = save();
+    EXPECT_EQ(TestSupport::EntriesAnnounced(after), 2);
+    EXPECT_EQ(EntryOnDisk(after, 1), EntryOnDisk(before, 1));
+    EXPECT_EQ(EntryOnDisk(after, 2), EntryOnDisk(before, 2));
+    EXPECT_EQ(m.lblAvgContDelay->text(), " 12");
 }
 
 // A run name of 40 characters (the run header keeps only 32): Edit Control

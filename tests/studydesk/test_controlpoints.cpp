@@ -1,0 +1,458 @@
+// The speed-profile window opened from the main window's Edit Control Points:
+// what the user marks there is what the saved study file holds and what the
+// main window's study figures count. The window is driven through its own
+// mouse handlers (twips), its scale list, scroll bar, mode button and
+// ideal-speed box; the study is saved with Save Study Now and read back byte
+// by byte.
+//
+// Run Q (tests/common/RunFixtures.h) stands still from second 60 to 149. In
+// distance mode the scale is 500 feet a division (1.04 twips a foot), in time
+// mode 30 seconds a division (17.33 twips a second). The study holds a second
+// run, "Other", analysed with 5 s "A", so the study figures are those of
+// Other alone until Q counts as well.
+
+#include "tests/common/RunFixtures.h"
+#include "tests/common/StudyBytes.h"
+#include "tests/common/WindowFixture.h"
+#include "analysis/frmPlotRunSpeedProfileHoriz.h"
+#include "studydesk/frmMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+using namespace modMain;
+using SpeedProfile::kLine1;
+using SpeedProfile::kLine2;
+using TestSupport::EntryOnDisk;
+using TestSupport::SavedEntry;
+using Plot = frmPlotRunSpeedProfileHoriz;
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0xC0FFC0;
+
+// x of a distance in feet (distance mode, 500 feet a division, no scrolling)
+// and of a second (time mode, 30 seconds a division).
+double FeetX(double feet) { return 700 + feet * 520.0 / 500.0; }
+double SecondX(double second) { return 700 + second * 520.0 / 30.0; }
+
+// Press, two moves and release, through the window's own mouse handlers.
+void Drag(Plot& w, double from, double to) {
+    w.Form_MouseDown(1, 0, from, 3000);
+    w.Form_MouseMove(1, 0, (from + to) / 2, 3000);
+    w.Form_MouseMove(1, 0, to, 3000);
+    w.Form_MouseUp(1, 0, to, 3000);
+}
+double LineX(Plot& w, int line) { return w.surface().Lines()[static_cast<std::size_t>(line)].x1; }
+void ToTimeMode(Plot& w) {
+    QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+    ASSERT_TRUE(w.plot().TimeMode);
+    ASSERT_EQ(w.plot().UnitsPerDivision, 30);
+}
+// Picks a scale in the list with the keyboard, as a user does.
+void ChooseScale(Plot& w, int scale) {
+    w.cmbPlotScaleList->setFocus();
+    for (int i = 0; i < 20 && w.plot().UnitsPerDivision != scale; ++i)
+        QTest::keyClick(w.cmbPlotScaleList,
+                        w.plot().UnitsPerDivision > scale ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_EQ(w.plot().UnitsPerDivision, scale);
+}
+void SaveExit(Plot& w) {
+    ASSERT_TRUE(w.BtnPlotSpeedExit->isEnabled());
+    QTest::mouseClick(w.BtnPlotSpeedExit, Qt::LeftButton);
+}
+
+class ControlPointsTest : public ProgramFixture {
+protected:
+    // The main window with the study "Peak": Other (5 s "A") and Q as given.
+    frmMain& OpenPeak(std::int32_t start, std::int32_t end, std::int32_t delay = 0,
+                      std::int32_t stop = 0, const char* grade = "") {
+        WriteSettings(false, true);
+        WindowRegistry::Show<frmMain>();
+        frmMain& m = WindowRegistry::Get<frmMain>();
+        Prefs.StopSpeedThreshold = 0;  // stopped: a second in which the vehicle did not move
+        WriteRun("Other", 6, 15, 7, 0, 1000);
+        CurRun = EmptyRun;
+        CurRun.SampleCount = 201;
+        CurRun.CalConstant = 1000;
+        CurRun.RunDate = RecordCodec::DateSerial(2008, 6, 15);
+        CurRun.RunTime = RecordCodec::TimeSerial(8, 0, 0);
+        RunPulses = TestSupport::RunQPulses();
+        RunSamples.assign(RunPulses.size(), RunSampleRecord{});
+        ScanRunEvents();
+        EXPECT_EQ(CurRun.Length, 4704);
+        EXPECT_TRUE(WriteRunFile(group(), "Q"));
+        CurRun = EmptyRun;
+        MakeStudy("Peak", {{"Other", 100, 900, 5, 0, "A"}, {"Q", start, end, delay, stop, grade}}, true);
+        m.ShowStudy();
+        EXPECT_EQ(m.RunGrid().Text(1, 2), " Q");
+        return m;
+    }
+    // Edit Control Points on Q's row, the window run by `script`.
+    void EditQ(frmMain& m, const std::function<void(Plot&)>& script) {
+        windows->On<Plot>(script);
+        m.RunGrid().UserClick(1, 2);
+        QTest::mouseClick(m.BtnShowDetails, Qt::LeftButton);
+        EXPECT_TRUE(windows->unscripted.isEmpty());
+    }
+    // Save Study Now, answered Yes: the study file's bytes.
+    QByteArray SaveNow(frmMain& m) {
+        prompts->answers = {Prompts::Answer::Yes};
+        m.mnuSaveStudyNow->trigger();
+        return TestSupport::ReadAll(group() + "Peak.ld2");
+    }
+    StudyRunEntry& Q() { return StudyRuns[2]; }
+    // A fresh program for the next case of a table (the same folders).
+    void Restart() {
+        TearDown();
+        SetUp();
+    }
+};
+
+}  // namespace
+
+// A time-mode section that starts at the run's start is stored as analysed:
+// the section stored is the one the lines show, and the run counts in the
+// study figures with the delay shown. In distance mode a start at the left
+// edge stays 0 (not marked), and the note says the delay does not count.
+//
+//  case                               | seconds  | feet       | elapsed | free flow          | delay
+//  left line untouched, right on 105  | 0 to 105 | 44-2508    | 105     | 2464 / 44 = 56     | 49 D
+//  left line dragged to the edge      | 0 to 105 | 44-2508    | 105     | 56                 | 49 D
+//  left line on second 30 (moving)    | 30 to 105| 1320-2508  | 75      | 1188 / 44 = 27     | 48 D
+//  distance computation first (start  | 1 to 105 | 44-2508    | 104     | 56                 | 48 D
+//    0 gives second 1), then time mode|          |            |         |                    |
+//  right line after the stop, on 170  | 0 to 170 | 44-3384    | 170     | 3340 / 44 = 75.9   | 94 F
+//  left line alone, on 30, twice (the | 30 to 200| 1320-4704  | 170     | 3384 / 44 = 76.9   | 93 F
+//    end is the last second walked)   |          |            |         |                    |
+//  distance mode, left line at the    | 1 to 59  | 0-2508     | 58      | 2508 / 44 = 57     | 1 A
+//    edge (does not count: the note)  |          |            |         |                    |
+//
+// The study figures: Other's 5 s with Q's delay, halves to even.
+TEST_F(ControlPointsTest, ASectionFromTheRunsStartIsStoredAsShownAndCounts) {
+    struct Case {
+        const char* name;
+        std::function<void(Plot&)> marks;
+        std::int32_t start, end, delay;
+        char grade;
+        std::int32_t stop;
+        const char* studyDelay;
+        const char* studyGrade;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"time mode, left line untouched, right line inside the stop",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, LineX(w, kLine2), SecondX(105));
+             Drag(w, SecondX(105), SecondX(105));
+         },
+         44, 2508, 49, 'D', 46, " 27", "C", true},
+        {"time mode, left line dragged to the edge",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, 700, 600);
+             Drag(w, LineX(w, kLine2), SecondX(105));
+         },
+         44, 2508, 49, 'D', 46, " 27", "C", true},
+        {"time mode, left line on a moving second",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, 700, SecondX(30));
+             Drag(w, LineX(w, kLine2), SecondX(105));
+         },
+         1320, 2508, 48, 'D', 46, " 26", "C", true},
+        {"distance computation first, then time mode, right line dragged",
+         [](Plot& w) {
+             Drag(w, LineX(w, kLine2), FeetX(2508));
+             Drag(w, FeetX(2508), FeetX(2508));
+             EXPECT_EQ(w.plot().StartSecond, 1);
+             ToTimeMode(w);
+             Drag(w, LineX(w, kLine2), SecondX(105));
+         },
+         44, 2508, 48, 'D', 46, " 26", "C", true},
+        {"time mode, right line after the stop",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, LineX(w, kLine2), SecondX(170));
+             Drag(w, SecondX(170), SecondX(170));
+         },
+         44, 3384, 94, 'F', 90, " 50", "D", true},
+        {"time mode, left line alone, twice",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, 700, SecondX(30));
+             Drag(w, SecondX(30), SecondX(30));
+             EXPECT_EQ(w.plot().EndSecond, 200);
+             EXPECT_NEAR(LineX(w, kLine2), SecondX(200), 1);
+         },
+         1320, 4704, 93, 'F', 90, " 49", "D", true},
+        {"distance mode, left line at the edge",
+         [](Plot& w) {
+             Drag(w, LineX(w, kLine2), FeetX(2508));
+             Drag(w, FeetX(2508), FeetX(2508));
+         },
+         0, 2508, 1, 'A', 0, " 5", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        EditQ(m, [&](Plot& w) {
+            c.marks(w);
+            ASSERT_EQ(w.DragCount, 999);
+            EXPECT_EQ(w.lblContDelay->text(), QStringLiteral(" %1").arg(c.delay));
+            EXPECT_EQ(w.lblLOS->text(), QString(QLatin1Char(c.grade)));
+            // A delay that does not count says so; one that counts needs no word.
+            EXPECT_EQ(w.lblDelayNote->text().contains("does not count in the study's averages"),
+                      !c.counts)
+                << w.lblDelayNote->text().toStdString();
+            SaveExit(w);
+        });
+        const QByteArray file = SaveNow(m);
+        const SavedEntry q = EntryOnDisk(file, 2);
+        EXPECT_EQ(q.contDelayStart, c.start);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.idealSpeed, 30);
+        EXPECT_EQ(q.controlDelay, c.delay);
+        EXPECT_EQ(q.losGrade, c.grade);
+        EXPECT_EQ(q.stopDelay, c.stop);
+        EXPECT_EQ(EntryOnDisk(file, 1).controlDelay, 5);  // Other untouched
+        // The main window counts what it shows as analysed, and saves that.
+        EXPECT_EQ(m.lblAvgContDelay->text(), QString::fromLatin1(c.studyDelay));
+        EXPECT_EQ(m.lblLOSGrade->text(), QString::fromLatin1(c.studyGrade));
+        EXPECT_EQ(m.RunGrid().BackColour(-1, 2) == kGreen, c.counts);
+        EXPECT_EQ(m.RunGrid().Text(5, 2), QString::number(c.delay));
+        StudyHeader h;
+        std::vector<QString> names;
+        ASSERT_TRUE(ReadStudySummary(group(), "Peak", h, names));
+        EXPECT_EQ(h.StudyAvgDelay, QString::fromLatin1(c.studyDelay).toFloat());
+        EXPECT_EQ(h.StudyLOS.Trimmed(), QString::fromLatin1(c.studyGrade));
+        EXPECT_EQ(prompts->log.size(), 1u) << prompts->LastText().toStdString();  // the save question
+    }
+}
+
+// A line scrolled out of view cannot be grabbed: a press where it last stood
+// and a drag from there across the empty-looking plot change nothing. Q's
+// section is 1000 to 2490 feet (seconds 23 to 57); at 200 feet a division
+// the lines stand in view at offset 1000 feet (x 700 and 4574), at 10 seconds
+// a division at offset 20 seconds (x 856 and 2624); the view is then
+// scrolled to its end, past both. The study file is byte for byte the one a
+// plain opening and Save / Exit leaves.
+TEST_F(ControlPointsTest, HiddenLinesCannotBeGrabbed) {
+    QByteArray plain;
+    {
+        frmMain& m = OpenPeak(1000, 2490, 0, 0, "A");
+        EditQ(m, [](Plot& w) { SaveExit(w); });
+        plain = SaveNow(m);
+        ASSERT_EQ(EntryOnDisk(plain, 2).controlDelay, 0);  // 34 s less 1490 / 44 = 33.9 -> 34
+    }
+    struct Case {
+        const char* name;
+        bool timeMode;
+        int scale, inView;
+        double x1, x2;  // where the lines stand in view
+    } cases[] = {
+        {"distance mode", false, 200, 100, 700, 700 + 1490 * 2.6},
+        {"time mode", true, 10, 2, 700 + 3 * 52, 700 + 37 * 52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(1000, 2490, 0, 0, "A");
+        EditQ(m, [&](Plot& w) {
+            if (c.timeMode) ToTimeMode(w);
+            ChooseScale(w, c.scale);
+            w.HScroll1->setValue(c.inView);
+            const auto& lines = w.surface().Lines();
+            ASSERT_TRUE(lines[kLine1].visible && lines[kLine2].visible);
+            EXPECT_NEAR(lines[kLine1].x1, c.x1, 0.5);
+            EXPECT_NEAR(lines[kLine2].x1, c.x2, 0.5);
+            w.HScroll1->setValue(w.HScroll1->maximum());
+            ASSERT_FALSE(lines[kLine1].visible || lines[kLine2].visible);
+            EXPECT_TRUE(w.lblDelayNote->text().isEmpty());  // the start is not the run's start
+            Drag(w, c.x2, 5000);
+            EXPECT_EQ(w.DragMode, 0);
+            Drag(w, c.x1, 2000);
+            EXPECT_FALSE(StudyChanged);  // nothing was grabbed
+            EXPECT_EQ(Q().ContDelayStart, 1000);
+            EXPECT_EQ(Q().ContDelayEnd, 2490);
+            EXPECT_EQ(w.lblContDelay->text(), " 0");
+            SaveExit(w);
+        });
+        EXPECT_EQ(SaveNow(m), plain);
+    }
+
+    // A section starting at the start of the run, scrolled past: its left
+    // line stays at the left edge as the handle for setting the start, and
+    // the note says where the section starts. Dragged, it sets the start.
+    Restart();
+    frmMain& m = OpenPeak(0, 2490);
+    EditQ(m, [&](Plot& w) {
+        const QString where = "The section starts at the start of the run, left of this view.";
+        EXPECT_FALSE(w.lblDelayNote->text().contains(where));
+        ChooseScale(w, 200);
+        w.HScroll1->setValue(100);  // 1000 feet
+        ASSERT_EQ(w.plot().DistOffset, 1000);
+        EXPECT_TRUE(w.surface().Lines()[kLine1].visible);
+        EXPECT_EQ(LineX(w, kLine1), 700);
+        EXPECT_TRUE(w.lblDelayNote->text().contains(where)) << w.lblDelayNote->text().toStdString();
+        EXPECT_LE(w.lblDelayNote->heightForWidth(w.lblDelayNote->width()), w.lblDelayNote->height());
+        Drag(w, 700, 2000);  // 1300 / 520 x 200 = 500 feet into the view
+        EXPECT_EQ(Q().ContDelayStart, 1500);
+        EXPECT_FALSE(w.lblDelayNote->text().contains(where));
+        // Time mode, scrolled past second 1, where the section starts.
+        ToTimeMode(w);
+        Drag(w, LineX(w, kLine1), 701);  // the line stops at the edge: second 0
+        EXPECT_EQ(w.plot().StartSecond, 0);
+        ChooseScale(w, 10);
+        w.HScroll1->setValue(2);  // 20 seconds
+        EXPECT_TRUE(w.lblDelayNote->text().contains(where)) << w.lblDelayNote->text().toStdString();
+        SaveExit(w);
+    });
+    const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+    EXPECT_EQ(q.contDelayStart, 44);  // second 0: the distance after the first second
+    EXPECT_EQ(q.contDelayEnd, 2490);
+    EXPECT_EQ(m.RunGrid().BackColour(-1, 2), kGreen);
+}
+
+// An ideal speed taken from the spot speeds is fixed where the line is
+// released, whatever the drag's path. The box is emptied (no ideal speed),
+// then Q's right line is released at 2530 feet: start and end samples 23 and
+// 151 (30 and 20.45 mph), mean 25.2 -> 25 mph; 128 s less 1530 / 36.67 =
+// 41.7 -> 42 s: 86 s "F". On the way, the figures use the mean at the line's
+// current ends and fix nothing.
+TEST_F(ControlPointsTest, AnIdealSpeedFromTheSpotSpeedsIsThatOfTheReleasePoint) {
+    struct Case {
+        const char* name;
+        std::vector<double> path;  // x of the moves; the last is the release point
+        bool escapeWhileHeld;      // the window closed with Escape before the release
+    } cases[] = {
+        {"straight there", {FeetX(2530)}, false},
+        {"by way of 4000 feet (30 mph) and 1300 feet (30 mph)",
+         {FeetX(4000), FeetX(1300), FeetX(2530)}, false},
+        {"two pixels past it first", {FeetX(2530) + 30, FeetX(2530)}, false},
+        {"by way of 4000 feet, closed with Escape while held", {FeetX(4000), FeetX(2530)}, true},
+    };
+    QByteArray first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(1000, 2490, 0, 0, "A");
+        EditQ(m, [&](Plot& w) {
+            QTest::mouseClick(w.txtIdealSpeed, Qt::LeftButton);
+            w.txtIdealSpeed->selectAll();
+            QTest::keyClick(w.txtIdealSpeed, Qt::Key_Backspace);
+            ASSERT_EQ(w.txtIdealSpeed->text(), "0");
+            ASSERT_EQ(Q().IdealSpeed, 0);
+            w.Form_MouseDown(1, 0, LineX(w, kLine2), 3000);
+            ASSERT_EQ(w.DragMode, 2);
+            for (double x : c.path) {
+                w.Form_MouseMove(1, 0, x, 3000);
+                EXPECT_EQ(Q().IdealSpeed, 0);  // not fixed while the line moves
+            }
+            if (c.escapeWhileHeld) {
+                QTest::keyClick(&w, Qt::Key_Escape);
+                EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+                return;
+            }
+            w.Form_MouseUp(1, 0, c.path.back(), 3000);
+            EXPECT_EQ(Q().ContDelayEnd, 2530);
+            EXPECT_EQ(Q().IdealSpeed, 25);
+            EXPECT_EQ(w.txtIdealSpeed->text(), "25");
+            EXPECT_EQ(w.lblContDelay->text(), " 86");
+            EXPECT_EQ(w.lblLOS->text(), "F");
+            SaveExit(w);
+        });
+        const QByteArray file = SaveNow(m);
+        const SavedEntry q = EntryOnDisk(file, 2);
+        EXPECT_EQ(q.idealSpeed, 25);
+        EXPECT_EQ(q.meanSpotSpeed, 25);
+        EXPECT_EQ(q.controlDelay, 86);
+        EXPECT_EQ(q.losGrade, 'F');
+        EXPECT_EQ(q.stopDelay, 90);
+        EXPECT_EQ(m.lblAvgContDelay->text(), " 46");  // (5 + 86) / 2 = 45.5 -> 46
+        if (first.isEmpty()) first = file;
+        EXPECT_EQ(file, first);
+    }
+}
+
+// Opening the window works the figures out again for the stored section
+// (here in distance mode, stop speed threshold 0). Where they differ from
+// those stored, the note names both; however the window is closed, the
+// entry keeps the figures now shown. Sections of Q, ideal speed 30:
+//   44 to 2508 feet (stored by time mode as seconds 1 to 105): samples 1 to
+//     59, 58 s less 2464 / 44 = 56: 2 s "A", no stopped second;
+//   1000 to 2530 feet: samples 23 to 151, 128 s less 1530 / 44 = 34.8 -> 35:
+//     93 s "F", 90 stopped seconds (93 with a threshold of 7 mph);
+//   0 to 2530 feet: samples 1 to 151, 150 s less 2530 / 44 = 57.5 -> 58:
+//     92 s "F", 90 stopped seconds; a start of 0 does not count.
+TEST_F(ControlPointsTest, OpeningNamesStoredFiguresThatDifferFromThoseShown) {
+    enum class Close { SaveExit, CloseBox, Escape };
+    struct Case {
+        const char* name;
+        std::int32_t start, end, delay, stop;
+        const char* grade;
+        const char* note;  // the sentence naming both, or "" for none
+        Close close;
+        std::int32_t nowDelay, nowStop;
+        char nowGrade;
+        bool scroll;  // scrolled past a start of 0: three notes at once
+    } cases[] = {
+        {"a time-mode end inside a stop", 44, 2508, 48, 46, "D",
+         "Stored: 48 s D, stop 46. Worked out again now: 2 s A, stop 0.", Close::Escape, 2, 0, 'A',
+         false},
+        {"stored under another stop speed threshold", 1000, 2530, 93, 93, "F",
+         "Stored: 93 s F, stop 93. Worked out again now: 93 s F, stop 90.", Close::CloseBox, 93, 90,
+         'F', false},
+        {"stored as worked out", 1000, 2530, 93, 90, "F", "", Close::SaveExit, 93, 90, 'F', false},
+        {"never worked out (a file made elsewhere)", 1000, 2530, 0, 0, "",
+         "Stored: no delay, stop 0. Worked out again now: 93 s F, stop 90.", Close::Escape, 93, 90,
+         'F', false},
+        {"a start of 0, scrolled past", 0, 2530, 12, 1, "B",
+         "Stored: 12 s B, stop 1. Worked out again now: 92 s F, stop 90.", Close::SaveExit, 92, 90,
+         'F', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(c.start, c.end, c.delay, c.stop, c.grade);
+        EditQ(m, [&](Plot& w) {
+            const QString note = w.lblDelayNote->text();
+            if (*c.note) {
+                EXPECT_TRUE(note.contains(QString::fromLatin1(c.note))) << note.toStdString();
+            } else {
+                EXPECT_FALSE(note.contains("Stored:")) << note.toStdString();
+            }
+            EXPECT_EQ(w.lblContDelay->text(), QStringLiteral(" %1").arg(c.nowDelay));
+            if (c.scroll) {
+                ChooseScale(w, 200);
+                w.HScroll1->setValue(100);
+                EXPECT_TRUE(w.lblDelayNote->text().contains(QString::fromLatin1(c.note)));
+                EXPECT_TRUE(w.lblDelayNote->text().contains("does not count"));
+                EXPECT_TRUE(w.lblDelayNote->text().contains("left of this view"));
+            }
+            EXPECT_LE(w.lblDelayNote->heightForWidth(w.lblDelayNote->width()),
+                      w.lblDelayNote->height())
+                << w.lblDelayNote->text().toStdString();
+            switch (c.close) {
+            case Close::SaveExit: SaveExit(w); break;
+            case Close::CloseBox: EXPECT_TRUE(w.close()); break;
+            case Close::Escape: QTest::keyClick(&w, Qt::Key_Escape); break;
+            }
+            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+        });
+        const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+        EXPECT_EQ(q.contDelayStart, c.start);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, c.nowDelay);
+        EXPECT_EQ(q.losGrade, c.nowGrade);
+        EXPECT_EQ(q.stopDelay, c.nowStop);
+        EXPECT_EQ(m.RunGrid().Text(5, 2), QString::number(c.nowDelay));
+        EXPECT_EQ(prompts->log.size(), 1u) << prompts->LastText().toStdString();
+    }
+}
