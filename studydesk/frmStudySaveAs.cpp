@@ -399,7 +399,18 @@ void frmStudySaveAs::vaSelStudy_Click(int /*col*/, int /*row*/) {
 
 void frmStudySaveAs::vaSelStudy_DblClick(int /*col*/, int /*row*/) {
     const int row = Grid().FirstSelectedRow();
-    if (row > 0) TxtNewStudyName->setText(Grid().Text(1, row));
+    if (row < 1) return;
+    // "Ok" trims the box: a study whose name begins or ends with a blank
+    // would be saved under the name of another file, not over this one.
+    const QString cell = Grid().Text(1, row);
+    const QString name = cell.mid(1);  // less the blank the list puts before it
+    if (const FilePaths::NameCheck check = FilePaths::CheckStoredName(name, 0);
+        check.problem == FilePaths::NameProblem::EdgeBlank) {
+        Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        return;
+    }
+    TxtNewStudyName->setText(cell);
 }
 
 void frmStudySaveAs::ChkBoxShowDetails_Click() {
