@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -338,10 +339,18 @@ bool frmStudySaveAs::eventFilter(QObject* watched, QEvent* event) {
         TxtNewStudyName_DblClick();
         return true;
     }
-    // Leaving the Study Group box for "Ok": "Ok" takes the group itself.
-    if (watched == TxtStudyGroup && event->type() == QEvent::FocusOut &&
-        QApplication::focusWidget() != BtnOk && isVisible())
-        TxtStudyGroup_LostFocus();
+    if (watched == TxtStudyGroup && event->type() == QEvent::FocusOut && isVisible()) {
+        // One message per action. Another window coming forward (the box's
+        // own message after Enter among them) or a menu opening is no
+        // leaving of the box. "Ok" takes the group itself, and "Cancel"
+        // never checks it: with a refused name in the box, the first click
+        // on Cancel closes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* to = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            to != BtnOk && to != BtnCancel)
+            TxtStudyGroup_LostFocus();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -449,6 +449,27 @@ TEST_F(StudyTruthTest, FilingScreenNamesTakeOnlyWhatCanBeStored) {
     EXPECT_EQ(prompts->Texts(), (QStringList{"<beep>", leftOut, "<beep>", "<beep>", leftOut, "<beep>"}));
 }
 
+// A paste whose refused characters were left out of the notes is one step
+// for Ctrl+Z: it takes the whole paste back and tells nothing again.
+TEST_F(StudyTruthTest, UndoAfterARefusedPasteInTheNotesTellsNothingAgain) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 0, 0, 0, 0, ""}});
+    m.StudyNotes->selectAll();
+    QTest::keyClick(m.StudyNotes, Qt::Key_Delete);
+    Type(m.StudyNotes, QStringLiteral("at "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\u0141\u00f3d\u017a ok"));
+    prompts->log.clear();
+    QTest::keyClick(m.StudyNotes, Qt::Key_V, Qt::ControlModifier);
+    const QStringList told = {"<beep>", QStringLiteral("These characters cannot be stored, so they were left out: \u0141 \u017a")};
+    EXPECT_EQ(prompts->Texts(), told);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("at \u00f3d ok"));
+
+    QTest::keyClick(m.StudyNotes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("at "));
+    for (int i = 0; i < 5; ++i) QTest::keyClick(m.StudyNotes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("Morning peak"));
+    EXPECT_EQ(prompts->Texts(), told);
+}
+
 // ---- 4. Save As and another study ---------------------------------------------
 
 // Save As under the name of another study of the group asks first, with No
