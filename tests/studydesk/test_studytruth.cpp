@@ -91,6 +91,25 @@ protected:
         return WindowRegistry::Get<frmMain>();
     }
     QByteArray File(const QString& name) const { return TestSupport::ReadAll(group() + name); }
+    // File > Open Existing Study: a click on the study `name`, Select, then
+    // Cancel. Returns whether Select left the chooser open; `listing` gets
+    // what was said as the chooser opened, the prompts' log only what
+    // Select said.
+    bool SelectThenCancel(frmMain& m, const QString& name, QStringList* listing = nullptr) {
+        bool stayedOpen = false;
+        windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
+            if (listing) *listing = prompts->Texts();
+            const int row = RowNamed(c.StudyGrid(), name);
+            ASSERT_GT(row, 0);
+            ClickRow(c.vaSelStudy, row);
+            prompts->log.clear();
+            QTest::mouseClick(c.BtnOk, Qt::LeftButton);
+            stayedOpen = WindowRegistry::IsOpen<frmSelectStudy>();
+            QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
+        });
+        m.mnuOpenExistingStudy->trigger();
+        return stayedOpen;
+    }
     void Restart() {
         TearDown();
         SetUp();
@@ -221,18 +240,7 @@ TEST_F(StudyTruthTest, StudyNameTheSettingsCannotStoreIsNotOpened) {
     frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 0, 0, 0, 0, ""}});
     const QString polish = QStringLiteral("\u0141\u00f3d\u017a");
     ASSERT_TRUE(QFile::copy(group() + "Peak.ld2", group() + polish + ".ld2"));
-    bool stayedOpen = false;
-    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
-        const int row = RowNamed(c.StudyGrid(), polish);
-        ASSERT_GT(row, 0);
-        ClickRow(c.vaSelStudy, row);
-        prompts->log.clear();
-        QTest::mouseClick(c.BtnOk, Qt::LeftButton);
-        stayedOpen = WindowRegistry::IsOpen<frmSelectStudy>();
-        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
-    });
-    m.mnuOpenExistingStudy->trigger();
-    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(SelectThenCancel(m, polish));
     EXPECT_EQ(prompts->Texts(),
               QStringList{QStringLiteral("The name \"\u0141\u00f3d\u017a\" cannot be used: it "
                                          "contains characters that cannot be stored.")});
@@ -298,20 +306,8 @@ TEST_F(StudyTruthTest, StudyNamesWithABlankAtEitherEndAreNeverTrimmedIntoAnother
     ASSERT_TRUE(QFile::copy(group() + "Peak.ld2", group() + "Sp.ld2"));
     const QString refused = QStringLiteral("The name \"Sp \" cannot be used: it begins or ends with a blank.");
     QStringList listing;
-    bool stayedOpen = false;
-    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
-        listing = prompts->Texts();
-        const int row = RowNamed(c.StudyGrid(), QStringLiteral("Sp "));
-        ASSERT_GT(row, 0);
-        ClickRow(c.vaSelStudy, row);
-        prompts->log.clear();
-        QTest::mouseClick(c.BtnOk, Qt::LeftButton);
-        stayedOpen = WindowRegistry::IsOpen<frmSelectStudy>();
-        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
-    });
-    m.mnuOpenExistingStudy->trigger();
+    EXPECT_TRUE(SelectThenCancel(m, QStringLiteral("Sp "), &listing));
     EXPECT_EQ(listing, QStringList{refused + "\nSuch a study cannot be opened."});
-    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts->Texts(), QStringList{refused});
     EXPECT_EQ(CurrentStudyName, QStringLiteral("Peak"));
 
