@@ -415,7 +415,9 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
 Choice RowChoice(const GridModel& files, int row) {
     Choice c;
     if (row < 1 || row > files.MaxRows() || files.Text(kColFile, row).isEmpty()) return c;
-    c.name = RecordCodec::LTrimBlanks(files.Text(kColName, row));
+    // The file's own base name: the visible name trimmed of its blanks
+    // would name another database (" GPSData.mdb" is not "GPSData.mdb").
+    c.name = BaseName(files.Text(kColFile, row));
     c.isPdb = RecordCodec::LTrimBlanks(files.Text(kColType, row)) == QLatin1String("PDB");
     c.ok = true;
     return c;

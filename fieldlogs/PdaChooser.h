@@ -108,7 +108,8 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder);
 // Empties the texts of every cell below the header.
 void ClearFileGrid(GridModel& files);
 
-// The chosen row: its name (column 1 less leading blanks) and whether it is
+// The chosen row: its name (the base name of the file on disk, blanks and
+// all) and whether it is
 // a ".pdb" database. `ok` is false for a row that holds no database.
 struct Choice {
     bool ok = false;

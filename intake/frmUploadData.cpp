@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -146,6 +147,10 @@ void frmUploadData::Form_Load() {
     Filing::SetUpRunGrid(Runs(), kRunWidths);
     Runs().SetMode(Grid::Mode::Multi);
     FillRunList();
+    // Each opening shows the run names: the list scrolled where the last
+    // opening left it would start at the notes.
+    vaSelRuns->horizontalScrollBar()->setValue(0);
+    vaSelRuns->verticalScrollBar()->setValue(0);
 }
 
 void frmUploadData::Form_Unload() {

@@ -49,6 +49,12 @@ NameCheck CheckName(const QString& name, int capacity) {
     return {};
 }
 
+NameCheck CheckStoredName(const QString& name, int capacity) {
+    if (!name.isEmpty() && RecordCodec::TrimBlanks(name).size() != name.size())
+        return {NameProblem::EdgeBlank, 0};
+    return CheckName(name, capacity);
+}
+
 namespace {
 // Why a name was refused, as "it ..." (empty for None and Empty).
 QString WhyRefused(const NameCheck& check) {
@@ -63,6 +69,7 @@ QString WhyRefused(const NameCheck& check) {
     case NameProblem::TooLong:
         return QStringLiteral("it is longer than %1 characters").arg(check.capacity);
     case NameProblem::NotCp1252: return QStringLiteral("it contains characters that cannot be stored");
+    case NameProblem::EdgeBlank: return QStringLiteral("it begins or ends with a blank");
     }
     return QString();
 }
@@ -72,6 +79,14 @@ QString NameCheckText(const NameCheck& check, const QString& name) {
     if (check.problem == NameProblem::None) return QString();
     if (check.problem == NameProblem::Empty) return QStringLiteral("A name is needed.");
     return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, WhyRefused(check));
+}
+
+QString EdgeBlankNamesText(const QStringList& names) {
+    QStringList lines;
+    for (const QString& name : names)
+        if (const NameCheck check = CheckStoredName(name, 0); check.problem == NameProblem::EdgeBlank)
+            lines << NameCheckText(check, name);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString SanitizeName(const QString& name, int capacity) {

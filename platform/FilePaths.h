@@ -23,6 +23,7 @@ enum class NameProblem {
     Reserved,       // : * ? " < > |
     TooLong,        // longer than the record field that must hold it
     NotCp1252,      // a character the record field cannot hold
+    EdgeBlank,      // a blank at either end (CheckStoredName only)
 };
 
 struct NameCheck {
@@ -34,6 +35,15 @@ struct NameCheck {
 // Checks a single file or folder name. capacity > 0 also checks that the
 // name fits a record text field of that many characters.
 NameCheck CheckName(const QString& name, int capacity = 0);
+// A name found on disk that is to be stored in a record text (a study's run
+// entry, the settings' study name) and opened again by what the record
+// gives back: CheckName, and no blank at either end. A record text loses
+// the blanks at its ends, so "R9 " would come back as "R9", the name of
+// another file.
+NameCheck CheckStoredName(const QString& name, int capacity);
+// What a list of such names tells the user about those with a blank at
+// either end: NameCheckText for each, one per line (empty when none has).
+QString EdgeBlankNamesText(const QStringList& names);
 // Plain words for CheckName's answer about `name` (empty when it passed).
 QString NameCheckText(const NameCheck& check, const QString& name);
 

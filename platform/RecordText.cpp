@@ -43,7 +43,10 @@ void TellLeftOut(const QString& leftOut, bool severalAtOnce) {
 }
 
 // Takes out of a notes box what its record cannot hold, by editing its
-// document, so the box's cursor and undo steps follow.
+// document, so the box's cursor follows. The edit joins the one that
+// brought the characters in: one undo takes back the whole paste, never
+// just the removal (which would bring the refused characters, and the
+// message, back again).
 void RefuseInNotes(QPlainTextEdit* box) {
     QTextDocument* doc = box->document();
     const QString text = doc->toRawText();
@@ -52,7 +55,7 @@ void RefuseInNotes(QPlainTextEdit* box) {
     const bool severalAtOnce = box->property(kInserted).toInt() > 1;
     box->setProperty(kCutting, true);
     QTextCursor c(doc);
-    c.beginEditBlock();
+    c.joinPreviousEditBlock();
     for (qsizetype i = text.size(); i > 0; --i) {
         if (Storable(text.at(i - 1))) continue;
         c.setPosition(static_cast<int>(i - 1));
@@ -76,8 +79,10 @@ QByteArray KeptIfShowing(const QObject* box, const QString& text) {
 }
 
 // Cuts what was just typed or pasted (the characters before the cursor)
-// until the notes fit their field again. A box that already held more than
-// its field (notes with lone LF line ends) is never cut below what it held.
+// until the notes fit their field again, as part of the edit that brought
+// them (one undo takes the whole paste back). A box that already held more
+// than its field (notes with lone LF line ends) is never cut below what it
+// held.
 void CutToField(QPlainTextEdit* box) {
     if (box->property(kCutting).toBool()) return;
     const int maxBytes = box->property(kMaxBytes).toInt();
@@ -97,7 +102,9 @@ void CutToField(QPlainTextEdit* box) {
         c.setPosition(from);
         c.setPosition(end, QTextCursor::KeepAnchor);
         box->setProperty(kCutting, true);
+        c.joinPreviousEditBlock();
         c.removeSelectedText();
+        c.endEditBlock();
         box->setProperty(kCutting, false);
         box->setTextCursor(c);
         count = NotesByteCount(BoxText(box));

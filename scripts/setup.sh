@@ -18,6 +18,13 @@ korvane_ask_someone() {
   echo "  apt-get install $*" >&2
 }
 
+# Whether sudo says this user may not use it at all. It tells so without
+# asking for a password, terminal or not (its own words, so in the C
+# locale).
+korvane_may_not_sudo() {
+  LC_ALL=C sudo -n -v 2>&1 | grep -q "may not run sudo"
+}
+
 korvane_install_missing() {
   local missing=() p
   for p in "${KORVANE_PACKAGES[@]}"; do
@@ -39,18 +46,17 @@ korvane_install_missing() {
     fi
     # sudo asks for the password on the terminal the script runs in; without
     # one (started from a desktop launcher, cron, or ssh without -t) it
-    # cannot ask, which is not the same as not being allowed.
+    # cannot ask, which is not the same as not being allowed. A user who may
+    # not use sudo at all is told so first, with or without a terminal: sudo
+    # would ask such a user for nothing.
     if sudo -n true 2>/dev/null; then
       echo "These Debian packages are missing and are installed through sudo: ${missing[*]}"
+    elif korvane_may_not_sudo; then
+      echo "These Debian packages are missing, and you may not use sudo here to install them:" >&2
+      echo "  ${missing[*]}" >&2
+      korvane_ask_someone "${missing[@]}"
+      exit 1
     elif ! { : </dev/tty; } 2>/dev/null; then
-      # Without a terminal sudo -v cannot ask, but it still tells a user who
-      # may not use sudo at all (its own words, so in the C locale).
-      if LC_ALL=C sudo -n -v 2>&1 | grep -q "may not run sudo"; then
-        echo "These Debian packages are missing, and you may not use sudo here to install them:" >&2
-        echo "  ${missing[*]}" >&2
-        korvane_ask_someone "${missing[@]}"
-        exit 1
-      fi
       echo "These Debian packages are missing: ${missing[*]}" >&2
       echo "sudo needs your password to install them, but this script has no terminal to ask for it on" >&2
       echo "(it was started from a desktop launcher, by cron, or over ssh without -t)." >&2

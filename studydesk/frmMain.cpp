@@ -457,7 +457,10 @@ void frmMain::ExitSequence() {
         return;
     }
     const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
-    if (!name.isEmpty() && name != QStringLiteral("blank")) {
+    // A name with a blank at either end would come back from the settings
+    // trimmed, the name of another file: the most recent study stays the
+    // one before.
+    if (!name.isEmpty() && name != QStringLiteral("blank") && name == CurrentStudyName) {
         LastStudyGroupPath = CurrentStudyGroupPath;
         LastStudyName = CurrentStudyName;
     }
@@ -679,8 +682,10 @@ void frmMain::LayoutMainWindow() {
 void frmMain::txtStudyName_LostFocus() { (void)TakeStudyName(); }
 
 bool frmMain::TakeStudyName() {
-    const QString name = RecordCodec::TrimBlanks(txtStudyName->text());
-    // The name the study has already (a file's own name) is kept as it is.
+    // The name the study has already (a file's own name, also one that
+    // begins or ends with a blank) is kept as it is.
+    const QString name =
+        StudyView::OwnName(RecordCodec::TrimBlanks(txtStudyName->text()), CurrentStudyName);
     if (!name.isEmpty() && name != CurrentStudyName) {
         const FilePaths::NameCheck check =
             FilePaths::CheckName(name, StudySaveAs::kStudyNameCapacity);

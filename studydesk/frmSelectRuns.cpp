@@ -22,8 +22,6 @@
 
 #include <algorithm>
 
-using RecordCodec::LTrimBlanks;
-using RecordCodec::TrimBlanks;
 
 namespace SelectRuns {
 
@@ -58,8 +56,9 @@ std::vector<RunFileEntry> ListRunFiles(const QString& folder, QString* listedOnc
     if (folder.isEmpty()) return out;  // never the process's own folder
     const auto current = modMain::ListRunFiles(folder);
     const auto old = modMain::ListRunFiles(folder, modMain::kOldRunFileExt);
-    for (const FilePaths::ListedFile& f : current) out.push_back({TrimBlanks(f.stem), false});
-    for (const FilePaths::ListedFile& f : old) out.push_back({TrimBlanks(f.stem), true});
+    // The names as on disk: "R9 .rd2" trimmed would be the run "R9", another file.
+    for (const FilePaths::ListedFile& f : current) out.push_back({f.stem, false});
+    for (const FilePaths::ListedFile& f : old) out.push_back({f.stem, true});
     if (listedOnce) {
         QStringList texts;
         for (const auto* listing : {&current, &old})
@@ -78,15 +77,17 @@ void SetUpGrid(GridModel& grid) {
     }
 }
 
-QString FillRunGrid(GridModel& grid, const QString& folder) {
+QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable) {
     grid.SetRedraw(false);
     QString listedOnce;
     const std::vector<RunFileEntry> files = ListRunFiles(folder, &listedOnce);
     grid.SetMaxRows(0);
     grid.SetMaxRows(static_cast<int>(files.size()));
     int row = 0;
+    QStringList names;
     for (const RunFileEntry& f : files) {
         ++row;
+        names << f.name;
         grid.SetText(1, row, QStringLiteral(" ") + f.name);
         grid.SetText(2, row, f.version1 ? QStringLiteral("1") : QStringLiteral("2"));
         // A header that cannot be read leaves its cells blank: never the
@@ -99,6 +100,10 @@ QString FillRunGrid(GridModel& grid, const QString& folder) {
     modMain::SortGrid(grid, 1, 2, 3);
     MarkStudyRuns(grid);
     grid.SetRedraw(true);
+    if (unusable) {
+        names.removeDuplicates();  // an old and a new file of one name
+        *unusable = FilePaths::EdgeBlankNamesText(names);
+    }
     return listedOnce;
 }
 
@@ -120,7 +125,11 @@ bool IsMarked(const GridModel& grid, int row) {
 
 bool IsVersion1Row(const GridModel& grid, int row) { return grid.Value(2, row) == 1; }
 
-QString RowName(const GridModel& grid, int row) { return LTrimBlanks(grid.Text(1, row)); }
+QString RowName(const GridModel& grid, int row) {
+    // The one blank the list puts before the name; the name's own stay.
+    const QString cell = grid.Text(1, row);
+    return cell.startsWith(QLatin1Char(' ')) ? cell.mid(1) : cell;
+}
 
 std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& folder) {
     std::vector<QString> taken;
@@ -130,9 +139,10 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
         const QString name = RowName(grid, row);
         if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
         // A name the study's entry cannot hold as it is would come back
-        // changed and its run out of reach: it is refused, the rest go on.
+        // changed (a blank at either end lost: another file's name) and its
+        // run out of reach: it is refused, the rest go on.
         if (const FilePaths::NameCheck check =
-                FilePaths::CheckName(name, modMain::kRunNameCapacity);
+                FilePaths::CheckStoredName(name, modMain::kRunNameCapacity);
             !check.ok()) {
             Prompts::MsgBox(FilePaths::NameCheckText(check, name) + QLatin1Char('\n') +
                                 QStringLiteral("The run is not added to the study."),
@@ -208,7 +218,12 @@ void frmSelectRuns::Form_Load() {
 }
 
 void frmSelectRuns::FillRunGrid() {
-    modMain::TellRunsListedOnce(SelectRuns::FillRunGrid(Grid(), BrowsedFolder));
+    QString unusable;
+    modMain::TellRunsListedOnce(SelectRuns::FillRunGrid(Grid(), BrowsedFolder, &unusable));
+    if (!unusable.isEmpty())
+        Prompts::MsgBox(unusable + QLatin1Char('\n') +
+                            QStringLiteral("Such a run cannot be added to a study."),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 bool frmSelectRuns::IsVersion1Row(int row) const {

@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kInStudyColour = Palette::kLightRed;
 inline constexpr int kHelpContext = 22;
 
 struct RunFileEntry {
-    QString name;   // the file name less its extension, blanks trimmed
+    QString name;   // the file name less its extension, as on disk
     bool version1;  // ".rdf" (else ".rd2")
 };
 
@@ -47,8 +47,10 @@ void SetUpGrid(GridModel& grid);
 // header (read into CurRun), sorted on columns 1, 2, 3; a file whose header
 // cannot be read shows its name and version with blank cells. Then marks
 // the open study's runs. Returns what the user is to be told about runs
-// with more than one file (empty when nothing).
-QString FillRunGrid(GridModel& grid, const QString& folder);
+// with more than one file (empty when nothing). unusable, when given,
+// receives the words for the runs whose names begin or end with a blank,
+// which a study's entry cannot keep (empty when none).
+QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable = nullptr);
 
 // Gives every row whose name equals a run of the open study (exactly,
 // case-sensitive) the pink background.
@@ -56,15 +58,16 @@ void MarkStudyRuns(GridModel& grid);
 
 bool IsMarked(const GridModel& grid, int row);
 bool IsVersion1Row(const GridModel& grid, int row);
-QString RowName(const GridModel& grid, int row);  // cell 1 without leading blanks
+// Cell 1 less the blank the list puts before the name: the name as on disk.
+QString RowName(const GridModel& grid, int row);
 
 // What Select does with the selected rows, from the top: a marked row is
 // never taken; a name a study entry cannot hold (a character outside
-// Windows-1252, over 80 characters) is refused with a message and not
-// taken; a version-1 row is converted first (at once, or after the
-// question, as the settings say) and is taken only when its conversion
-// succeeded; a name already taken is not taken twice. Returns the names
-// taken, in row order.
+// Windows-1252, over 80 characters, a blank at either end) is refused with
+// a message and not taken; a version-1 row is converted first (at once, or
+// after the question, as the settings say) and is taken only when its
+// conversion succeeded; a name already taken is not taken twice. Returns
+// the names taken, in row order.
 std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& folder);
 
 }  // namespace SelectRuns

@@ -3,12 +3,12 @@
 #include "platform/FilePaths.h"
 #include "platform/Palette.h"
 #include "platform/Prompts.h"
-#include "platform/RecordCodec.h"
 #include "platform/RecordText.h"
 #include "platform/Twips.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/Settings.h"
+#include "workspace/StudyView.h"
 #include "studydesk/frmMain.h"
 
 #include <QCheckBox>
@@ -25,7 +25,11 @@ namespace {
 
 constexpr auto& Px = Drawing::TwipsToPixels;
 
-QString NameInCell(const QString& cell) { return RecordCodec::LTrimBlanks(cell); }
+// The study's name: the cell less the one blank the list puts before it,
+// the name's own blanks kept ("Sp .ld2" is the study "Sp ", never "Sp").
+QString NameInCell(const QString& cell) {
+    return cell.startsWith(QLatin1Char(' ')) ? cell.mid(1) : cell;
+}
 
 }  // namespace
 
@@ -80,7 +84,9 @@ void frmSelectStudy::Form_Load() {
     LoadDone = true;
     ChkBoxShowDetails->setChecked(true);  // at every opening, details shown
     FrStudyDetails->setVisible(true);
-    CurrentStudyName = RecordText::Shown(Study.StudyName);
+    // The open study's own name, when its file's name differs only in blanks
+    // at its ends; the close box leaves this.
+    CurrentStudyName = StudyView::OwnName(RecordText::Shown(Study.StudyName), SavedStudyName);
     GridModel& g = StudyGrid();
     g.SetMode(Grid::Mode::Single);
     g.SetMaxCols(3);
@@ -101,6 +107,7 @@ void frmSelectStudy::FillStudyGrid() {
     g.ClearSelection();
     g.SetMaxRows(0);
     // Ordinary files named *.ld2 (exactly as the program writes them), by name.
+    QStringList names;
     if (!BrowsedFolder.isEmpty()) {
         const QDir dir(BrowsedFolder);
         const QStringList files =
@@ -108,13 +115,14 @@ void frmSelectStudy::FillStudyGrid() {
         for (const QString& f : files) {
             if (!f.endsWith(modMain::kStudyFileExt) || f.startsWith(QLatin1Char('.'))) continue;
             g.InsertRow(g.MaxRows() + 1);
-            g.SetText(1, g.MaxRows(), QStringLiteral(" ") + f.left(f.size() - 4));
+            names << f.left(f.size() - 4);
+            g.SetText(1, g.MaxRows(), QStringLiteral(" ") + names.back());
         }
     }
     FillStudyDetails();
     int selected = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (RecordCodec::TrimBlanks(g.Text(1, r)) == CurrentStudyName) {
+        if (NameInCell(g.Text(1, r)) == CurrentStudyName) {
             g.SelectRow(r);
             g.SetActiveCell(1, r);
             selected = r;
@@ -129,6 +137,11 @@ void frmSelectStudy::FillStudyGrid() {
     // no row selected there are none.
     shownRow_ = -1;
     if (ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
+    // Listed with the reason they cannot be opened: such a name would not
+    // come back from the settings as it is.
+    if (const QString unusable = FilePaths::EdgeBlankNamesText(names); !unusable.isEmpty())
+        Prompts::MsgBox(unusable + QLatin1Char('\n') + QStringLiteral("Such a study cannot be opened."),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 void frmSelectStudy::ShowSelectedStudyDetails() {
@@ -191,10 +204,11 @@ void frmSelectStudy::BtnOk_Click() {
     const QString name = NameInCell(StudyGrid().Text(1, row));
     const QString folder = BrowsedFolder;
     // The study's name and folder go into the settings: ones they cannot
-    // hold as they are would come back changed, and the study out of reach.
+    // hold as they are (a blank at either end among them) would come back
+    // changed, and the study out of reach or another study in its place.
     // They are refused before anything is offered for saving or loaded.
-    if (const FilePaths::NameCheck check =
-            FilePaths::CheckName(name, static_cast<int>(decltype(Prefs.LastStudyName)::size));
+    if (const FilePaths::NameCheck check = FilePaths::CheckStoredName(
+            name, static_cast<int>(decltype(Prefs.LastStudyName)::size));
         !check.ok()) {
         Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
                         Prompts::Icon::Exclamation);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -338,10 +339,18 @@ bool frmStudySaveAs::eventFilter(QObject* watched, QEvent* event) {
         TxtNewStudyName_DblClick();
         return true;
     }
-    // Leaving the Study Group box for "Ok": "Ok" takes the group itself.
-    if (watched == TxtStudyGroup && event->type() == QEvent::FocusOut &&
-        QApplication::focusWidget() != BtnOk && isVisible())
-        TxtStudyGroup_LostFocus();
+    if (watched == TxtStudyGroup && event->type() == QEvent::FocusOut && isVisible()) {
+        // One message per action. Another window coming forward (the box's
+        // own message after Enter among them) or a menu opening is no
+        // leaving of the box. "Ok" takes the group itself, and "Cancel"
+        // never checks it: with a refused name in the box, the first click
+        // on Cancel closes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* to = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            to != BtnOk && to != BtnCancel)
+            TxtStudyGroup_LostFocus();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -399,7 +408,18 @@ void frmStudySaveAs::vaSelStudy_Click(int /*col*/, int /*row*/) {
 
 void frmStudySaveAs::vaSelStudy_DblClick(int /*col*/, int /*row*/) {
     const int row = Grid().FirstSelectedRow();
-    if (row > 0) TxtNewStudyName->setText(Grid().Text(1, row));
+    if (row < 1) return;
+    // "Ok" trims the box: a study whose name begins or ends with a blank
+    // would be saved under the name of another file, not over this one.
+    const QString cell = Grid().Text(1, row);
+    const QString name = cell.mid(1);  // less the blank the list puts before it
+    if (const FilePaths::NameCheck check = FilePaths::CheckStoredName(name, 0);
+        check.problem == FilePaths::NameProblem::EdgeBlank) {
+        Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        return;
+    }
+    TxtNewStudyName->setText(cell);
 }
 
 void frmStudySaveAs::ChkBoxShowDetails_Click() {

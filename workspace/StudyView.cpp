@@ -110,6 +110,10 @@ bool IsStudyCommandLine(const QString& line) {
     return line.endsWith(modMain::kStudyFileExt);
 }
 
+QString OwnName(const QString& shown, const QString& current) {
+    return !shown.isEmpty() && shown == RecordCodec::TrimBlanks(current) ? current : shown;
+}
+
 bool SplitStudyPath(QString& path, QString& folder, QString& name) {
     path.chop(4);
     const int slash = path.lastIndexOf(QLatin1Char('/'));

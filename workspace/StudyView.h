@@ -101,6 +101,13 @@ bool IsStudyCommandLine(const QString& trimmedLine);
 // otherwise folder and name are left alone and false.
 bool SplitStudyPath(QString& path, QString& folder, QString& name);
 
+// The study's name as a box or a record text shows it (blanks at its ends
+// trimmed): the open study's own name `current`, blanks at its ends and
+// all, when the two differ only in those blanks, else `shown`. A study
+// opened from its own file "Sp .ld2" stays the study of that file, never
+// becomes the study "Sp" of another.
+QString OwnName(const QString& shown, const QString& current);
+
 // How the open study stands against its file. The comparison covers what
 // the user edits: name, notes, street, direction, critical lane and the run
 // entries; the study average and grade, which the window recomputes, do not

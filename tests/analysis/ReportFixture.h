@@ -3,6 +3,7 @@
 // and print-preview tests; and reading a PDF back through pdftotext.
 
 #include "platform/RecordCodec.h"
+#include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,7 @@ inline QStringList PdfPages(const QString& pdf) {
 
 // Page `page` (from 1) of a PDF as an image, through pdftoppm.
 inline QImage PdfPageImage(const QString& pdf, int page, int dpi = 40) {
-    const QString prefix = QDir::tempPath() + QStringLiteral("/korvane-pdfpage-%1")
-                                                  .arg(QCoreApplication::applicationPid());
+    const QString prefix = TestSupport::RunFolder() + QStringLiteral("pdfpage");
     QProcess p;
     p.start(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
@@ -111,9 +111,13 @@ inline QStringList Lines(const QString& page) {
     return out;
 }
 
-// Where the tests leave their pictures to look at after a failure.
+// Where the tests leave their pictures: the folder KORVANE_TEST_PICTURES
+// names, to look at after the run; otherwise the run's own temporary
+// folder, removed when the run ends.
 inline QString PictureFolder() {
-    const QString dir = QDir::tempPath() + QStringLiteral("/korvane-test-pictures/");
+    const QString keep = qEnvironmentVariable("KORVANE_TEST_PICTURES");
+    const QString dir = keep.isEmpty() ? TestSupport::RunFolder() + QStringLiteral("pictures/")
+                                       : QDir(keep).absolutePath() + QLatin1Char('/');
     QDir().mkpath(dir);
     return dir;
 }

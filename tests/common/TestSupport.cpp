@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -16,6 +17,22 @@ QString DataFolder() { return QStringLiteral(KORVANE_TEST_DATA); }
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/korvane-test-XXXXXX")) {}
 
 QString TempFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+
+namespace {
+// Removed by the process that made it; a forked child that exits leaves it.
+struct RunDir {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/korvane-run-XXXXXX")};
+    const pid_t owner = ::getpid();
+    ~RunDir() {
+        if (::getpid() != owner) dir.setAutoRemove(false);
+    }
+};
+}  // namespace
+
+QString RunFolder() {
+    static RunDir run;
+    return run.dir.path() + QLatin1Char('/');
+}
 
 FullDisk::FullDisk(long bytes) {
     rlimit limit{};

@@ -49,6 +49,13 @@ private:
     void (*savedHandler_)(int) = nullptr;
 };
 
+// A temporary folder for the whole run of this test program, removed when
+// the run ends: what a run leaves outside its tests' own folders (Qt's
+// runtime folder, pictures to look at) goes there, never into the system's
+// temporary folder itself, where another user's run could not write. Its
+// path ends with '/'.
+QString RunFolder();
+
 // Every entry of a folder, hidden ones too (temporary files of a save start
 // with '.'), sorted by name.
 QStringList AllEntries(const QString& folder);

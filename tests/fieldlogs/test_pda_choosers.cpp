@@ -250,6 +250,25 @@ TEST_F(PdaChooserTest, NoCopyThenSelectHandsTheDatabaseOver) {
     EXPECT_TRUE(modMain::PDAFileIsPDB);
 }
 
+// A database whose name begins with a blank is handed over by its own
+// name, never by the trimmed one, which names another database.
+TEST_F(PdaChooserTest, SelectHandsOverTheNameOnDiskBlanksAndAll) {
+    WriteGpsPdb(folder + QStringLiteral(" Trip.pdb"), {{At(2007, 5, 15, 9, 0, 0), 2}});
+    WriteGpsPdb(folder + QStringLiteral("Trip.pdb"), {{At(2007, 6, 1, 9, 0, 0), 7}});
+    Prompts::ScriptedPrompts prompts;
+    prompts.answers = {Prompts::Answer::No};
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) {
+        ASSERT_EQ(Column(w.Files(), PdaChooser::kColFile), (QStringList{" Trip.pdb", "Trip.pdb"}));
+        w.Files().SetActiveCell(1, 1);
+        QTest::mouseClick(w.BtnSelect, Qt::LeftButton);
+    });
+    WindowRegistry::ShowModal<frmGPSPDASelect>();
+    EXPECT_TRUE(modMain::GPSDataReady);
+    EXPECT_EQ(modMain::GPSDataPath, folder);
+    EXPECT_EQ(modMain::GPSFileName, " Trip");
+}
+
 TEST_F(PdaChooserTest, CancelAndCloseBoxLeaveNothingReady) {
     TempFolder other;
     CopyFixture(QStringLiteral("OBDData.mdb"), folder + QStringLiteral("OBDData.mdb"));

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -557,6 +558,35 @@ TEST_F(UploadDataTest, DetailsListsTheGroupsRuns) {
         w.btnStudyGroupDetails->click();
     });
     EXPECT_EQ(windows.shown, (QStringList{"frmUploadData", "frmUploadRunList", "frmUploadRunList"}));
+}
+
+// The run list opens at its first column every time, also after the user
+// scrolled it to the right (clicking a run's notes) before closing it.
+TEST_F(UploadDataTest, RunListOpensAtItsFirstColumn) {
+    for (const char* r : {"R1", "R2", "R3"}) WriteRun(modMain::TempRunsPath, r);
+    auto firstColumnShown = [](frmUploadData& w) {
+        QCoreApplication::processEvents();
+        GridView& view = *w.vaSelRuns;
+        const QRect first = view.visualRect(view.model()->index(0, 0));
+        return view.horizontalScrollBar()->value() == 0 && view.viewport()->rect().contains(first.topLeft());
+    };
+    std::vector<bool> atStart;
+    for (int opening = 0; opening < 2; ++opening) {
+        Open([&](frmUploadData& w) {
+            QApplication::setActiveWindow(&w);
+            atStart.push_back(firstColumnShown(w));
+            GridView& view = *w.vaSelRuns;
+            ASSERT_GT(view.horizontalScrollBar()->maximum(), 0);  // the list is wider than its view
+            // The user clicks a run's notes, at the right end of the list.
+            const QModelIndex notes = view.model()->index(1, 8);
+            view.scrollTo(notes);
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view.visualRect(notes).center());
+            EXPECT_GT(view.horizontalScrollBar()->value(), 0);
+            QTest::mouseClick(w.btnUploadCancel, Qt::LeftButton);
+        });
+    }
+    EXPECT_EQ(atStart, (std::vector<bool>{true, true}));
 }
 
 TEST_F(UploadDataTest, HelpShowsTheFilingPage) {

@@ -11,6 +11,7 @@
 #include "workspace/ModMain.h"
 #include "studydesk/frmStudySaveAs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -295,6 +298,63 @@ TEST_F(StudySaveAsTest, OkStaysOpenWhenTheTypedGroupExists) {
     EXPECT_EQ(Snapshot(root + "B/").size(), 0);
     EXPECT_EQ(Snapshot(groupA).keys(), (QStringList{"S.ld2", "r1.rd2", "r2.rd2"}));
     EXPECT_EQ(shownName, "");
+}
+
+// One message per action, with the real message box coming forward as the
+// window system brings it: Enter in the Study Group box on a refused or
+// existing group tells it once; with that text still in the box the first
+// click on Cancel closes, telling nothing; Tab out of the box tells once.
+TEST_F(StudySaveAsTest, EachActionInTheStudyGroupBoxTellsAtMostOnce) {
+    QDir().mkpath(root + "Empty");
+    struct Case {
+        const char* typed;
+        QString said;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a:b", "The folder \"a:b\" cannot be used: its folder name \"a:b\" may not contain any of : * ? \" < > |.", 0},
+        {"Empty", "That Study Group name already exists. Pick another name.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WindowRegistry::ScriptedWindows windows;
+        int tellsAfterEnter = -1, tellsAfterTab = -1;
+        windows.On<frmStudySaveAs>([&](frmStudySaveAs& w) {
+            // The message box takes the focus while it is up; the dialog
+            // has it back once the box is answered.
+            prompts.answerBox = [&w](QMessageBox& box) {
+                QApplication::setActiveWindow(&box);
+                QTest::keyClick(&box, Qt::Key_Return);
+                QApplication::setActiveWindow(&w);
+            };
+            QApplication::setActiveWindow(&w);
+            QTest::mouseClick(w.TxtStudyGroup, Qt::LeftButton);
+            w.TxtStudyGroup->clear();
+            QTest::keyClicks(w.TxtStudyGroup, QString::fromLatin1(c.typed));
+            prompts.log.clear();
+            QTest::keyClick(w.TxtStudyGroup, Qt::Key_Return);
+            tellsAfterEnter = prompts.Count(Prompts::Kind::MessageBox);
+            EXPECT_EQ(prompts.Beeps(), c.beeps);
+            EXPECT_EQ(prompts.LastText(), c.said);
+            ASSERT_TRUE(w.TxtStudyGroup->hasFocus());
+
+            QTest::keyClick(w.TxtStudyGroup, Qt::Key_Tab);
+            tellsAfterTab = prompts.Count(Prompts::Kind::MessageBox);
+            w.TxtStudyGroup->setFocus(Qt::MouseFocusReason);
+
+            prompts.log.clear();
+            QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+            EXPECT_EQ(prompts.log.size(), 0u);
+            EXPECT_FALSE(w.isVisible());
+        });
+        EXPECT_EQ(WindowRegistry::ShowModal<frmStudySaveAs>(), QDialog::Rejected);
+        prompts.answerBox = nullptr;
+        EXPECT_EQ(tellsAfterEnter, 1);
+        EXPECT_EQ(tellsAfterTab, 2);
+        EXPECT_EQ(CurrentStudyName, "S");
+        EXPECT_EQ(Snapshot(root).keys(),
+                  (QStringList{"A/", "A/S.ld2", "A/r1.rd2", "A/r2.rd2", "Empty/"}));
+    }
 }
 
 }  // namespace

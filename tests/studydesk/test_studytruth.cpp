@@ -91,6 +91,25 @@ protected:
         return WindowRegistry::Get<frmMain>();
     }
     QByteArray File(const QString& name) const { return TestSupport::ReadAll(group() + name); }
+    // File > Open Existing Study: a click on the study `name`, Select, then
+    // Cancel. Returns whether Select left the chooser open; `listing` gets
+    // what was said as the chooser opened, the prompts' log only what
+    // Select said.
+    bool SelectThenCancel(frmMain& m, const QString& name, QStringList* listing = nullptr) {
+        bool stayedOpen = false;
+        windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
+            if (listing) *listing = prompts->Texts();
+            const int row = RowNamed(c.StudyGrid(), name);
+            ASSERT_GT(row, 0);
+            ClickRow(c.vaSelStudy, row);
+            prompts->log.clear();
+            QTest::mouseClick(c.BtnOk, Qt::LeftButton);
+            stayedOpen = WindowRegistry::IsOpen<frmSelectStudy>();
+            QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
+        });
+        m.mnuOpenExistingStudy->trigger();
+        return stayedOpen;
+    }
     void Restart() {
         TearDown();
         SetUp();
@@ -221,24 +240,107 @@ TEST_F(StudyTruthTest, StudyNameTheSettingsCannotStoreIsNotOpened) {
     frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 0, 0, 0, 0, ""}});
     const QString polish = QStringLiteral("\u0141\u00f3d\u017a");
     ASSERT_TRUE(QFile::copy(group() + "Peak.ld2", group() + polish + ".ld2"));
-    bool stayedOpen = false;
-    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
-        const int row = RowNamed(c.StudyGrid(), polish);
-        ASSERT_GT(row, 0);
-        ClickRow(c.vaSelStudy, row);
-        prompts->log.clear();
-        QTest::mouseClick(c.BtnOk, Qt::LeftButton);
-        stayedOpen = WindowRegistry::IsOpen<frmSelectStudy>();
-        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
-    });
-    m.mnuOpenExistingStudy->trigger();
-    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(SelectThenCancel(m, polish));
     EXPECT_EQ(prompts->Texts(),
               QStringList{QStringLiteral("The name \"\u0141\u00f3d\u017a\" cannot be used: it "
                                          "contains characters that cannot be stored.")});
     EXPECT_EQ(CurrentStudyName, QStringLiteral("Peak"));
     EXPECT_EQ(m.txtStudyName->text(), QStringLiteral("Peak"));
     EXPECT_EQ(Study.NumRuns, 1);
+}
+
+// Run files whose names begin or end with a blank beside a run of the
+// trimmed name: listed by their own names with their own headers and the
+// reason they cannot be used, refused at Select, and never handed on as
+// the run of the other file.
+TEST_F(StudyTruthTest, RunNamesWithABlankAtEitherEndAreNeverTrimmedIntoAnother) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 100, 900, 12, 2, "B"}});
+    WriteRun(QStringLiteral("R9"), 6, 15, 8, 0, 1500);
+    for (const QString& name : {QStringLiteral("R9 "), QStringLiteral(" Lead")}) {
+        WriteRun(QStringLiteral("tmp"), 7, 1, 9, 30, 700);
+        ASSERT_TRUE(QFile::rename(group() + "tmp.rd2", group() + name + ".rd2"));
+    }
+
+    QStringList listing, lengths;
+    windows->On<frmSelectRuns>([&](frmSelectRuns& w) {
+        listing = prompts->Texts();
+        GridModel& g = w.Grid();
+        ASSERT_EQ(g.MaxRows(), 4);
+        for (const QString& name : {QStringLiteral(" Lead"), QStringLiteral("R9 "), QStringLiteral("R9")}) {
+            const int row = RowNamed(g, name);
+            ASSERT_GT(row, 0) << name.toStdString();
+            lengths << g.Text(5, row);
+            ClickRow(w.vaSelRuns, row);
+        }
+        prompts->log.clear();
+        QTest::mouseClick(w.BtnSelect, Qt::LeftButton);
+    });
+    QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
+
+    const QString lead = QStringLiteral("The name \" Lead\" cannot be used: it begins or ends with a blank.");
+    const QString r9 = QStringLiteral("The name \"R9 \" cannot be used: it begins or ends with a blank.");
+    EXPECT_EQ(listing, QStringList{lead + "\n" + r9 + "\nSuch a run cannot be added to a study."});
+    EXPECT_EQ(lengths, (QStringList{"700", "700", "1500"}));  // each file's own header
+    EXPECT_EQ(prompts->Texts(), (QStringList{lead + "\nThe run is not added to the study.",
+                                             r9 + "\nThe run is not added to the study."}));
+    EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("R9")}));
+    ASSERT_EQ(Study.NumRuns, 2);
+    EXPECT_EQ(m.RunGrid().Text(4, 2), QStringLiteral("1500"));  // R9.rd2's own length
+
+    prompts->answers = {Answer::Yes};
+    m.mnuSaveStudyNow->trigger();
+    const QByteArray file = File("Peak.ld2");
+    ASSERT_EQ(file.size(), 320 + 2 * 128);
+    EXPECT_EQ(file.mid(320 + 128, 80), Padded("R9", 80));
+}
+
+// A study file whose name begins or ends with a blank, beside the study of
+// the trimmed name: the study chooser lists it with the reason and never
+// opens it; opened from its own file (the command line), it is that file's
+// study: an untouched exit asks nothing and writes nothing, also after the
+// study chooser was closed with its close box, and the settings do not
+// remember it as the most recent study under the other file's name.
+TEST_F(StudyTruthTest, StudyNamesWithABlankAtEitherEndAreNeverTrimmedIntoAnother) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 0, 0, 0, 0, ""}});
+    ASSERT_TRUE(QFile::copy(group() + "Peak.ld2", group() + "Sp .ld2"));
+    ASSERT_TRUE(QFile::copy(group() + "Peak.ld2", group() + "Sp.ld2"));
+    const QString refused = QStringLiteral("The name \"Sp \" cannot be used: it begins or ends with a blank.");
+    QStringList listing;
+    EXPECT_TRUE(SelectThenCancel(m, QStringLiteral("Sp "), &listing));
+    EXPECT_EQ(listing, QStringList{refused + "\nSuch a study cannot be opened."});
+    EXPECT_EQ(prompts->Texts(), QStringList{refused});
+    EXPECT_EQ(CurrentStudyName, QStringLiteral("Peak"));
+
+    // Save As does not take the name into its box either: "Ok" would trim
+    // it and save over "Sp.ld2".
+    windows->On<frmStudySaveAs>([&](frmStudySaveAs& w) {
+        const int row = RowNamed(w.Grid(), QStringLiteral("Sp "));
+        ASSERT_GT(row, 0);
+        const QRect cell = w.vaSelStudy->visualRect(w.Grid().index(row - 1, 0));
+        prompts->log.clear();
+        QTest::mouseDClick(w.vaSelStudy->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(prompts->Texts(), QStringList{refused});
+        EXPECT_EQ(w.TxtNewStudyName->text(), QStringLiteral("Peak"));
+        QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+    });
+    m.mnuSaveStudyAs->trigger();
+
+    // Opened from its own file.
+    Restart();
+    frmMain& opened = OpenSaved(QStringLiteral("Sp "), {{"A", 0, 0, 0, 0, ""}});
+    ASSERT_EQ(OpenStudyFile, group() + "Sp .ld2");
+    const QByteArray saved = File("Sp .ld2");
+    windows->On<frmSelectStudy>([](frmSelectStudy& c) { c.close(); });  // the close box
+    opened.mnuOpenExistingStudy->trigger();
+    prompts->log.clear();
+    prompts->defaultAnswer = Answer::Yes;  // a question would save
+    opened.mnuFileExit->trigger();
+    EXPECT_EQ(exits->calls, 1);
+    EXPECT_EQ(prompts->Texts(), QStringList());
+    EXPECT_EQ(File("Sp .ld2"), saved);
+    EXPECT_EQ(File("Sp.ld2"), File("Peak.ld2"));
+    (void)LoadPreferences();
+    EXPECT_EQ(LastStudyName, QString());
 }
 
 // ---- 3. what is typed is what is stored ---------------------------------------
@@ -341,6 +443,27 @@ TEST_F(StudyTruthTest, FilingScreenNamesTakeOnlyWhatCanBeStored) {
     const QString leftOut =
         QStringLiteral("These characters cannot be stored, so they were left out: Ł ź");
     EXPECT_EQ(prompts->Texts(), (QStringList{"<beep>", leftOut, "<beep>", "<beep>", leftOut, "<beep>"}));
+}
+
+// A paste whose refused characters were left out of the notes is one step
+// for Ctrl+Z: it takes the whole paste back and tells nothing again.
+TEST_F(StudyTruthTest, UndoAfterARefusedPasteInTheNotesTellsNothingAgain) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 0, 0, 0, 0, ""}});
+    m.StudyNotes->selectAll();
+    QTest::keyClick(m.StudyNotes, Qt::Key_Delete);
+    Type(m.StudyNotes, QStringLiteral("at "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\u0141\u00f3d\u017a ok"));
+    prompts->log.clear();
+    QTest::keyClick(m.StudyNotes, Qt::Key_V, Qt::ControlModifier);
+    const QStringList told = {"<beep>", QStringLiteral("These characters cannot be stored, so they were left out: \u0141 \u017a")};
+    EXPECT_EQ(prompts->Texts(), told);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("at \u00f3d ok"));
+
+    QTest::keyClick(m.StudyNotes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("at "));
+    for (int i = 0; i < 5; ++i) QTest::keyClick(m.StudyNotes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RecordText::BoxText(m.StudyNotes), QStringLiteral("Morning peak"));
+    EXPECT_EQ(prompts->Texts(), told);
 }
 
 // ---- 4. Save As and another study ---------------------------------------------
