@@ -139,7 +139,7 @@ TEST(PdbFormat, ReaderRefusesEveryOtherFile) {
         return b;
     };
     const struct { const char* what; QByteArray bytes; PdbStatus status; } cases[] = {
-        {"empty", QByteArray(), PdbStatus::NotOurFormat},
+        {"empty", QByteArray(), PdbStatus::Empty},
         {"palm", palm, PdbStatus::NotOurFormat},
         {"text", QByteArray("GPSData\r\n1,2,3\r\n"), PdbStatus::NotOurFormat},
         {"magic only", good.left(8), PdbStatus::Corrupt},
