@@ -149,8 +149,9 @@ TEST_F(HandheldDamageTest, TheChooserAndThePointWindowRefuseOrTellWhatCouldBeRea
             ASSERT_TRUE(modMain::GPSDataReady);
             prompts.log.clear();
             EXPECT_FALSE(OpenThePointWindow().loaded);
-            EXPECT_EQ(prompts.Texts(), QStringList{HandheldDb::DamagedText(file)});
+            ASSERT_EQ(prompts.Texts(), QStringList{HandheldDb::DamagedText(file)});
             EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+            EXPECT_FALSE(prompts.log.back().busy);
             EXPECT_FALSE(modMain::GPSDataReady);
             EXPECT_EQ(RunsWritten(), QStringList());
             EXPECT_EQ(AllEntries(field.path()), QStringList{"Trip.mdb"});  // no point file either

@@ -245,8 +245,9 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         EXPECT_FALSE(loaded);
         EXPECT_FALSE(modMain::GPSDataReady);
         const QString kind = c.handheld ? "The database " : "The point file ";
-        EXPECT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
+        ASSERT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+        EXPECT_FALSE(prompts.log.back().busy);  // told once the wait cursor is gone
     }
 }
 
