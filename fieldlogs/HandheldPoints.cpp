@@ -330,14 +330,6 @@ Load FromMdbFile(const QString& file, const QString& table, Fn loadTable) {
     return load;
 }
 
-template <typename Load, typename Fn>
-Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
-    const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
-    return FromMdbFile<Load>(FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb")), table,
-                             loadTable);
-}
-
 // A ".pdb" database already opened (or refused with `opened`).
 template <typename Load, typename Fn>
 Load FromPdbFile(std::unique_ptr<HandheldDb::PdbFile> db, HandheldDb::PdbStatus opened,
@@ -361,12 +353,15 @@ Load FromPdbPath(const QString& file, const QString& table, Fn loadTable) {
     return FromPdbFile<Load>(std::move(db), opened, file, table, loadTable);
 }
 
-template <typename Load, typename Fn>
-Load FromPdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
+// <folder><name> with the extension `ext` in whatever case the name on disk
+// has it, read by `fromFile`. The name came from a chooser or a device: it
+// names a file in the folder and nothing else.
+template <typename Load, typename FromFile>
+Load FromFolder(const QString& folder, const QString& name, const QString& ext,
+                const QString& table, FromFile fromFile) {
     const auto path = FilePaths::BuildPath(folder, name, QString());
     if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
-    return FromPdbPath<Load>(FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".pdb")), table,
-                             loadTable);
+    return fromFile(FilePaths::WithExtensionOnDisk(*path, ext));
 }
 
 template <typename Load, typename Fn>
@@ -379,20 +374,10 @@ Load FromPdbBytes(const QByteArray& bytes, const QString& file, const QString& t
 
 const QString kGpsTable = QStringLiteral("GPSData");
 const QString kObdTable = QStringLiteral("OBDData");
+const QString kMdb = QStringLiteral(".mdb");
+const QString kPdb = QStringLiteral(".pdb");
 }  // namespace
 
-GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
-    return FromMdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
-}
-ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
-    return FromMdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
-}
-GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name) {
-    return FromPdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
-}
-ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name) {
-    return FromPdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
-}
 GpsLoad LoadMdbGpsFile(const QString& file) {
     return FromMdbFile<GpsLoad>(file, kGpsTable, LoadGpsTable);
 }
@@ -404,6 +389,18 @@ GpsLoad LoadPdbGpsFile(const QString& file) {
 }
 ObdLoad LoadPdbObdFile(const QString& file) {
     return FromPdbPath<ObdLoad>(file, kObdTable, LoadObdTable);
+}
+GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
+    return FromFolder<GpsLoad>(folder, name, kMdb, kGpsTable, LoadMdbGpsFile);
+}
+ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
+    return FromFolder<ObdLoad>(folder, name, kMdb, kObdTable, LoadMdbObdFile);
+}
+GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name) {
+    return FromFolder<GpsLoad>(folder, name, kPdb, kGpsTable, LoadPdbGpsFile);
+}
+ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name) {
+    return FromFolder<ObdLoad>(folder, name, kPdb, kObdTable, LoadPdbObdFile);
 }
 GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file) {
     return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, LoadGpsTable);
