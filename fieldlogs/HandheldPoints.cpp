@@ -175,7 +175,7 @@ Load Settled(Load load, bool damaged) {
 
 }  // namespace
 
-GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form) {
+GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form, GpsPositions positions) {
     GpsLoad load;
     load.recordCount = t.RecordCount();
     if (!KindsServe(t, kGpsKinds)) return Settled(std::move(load), true);
@@ -197,8 +197,9 @@ GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form) {
         double d;
         if (field.Date(0, d)) field0 = d;
         std::int32_t v;
-        if (field.Long(1, v)) cur.Latitude = PointFiles::NmeaLatToDegrees(v / 10000.0);
-        if (field.Long(2, v))
+        const bool convert = positions == GpsPositions::Converted;
+        if (field.Long(1, v) && convert) cur.Latitude = PointFiles::NmeaLatToDegrees(v / 10000.0);
+        if (field.Long(2, v) && convert)
             cur.Longitude = PointFiles::ApplyLongitudeSign(PointFiles::NmeaLonToDegrees(v / 10000.0));
         float f;
         if (field.Single(3, f)) cur.Speed = f;
@@ -376,34 +377,41 @@ const QString kGpsTable = QStringLiteral("GPSData");
 const QString kObdTable = QStringLiteral("OBDData");
 const QString kMdb = QStringLiteral(".mdb");
 const QString kPdb = QStringLiteral(".pdb");
+
+// The GPS loader with the given handling of positions.
+auto GpsTable(GpsPositions positions) {
+    return [positions](HandheldTable& t, HandheldForm form) { return LoadGpsTable(t, form, positions); };
+}
 }  // namespace
 
-GpsLoad LoadMdbGpsFile(const QString& file) {
-    return FromMdbFile<GpsLoad>(file, kGpsTable, LoadGpsTable);
+GpsLoad LoadMdbGpsFile(const QString& file, GpsPositions positions) {
+    return FromMdbFile<GpsLoad>(file, kGpsTable, GpsTable(positions));
 }
 ObdLoad LoadMdbObdFile(const QString& file) {
     return FromMdbFile<ObdLoad>(file, kObdTable, LoadObdTable);
 }
-GpsLoad LoadPdbGpsFile(const QString& file) {
-    return FromPdbPath<GpsLoad>(file, kGpsTable, LoadGpsTable);
+GpsLoad LoadPdbGpsFile(const QString& file, GpsPositions positions) {
+    return FromPdbPath<GpsLoad>(file, kGpsTable, GpsTable(positions));
 }
 ObdLoad LoadPdbObdFile(const QString& file) {
     return FromPdbPath<ObdLoad>(file, kObdTable, LoadObdTable);
 }
 GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
-    return FromFolder<GpsLoad>(folder, name, kMdb, kGpsTable, LoadMdbGpsFile);
+    return FromFolder<GpsLoad>(folder, name, kMdb, kGpsTable,
+                               [](const QString& file) { return LoadMdbGpsFile(file); });
 }
 ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
     return FromFolder<ObdLoad>(folder, name, kMdb, kObdTable, LoadMdbObdFile);
 }
 GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name) {
-    return FromFolder<GpsLoad>(folder, name, kPdb, kGpsTable, LoadPdbGpsFile);
+    return FromFolder<GpsLoad>(folder, name, kPdb, kGpsTable,
+                               [](const QString& file) { return LoadPdbGpsFile(file); });
 }
 ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name) {
     return FromFolder<ObdLoad>(folder, name, kPdb, kObdTable, LoadPdbObdFile);
 }
 GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file) {
-    return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, LoadGpsTable);
+    return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, GpsTable(GpsPositions::Converted));
 }
 ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file) {
     return FromPdbBytes<ObdLoad>(bytes, file, kObdTable, LoadObdTable);

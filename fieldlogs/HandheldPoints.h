@@ -114,15 +114,21 @@ ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name);
 GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file);
 ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file);
 
+// Whether a GPS load turns each point's latitude and longitude into
+// degrees, or only reads and checks them (a database's summary shows no
+// position, and the turning is the costly part of a day's load).
+enum class GpsPositions { Converted, Checked };
+
 // The same for a database file named whole, as a folder listing gave it.
-GpsLoad LoadMdbGpsFile(const QString& file);
+GpsLoad LoadMdbGpsFile(const QString& file, GpsPositions positions = GpsPositions::Converted);
 ObdLoad LoadMdbObdFile(const QString& file);
-GpsLoad LoadPdbGpsFile(const QString& file);
+GpsLoad LoadPdbGpsFile(const QString& file, GpsPositions positions = GpsPositions::Converted);
 ObdLoad LoadPdbObdFile(const QString& file);
 
 // The loaders over an open table: every record from the first to the end
 // of the table (a ".pdb" table holds exactly its count).
-GpsLoad LoadGpsTable(HandheldDb::HandheldTable& table, HandheldForm form);
+GpsLoad LoadGpsTable(HandheldDb::HandheldTable& table, HandheldForm form,
+                     GpsPositions positions = GpsPositions::Converted);
 ObdLoad LoadObdTable(HandheldDb::HandheldTable& table, HandheldForm form);
 
 // Hour offset of a packed GPS table: the packed hour of the eleventh

@@ -250,14 +250,19 @@ void DelayXMsec(int ms) {
 
 void SetDelayForTests(std::function<void(int)> delay) { DelayHook() = std::move(delay); }
 
+// The list shows no position: the GPS loads only check them.
+constexpr auto kNoPositions = HandheldPoints::GpsPositions::Checked;
+
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file) {
-    return logger == Logger::Gps ? SummaryOf(logger, HandheldPoints::LoadMdbGpsFile(folder + file))
-                                 : SummaryOf(logger, HandheldPoints::LoadMdbObdFile(folder + file));
+    return logger == Logger::Gps
+               ? SummaryOf(logger, HandheldPoints::LoadMdbGpsFile(folder + file, kNoPositions))
+               : SummaryOf(logger, HandheldPoints::LoadMdbObdFile(folder + file));
 }
 
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file) {
-    return logger == Logger::Gps ? SummaryOf(logger, HandheldPoints::LoadPdbGpsFile(folder + file))
-                                 : SummaryOf(logger, HandheldPoints::LoadPdbObdFile(folder + file));
+    return logger == Logger::Gps
+               ? SummaryOf(logger, HandheldPoints::LoadPdbGpsFile(folder + file, kNoPositions))
+               : SummaryOf(logger, HandheldPoints::LoadPdbObdFile(folder + file));
 }
 
 QString UnableToOpenText(const HandheldPoints::OpenStatus& open) {
