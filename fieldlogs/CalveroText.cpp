@@ -239,6 +239,9 @@ QString ConvertStatusText(ConvertStatus status, const QString& txtPath, const QS
         return QStringLiteral("The GPS text file %1 holds more than 32767 runs, or more than "
                               "32767 node marks in one run. Nothing was converted.")
             .arg(txtPath);
+    case ConvertStatus::NoPoints:
+        return QStringLiteral("The GPS text file %1 holds no points. Nothing was converted.")
+            .arg(txtPath);
     case ConvertStatus::WriteFailed:
         return QStringLiteral("The point file %1 could not be written. Nothing was converted.")
             .arg(gdfPath);
@@ -256,6 +259,7 @@ ConvertStatus ConvertTextToGdf(const QString& txtPath, const QString& gdfPath, d
     case Converted::ReadFailed: return ConvertStatus::TextUnreadable;
     }
     file.close();
+    if (points.empty()) return ConvertStatus::NoPoints;
     if (!PointFiles::WriteConvertedGpsFile(gdfPath, today, points)) return ConvertStatus::WriteFailed;
     return ConvertStatus::Ok;
 }

@@ -110,13 +110,15 @@ enum class ConvertStatus {
     Ok,
     TextUnreadable,  // missing, a folder, unreadable or too large
     TooManyRuns,     // more runs or node marks than a record can number
+    NoPoints,        // no fix of a run (a text of other lines, or no text at all)
     WriteFailed,     // the point file could not be written (the old one stays)
 };
 // Plain words for a conversion's status, naming the file at fault (empty
 // for Ok).
 QString ConvertStatusText(ConvertStatus status, const QString& txtPath, const QString& gdfPath);
 // Converts txtPath into gdfPath (replaced whole, atomically), with `today`
-// as the file date. Nothing is written unless the text was read whole.
+// as the file date. Nothing is written unless the text was read whole and
+// gave at least one point.
 [[nodiscard]] ConvertStatus ConvertTextToGdf(const QString& txtPath, const QString& gdfPath,
                                              double today);
 

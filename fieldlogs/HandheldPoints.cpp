@@ -60,9 +60,9 @@ void AssignInteger(std::int16_t& field, std::int32_t v) {
 }
 
 // Node field of either table: node, or direction x 1000 + node above 999.
-void AssignNodeAndDir(const HandheldTable& t, int index, std::int16_t& node, std::int16_t& dir) {
-    std::int32_t v;
-    if (t.GetLong(index, v)) {
+// `read` says whether the field gave `v`.
+void AssignNodeAndDir(bool read, std::int32_t v, std::int16_t& node, std::int16_t& dir) {
+    if (read) {
         if (v > 999) {
             AssignInteger(dir, v / 1000);
             AssignInteger(node, v % 1000);
@@ -116,14 +116,74 @@ int GetPdbHourOffset(HandheldTable& t) {
     return HourOffsetOnEleventh(t);
 }
 
-GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form) {
+namespace {
+
+using HandheldDb::FieldKind;
+
+// What each table's fields hold, by position.
+constexpr FieldKind kGpsKinds[] = {FieldKind::Date,        FieldKind::WholeNumber,
+                                   FieldKind::WholeNumber, FieldKind::Number,
+                                   FieldKind::Number,      FieldKind::WholeNumber,
+                                   FieldKind::WholeNumber, FieldKind::WholeNumber,
+                                   FieldKind::WholeNumber};
+constexpr FieldKind kObdKinds[] = {FieldKind::Date, FieldKind::Number, FieldKind::WholeNumber,
+                                   FieldKind::WholeNumber};
+
+// Whether every field the table has among `kinds` is stored as a type of
+// its kind (fields it lacks are passed over).
+template <std::size_t N>
+bool KindsServe(const HandheldTable& t, const FieldKind (&kinds)[N]) {
+    for (int i = 0; i < int(N) && i < t.FieldCount(); ++i)
+        if (!HandheldDb::KindServes(t.KindOf(i), kinds[i])) return false;
+    return true;
+}
+
+// Reads the current record's fields as their kinds. A field the table has
+// whose value cannot be read so (no value at all among them) marks the
+// table damaged; a field it does not have is passed over.
+class FieldReader {
+public:
+    explicit FieldReader(const HandheldTable& t) : t_(t) {}
+    bool Date(int i, double& out) { return Took(i, t_.GetDate(i, out)); }
+    bool Long(int i, std::int32_t& out) { return Took(i, t_.GetLong(i, out)); }
+    bool Single(int i, float& out) { return Took(i, t_.GetSingle(i, out)); }
+    bool Damaged() const { return damaged_; }
+
+private:
+    bool Took(int i, bool read) {
+        if (!read && i < t_.FieldCount()) damaged_ = true;
+        return read;
+    }
+    const HandheldTable& t_;
+    bool damaged_ = false;
+};
+
+// After a table's records have been read: a table whose fields were not all
+// of their kinds, or that announced records none of which could be read, is
+// damaged and gives no points; one without records gives none either.
+template <typename Load>
+Load Settled(Load load, bool damaged) {
+    load.open.announced = load.recordCount;
+    load.open.read = static_cast<long>(load.points.size());
+    if (damaged || (load.points.empty() && load.recordCount > 0)) {
+        load.open.status = LoadStatus::Damaged;
+        load.points.clear();
+    }
+    load.loaded = load.open.ok() && !load.points.empty();
+    return load;
+}
+
+}  // namespace
+
+GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form, GpsPositions positions) {
     GpsLoad load;
     load.recordCount = t.RecordCount();
-    if (load.recordCount <= 0) return load;
+    if (!KindsServe(t, kGpsKinds)) return Settled(std::move(load), true);
+    FieldReader field(t);
 
     t.MoveFirst();
     std::int32_t first8 = 0;
-    (void)t.GetLong(8, first8);  // unreadable counts as 0: the plain layout
+    (void)t.GetLong(8, first8);  // no field 8 counts as 0: the plain layout
     load.packed = first8 > 999;
     if (load.packed) {
         load.hourOffset = form == HandheldForm::Mdb ? GetMdbHourOffset(t) : GetPdbHourOffset(t);
@@ -133,81 +193,78 @@ GpsLoad LoadGpsTable(HandheldTable& t, HandheldForm form) {
     GPSPoint cur;      // the previous point's values, 0 before the first
     double field0 = 0;  // the previous point's field 0, before the offset
     load.points.reserve(ReserveFor(load.recordCount));
-    for (long i = 0; i < load.recordCount; ++i) {
-        if (form == HandheldForm::Mdb && t.Eof()) break;
+    for (; !t.Eof(); t.MoveNext()) {
         double d;
-        if (t.GetDate(0, d)) field0 = d;
+        if (field.Date(0, d)) field0 = d;
         std::int32_t v;
-        if (t.GetLong(1, v)) cur.Latitude = PointFiles::NmeaLatToDegrees(v / 10000.0);
-        if (t.GetLong(2, v))
+        const bool convert = positions == GpsPositions::Converted;
+        if (field.Long(1, v) && convert) cur.Latitude = PointFiles::NmeaLatToDegrees(v / 10000.0);
+        if (field.Long(2, v) && convert)
             cur.Longitude = PointFiles::ApplyLongitudeSign(PointFiles::NmeaLonToDegrees(v / 10000.0));
         float f;
-        if (t.GetSingle(3, f)) cur.Speed = f;
-        if (t.GetSingle(4, f)) cur.HDOP = f;
+        if (field.Single(3, f)) cur.Speed = f;
+        if (field.Single(4, f)) cur.HDOP = f;
         if (load.packed) {
             std::int32_t a, b, c;
             float heading;
-            if (t.GetLong(5, v)) {
+            if (field.Long(5, v)) {
                 SplitDirHeading(v, a, heading);
                 AssignInteger(cur.DirCode, a);
                 cur.Heading = heading;
             }
-            if (t.GetLong(6, v)) {
+            if (field.Long(6, v)) {
                 SplitThousands(v, a, b);
                 AssignInteger(cur.SatsUsed, a);
                 AssignInteger(cur.Quality, b);
             }
-            if (t.GetLong(7, v)) AssignInteger(cur.DelayNo, v);
-            if (t.GetLong(8, v)) {
+            if (field.Long(7, v)) AssignInteger(cur.DelayNo, v);
+            if (field.Long(8, v)) {
                 SplitTimeLong(v, a, b, c);
                 AssignInteger(cur.Run, a);
                 AssignInteger(cur.Node, c);
             }
         } else {
-            if (t.GetLong(5, v)) AssignInteger(cur.SatsUsed, v);
-            if (t.GetLong(6, v)) AssignInteger(cur.Quality, v);
-            AssignNodeAndDir(t, 7, cur.Node, cur.DirCode);
-            if (t.GetLong(8, v)) AssignInteger(cur.Run, v);
+            if (field.Long(5, v)) AssignInteger(cur.SatsUsed, v);
+            if (field.Long(6, v)) AssignInteger(cur.Quality, v);
+            const bool node = field.Long(7, v);
+            AssignNodeAndDir(node, v, cur.Node, cur.DirCode);
+            if (field.Long(8, v)) AssignInteger(cur.Run, v);
             cur.Heading = -1;
             cur.DelayNo = -1;
         }
         GPSPoint shown = cur;
         shown.DateTime = AddHours(field0, load.hourOffset);
         load.points.push_back(shown);
-        t.MoveNext();
     }
-    load.loaded = true;
-    return load;
+    return Settled(std::move(load), field.Damaged());
 }
 
 ObdLoad LoadObdTable(HandheldTable& t, HandheldForm form) {
     ObdLoad load;
     load.recordCount = t.RecordCount();
-    if (load.recordCount <= 0) return load;
-    t.MoveFirst();
+    if (!KindsServe(t, kObdKinds)) return Settled(std::move(load), true);
+    FieldReader field(t);
     OBDPoint cur;
     load.points.reserve(ReserveFor(load.recordCount));
-    for (long i = 0; i < load.recordCount; ++i) {
-        if (form == HandheldForm::Mdb && t.Eof()) break;
+    for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
         double d;
-        if (t.GetDate(0, d)) {
+        if (field.Date(0, d)) {
             cur.DateTime = form == HandheldForm::Pdb ? PointFiles::TimeOfDayOnly(d) : d;
-            if (i == 0) {
+            if (load.points.empty()) {
                 load.haveFirstDate = true;
                 load.firstDate = d;
             }
         }
         float f;
-        if (t.GetSingle(1, f)) cur.Speed = f;
-        AssignNodeAndDir(t, 2, cur.Node, cur.DirCode);
+        if (field.Single(1, f)) cur.Speed = f;
         std::int32_t v;
-        if (t.GetLong(3, v)) AssignInteger(cur.Run, v);
+        const bool node = field.Long(2, v);
+        AssignNodeAndDir(node, v, cur.Node, cur.DirCode);
+        if (field.Long(3, v)) AssignInteger(cur.Run, v);
         cur.DelayNo = -1;
         load.points.push_back(cur);
-        t.MoveNext();
     }
-    load.loaded = true;
-    return load;
+    return Settled(std::move(load), field.Damaged());
 }
 
 LoadStatus MdbLoadStatus(HandheldDb::MdbStatus status) {
@@ -222,7 +279,19 @@ LoadStatus MdbLoadStatus(HandheldDb::MdbStatus status) {
 
 QString OpenStatusText(const OpenStatus& open) {
     switch (open.status) {
-    case LoadStatus::Ok: return QString();
+    case LoadStatus::Ok:
+        if (open.read == 0 || open.read == open.announced) return QString();
+        if (open.read < open.announced)
+            return QStringLiteral("The database %1 is damaged or incomplete: %2 of its %3 records "
+                                  "could be read.")
+                .arg(open.file)
+                .arg(open.read)
+                .arg(open.announced);
+        return QStringLiteral("The database %1 is damaged or incomplete: it announces %2 records, "
+                              "but %3 could be read.")
+            .arg(open.file)
+            .arg(open.announced)
+            .arg(open.read);
     case LoadStatus::BadName:
         return FilePaths::NameCheckText(FilePaths::CheckName(open.file), open.file);
     case LoadStatus::NotOpened:
@@ -248,11 +317,9 @@ Load Refused(LoadStatus status, const QString& file, const QString& table,
     return load;
 }
 
+// The database `file` (the name on disk, with its extension).
 template <typename Load, typename Fn>
-Load FromMdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
-    const auto path = FilePaths::BuildPath(folder, name, QString());
-    if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
-    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".mdb"));
+Load FromMdbFile(const QString& file, const QString& table, Fn loadTable) {
     HandheldDb::MdbDatabase db;
     if (!db.Open(file)) return Refused<Load>(MdbLoadStatus(db.Status()), file, table);
     HandheldTable* t = db.OpenRecordset(table);
@@ -279,14 +346,23 @@ Load FromPdbFile(std::unique_ptr<HandheldDb::PdbFile> db, HandheldDb::PdbStatus 
     return load;
 }
 
+// The database `file` (the name on disk, with its extension).
 template <typename Load, typename Fn>
-Load FromPdb(const QString& folder, const QString& name, const QString& table, Fn loadTable) {
+Load FromPdbPath(const QString& file, const QString& table, Fn loadTable) {
+    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
+    auto db = HandheldDb::PdbFile::OpenFile(file, &opened);
+    return FromPdbFile<Load>(std::move(db), opened, file, table, loadTable);
+}
+
+// <folder><name> with the extension `ext` in whatever case the name on disk
+// has it, read by `fromFile`. The name came from a chooser or a device: it
+// names a file in the folder and nothing else.
+template <typename Load, typename FromFile>
+Load FromFolder(const QString& folder, const QString& name, const QString& ext,
+                const QString& table, FromFile fromFile) {
     const auto path = FilePaths::BuildPath(folder, name, QString());
     if (!path) return Refused<Load>(LoadStatus::BadName, name, table);
-    HandheldDb::PdbStatus opened = HandheldDb::PdbStatus::Ok;
-    auto db = HandheldDb::PdbFile::Open(*path, &opened);
-    const QString file = FilePaths::WithExtensionOnDisk(*path, QStringLiteral(".pdb"));
-    return FromPdbFile<Load>(std::move(db), opened, file, table, loadTable);
+    return fromFile(FilePaths::WithExtensionOnDisk(*path, ext));
 }
 
 template <typename Load, typename Fn>
@@ -299,22 +375,43 @@ Load FromPdbBytes(const QByteArray& bytes, const QString& file, const QString& t
 
 const QString kGpsTable = QStringLiteral("GPSData");
 const QString kObdTable = QStringLiteral("OBDData");
+const QString kMdb = QStringLiteral(".mdb");
+const QString kPdb = QStringLiteral(".pdb");
+
+// The GPS loader with the given handling of positions.
+auto GpsTable(GpsPositions positions) {
+    return [positions](HandheldTable& t, HandheldForm form) { return LoadGpsTable(t, form, positions); };
+}
 }  // namespace
 
+GpsLoad LoadMdbGpsFile(const QString& file, GpsPositions positions) {
+    return FromMdbFile<GpsLoad>(file, kGpsTable, GpsTable(positions));
+}
+ObdLoad LoadMdbObdFile(const QString& file) {
+    return FromMdbFile<ObdLoad>(file, kObdTable, LoadObdTable);
+}
+GpsLoad LoadPdbGpsFile(const QString& file, GpsPositions positions) {
+    return FromPdbPath<GpsLoad>(file, kGpsTable, GpsTable(positions));
+}
+ObdLoad LoadPdbObdFile(const QString& file) {
+    return FromPdbPath<ObdLoad>(file, kObdTable, LoadObdTable);
+}
 GpsLoad LoadPdaMdbGps(const QString& folder, const QString& name) {
-    return FromMdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
+    return FromFolder<GpsLoad>(folder, name, kMdb, kGpsTable,
+                               [](const QString& file) { return LoadMdbGpsFile(file); });
 }
 ObdLoad LoadPdaMdbObd(const QString& folder, const QString& name) {
-    return FromMdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
+    return FromFolder<ObdLoad>(folder, name, kMdb, kObdTable, LoadMdbObdFile);
 }
 GpsLoad LoadPdaPdbGps(const QString& folder, const QString& name) {
-    return FromPdb<GpsLoad>(folder, name, kGpsTable, LoadGpsTable);
+    return FromFolder<GpsLoad>(folder, name, kPdb, kGpsTable,
+                               [](const QString& file) { return LoadPdbGpsFile(file); });
 }
 ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name) {
-    return FromPdb<ObdLoad>(folder, name, kObdTable, LoadObdTable);
+    return FromFolder<ObdLoad>(folder, name, kPdb, kObdTable, LoadPdbObdFile);
 }
 GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file) {
-    return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, LoadGpsTable);
+    return FromPdbBytes<GpsLoad>(bytes, file, kGpsTable, GpsTable(GpsPositions::Converted));
 }
 ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file) {
     return FromPdbBytes<ObdLoad>(bytes, file, kObdTable, LoadObdTable);

@@ -13,8 +13,13 @@
 // points are shown moved by its hour offset.
 // OBDData: 0 date-time, 1 speed, 2 node (or dir x 1000 + node), 3 run.
 //
-// A field that cannot be read or converted keeps the value it had in the
-// previous point (0 in the first point); reading goes on without a message.
+// A table is read whole or not at all: a field whose stored type is not of
+// the kind above (a date; a whole number of any width; any number) or whose
+// value cannot be read as that kind (no value among them) makes the
+// database damaged, and it gives no points. A field the table does not have
+// keeps the value it had in the previous point (0 in the first point).
+// Every record that can be read is delivered, whatever count the table
+// announces; the load tells when the two differ.
 
 #include "fieldlogs/PointFiles.h"
 #include "platform/HandheldDb.h"
@@ -47,7 +52,9 @@ enum class LoadStatus {
     Ok,          // the table was opened (it may hold no records)
     BadName,     // a name no file may have
     NotOpened,   // an ".mdb" database that could not be opened
-    Damaged,     // an ".mdb" database that could not be read: damaged or incomplete
+    Damaged,     // damaged or incomplete: an ".mdb" database that could not be
+                 // read, a field not of its kind, or a table that announces
+                 // records none of which could be read
     PdbRefused,  // a ".pdb" file the reader refused (OpenStatus::pdb says why)
     NoTable,     // the database holds no table of this logger
 };
@@ -58,15 +65,22 @@ struct OpenStatus {
     HandheldDb::PdbStatus pdb = HandheldDb::PdbStatus::Ok;  // status PdbRefused: why
     QString file;   // the database as named on disk (the name given, for BadName)
     QString table;  // the table looked for
+    // Records the table announced and records read (status Ok): a damaged
+    // table may hold fewer or more than it announces.
+    long announced = 0;
+    long read = 0;
     bool ok() const { return status == LoadStatus::Ok; }
 };
-// Plain words for an open status, naming the database (empty for Ok).
+// Plain words for an open status, naming the database: why it gives no
+// points, or for a table read whole how its records differ from the count
+// it announces ("N of its M records could be read"); empty when there is
+// nothing to tell.
 QString OpenStatusText(const OpenStatus& open);
 // Why an ".mdb" database's Open or OpenRecordset failed, as a load status.
 LoadStatus MdbLoadStatus(HandheldDb::MdbStatus status);
 
 struct GpsLoad {
-    bool loaded = false;     // false: no records, or the database/table could not be opened
+    bool loaded = false;     // false: no records, or the database/table could not be read
     OpenStatus open;         // why the database could not be opened
     long recordCount = 0;    // as the database announced it
     bool packed = false;
@@ -100,9 +114,21 @@ ObdLoad LoadPdaPdbObd(const QString& folder, const QString& name);
 GpsLoad ParsePdaPdbGps(const QByteArray& bytes, const QString& file);
 ObdLoad ParsePdaPdbObd(const QByteArray& bytes, const QString& file);
 
-// The loaders over an open table: the ".mdb" form stops at the end of the
-// table or after the record count, the ".pdb" form reads exactly the count.
-GpsLoad LoadGpsTable(HandheldDb::HandheldTable& table, HandheldForm form);
+// Whether a GPS load turns each point's latitude and longitude into
+// degrees, or only reads and checks them (a database's summary shows no
+// position, and the turning is the costly part of a day's load).
+enum class GpsPositions { Converted, Checked };
+
+// The same for a database file named whole, as a folder listing gave it.
+GpsLoad LoadMdbGpsFile(const QString& file, GpsPositions positions = GpsPositions::Converted);
+ObdLoad LoadMdbObdFile(const QString& file);
+GpsLoad LoadPdbGpsFile(const QString& file, GpsPositions positions = GpsPositions::Converted);
+ObdLoad LoadPdbObdFile(const QString& file);
+
+// The loaders over an open table: every record from the first to the end
+// of the table (a ".pdb" table holds exactly its count).
+GpsLoad LoadGpsTable(HandheldDb::HandheldTable& table, HandheldForm form,
+                     GpsPositions positions = GpsPositions::Converted);
 ObdLoad LoadObdTable(HandheldDb::HandheldTable& table, HandheldForm form);
 
 // Hour offset of a packed GPS table: the packed hour of the eleventh

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -25,8 +24,6 @@
 
 namespace PdaChooser {
 namespace {
-
-using HandheldDb::HandheldTable;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -80,67 +77,33 @@ protected:
     }
 };
 
-// Start, End and the run count from an open table with records.
-void ReadTimesAndRuns(Logger logger, HandheldTable& t, HandheldPoints::HandheldForm form,
-                      Summary& s) {
-    double first0 = 0, last0 = 0;
+// A database's summary from its points as the point window loads them, so
+// that the list and the window agree: Start and End are the first and last
+// points' times (a packed GPS database's moved by its hour offset; an
+// OBD-II database's times of day alone), the run count the last point's
+// run.
+template <typename Load>
+Summary SummaryOf(Logger logger, const Load& load) {
+    Summary s;
+    s.open = load.open;
+    s.opened = load.open.ok();
+    s.hasRecords = load.loaded;
+    if (!load.loaded) return s;
+    const auto& first = load.points.front();
+    const auto& last = load.points.back();
+    s.haveStart = s.haveEnd = true;
     if (logger == Logger::Gps) {
-        t.MoveFirst();
-        s.haveStart = t.GetDate(0, first0);
-        std::int32_t first8 = 0;
-        (void)t.GetLong(8, first8);  // unreadable counts as 0: the plain layout
-        const bool packed = first8 > 999;
-        // A packed database's times are shown moved by the same hour offset
-        // as its points in the point grid.
-        int offset = 0;
-        if (packed)
-            offset = form == HandheldPoints::HandheldForm::Mdb ? HandheldPoints::GetMdbHourOffset(t)
-                                                                : HandheldPoints::GetPdbHourOffset(t);
-        t.MoveLast();
-        s.haveEnd = t.GetDate(0, last0);
-        std::int32_t last8 = 0;
-        if (t.GetLong(8, last8)) {
-            if (packed) {
-                std::int32_t run = 0, hour = 0, node = 0;
-                HandheldPoints::SplitTimeLong(last8, run, hour, node);
-                s.runs = run;
-            } else {
-                s.runs = last8;
-            }
-        }
-        if (s.haveStart) s.start = ToWholeSecond(HandheldPoints::AddHours(first0, offset));
-        if (s.haveEnd) s.end = ToWholeSecond(HandheldPoints::AddHours(last0, offset));
+        s.start = ToWholeSecond(first.DateTime);
+        s.end = ToWholeSecond(last.DateTime);
     } else {
-        t.MoveFirst();
-        s.haveStart = t.GetDate(0, first0);
-        t.MoveLast();
-        s.haveEnd = t.GetDate(0, last0);
-        std::int32_t runs = 0;
-        if (t.GetLong(3, runs)) s.runs = runs;
-        if (s.haveStart) s.start = PointFiles::TimeOfDayOnly(first0);
-        if (s.haveEnd) s.end = PointFiles::TimeOfDayOnly(last0);
+        s.start = PointFiles::TimeOfDayOnly(first.DateTime);
+        s.end = PointFiles::TimeOfDayOnly(last.DateTime);
     }
+    s.runs = last.Run;
+    return s;
 }
 
 QString BaseName(const QString& file) { return file.left(file.size() - 4); }
-
-// Our ".pdb" database under its name on disk (any case of the extension).
-std::unique_ptr<HandheldDb::PdbFile> OpenPdb(const QString& folder, const QString& file,
-                                             HandheldDb::PdbStatus& status) {
-    if (file.endsWith(QStringLiteral(".pdb")))
-        return HandheldDb::PdbFile::Open(folder + BaseName(file), &status);
-    QFile f(folder + file);
-    status = HandheldDb::PdbStatus::Unreadable;
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    status = HandheldDb::PdbStatus::NotOurFormat;
-    if (f.peek(7) != QByteArray("KORVPDB")) return nullptr;
-    status = HandheldDb::PdbStatus::Corrupt;
-    if (f.size() > qint64(256) * 1024 * 1024) return nullptr;
-    const QByteArray bytes = f.readAll();
-    status = HandheldDb::PdbStatus::Unreadable;
-    if (bytes.size() != f.size()) return nullptr;
-    return HandheldDb::PdbFile::FromBytes(bytes, &status);
-}
 
 }  // namespace
 
@@ -286,60 +249,19 @@ void DelayXMsec(int ms) {
 
 void SetDelayForTests(std::function<void(int)> delay) { DelayHook() = std::move(delay); }
 
-namespace {
-void Refuse(Summary& s, HandheldPoints::LoadStatus status, const QString& file,
-            const QString& table, HandheldDb::PdbStatus pdb = HandheldDb::PdbStatus::Ok) {
-    s.open.status = status;
-    s.open.pdb = pdb;
-    s.open.file = file;
-    s.open.table = table;
-}
-}  // namespace
+// The list shows no position: the GPS loads only check them.
+constexpr auto kNoPositions = HandheldPoints::GpsPositions::Checked;
 
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file) {
-    using HandheldPoints::LoadStatus;
-    Summary s;
-    const QString path = folder + file;
-    const QString& table = Info(logger).table;
-    HandheldDb::MdbDatabase db;
-    HandheldTable* t = nullptr;
-    if (!db.Open(path)) {
-        Refuse(s, HandheldPoints::MdbLoadStatus(db.Status()), path, table);
-        return s;
-    }
-    t = db.OpenRecordset(table);
-    if (!t) {
-        Refuse(s, HandheldPoints::MdbLoadStatus(db.Status()), path, table);
-        return s;
-    }
-    s.opened = true;
-    if (t->RecordCount() <= 0) return s;
-    s.hasRecords = true;
-    ReadTimesAndRuns(logger, *t, HandheldPoints::HandheldForm::Mdb, s);
-    db.Close();
-    return s;
+    return logger == Logger::Gps
+               ? SummaryOf(logger, HandheldPoints::LoadMdbGpsFile(folder + file, kNoPositions))
+               : SummaryOf(logger, HandheldPoints::LoadMdbObdFile(folder + file));
 }
 
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file) {
-    using HandheldPoints::LoadStatus;
-    Summary s;
-    const QString& table = Info(logger).table;
-    HandheldDb::PdbStatus status = HandheldDb::PdbStatus::Ok;
-    auto db = OpenPdb(folder, file, status);
-    if (!db) {
-        Refuse(s, LoadStatus::PdbRefused, folder + file, table, status);
-        return s;
-    }
-    // A database of another table is no database of this logger.
-    if (db->TableName().compare(table, Qt::CaseInsensitive) != 0) {
-        Refuse(s, LoadStatus::NoTable, folder + file, table);
-        return s;
-    }
-    s.opened = true;
-    if (db->RecordCount() <= 0) return s;
-    s.hasRecords = true;
-    ReadTimesAndRuns(logger, *db, HandheldPoints::HandheldForm::Pdb, s);
-    return s;
+    return logger == Logger::Gps
+               ? SummaryOf(logger, HandheldPoints::LoadPdbGpsFile(folder + file, kNoPositions))
+               : SummaryOf(logger, HandheldPoints::LoadPdbObdFile(folder + file));
 }
 
 QString UnableToOpenText(const HandheldPoints::OpenStatus& open) {
@@ -384,7 +306,7 @@ int FillFileGrid(GridModel& files, Logger logger, const QString& folder) {
     for (const QString& f : ListDatabases(folder, QStringLiteral(".mdb"))) {
         Summary s = ReadMdbSummary(logger, folder, f);
         if (!s.open.ok()) problems << UnableToOpenText(s.open);
-        if (s.opened && s.hasRecords) rows.push_back({f, s, false});
+        if (s.hasRecords) rows.push_back({f, s, false});
     }
     for (const QString& f : ListDatabases(folder, QStringLiteral(".pdb"))) {
         Summary s = ReadPdbSummary(logger, folder, f);

@@ -78,18 +78,19 @@ void DelayXMsec(int ms);
 // Test seam: replaces the wait (nullptr puts the real one back).
 void SetDelayForTests(std::function<void(int)> delay);
 
-// One database's summary.
+// One database's summary, taken from the points the point window loads
+// from it, so that the list and the window agree.
 struct Summary {
-    bool opened = false;      // database and table could be opened
-    bool hasRecords = false;  // the table holds records
-    std::int32_t runs = 0;
+    bool opened = false;      // database and table could be read
+    bool hasRecords = false;  // the table gave points
+    std::int32_t runs = 0;    // the last point's run
     bool haveStart = false, haveEnd = false;
-    double start = 0, end = 0;  // day counts, to the whole second
-    // Whether the database and its table could be opened (file: the path).
+    double start = 0, end = 0;  // the first and last points', to the whole second
+    // Whether the database and its table could be read (file: the path).
     HandheldPoints::OpenStatus open;
 };
 // `file` is the name on disk in `folder`. Neither shows a message: the
-// listing tells every database it could not open in one box.
+// listing tells every database it could not read in one box.
 Summary ReadMdbSummary(Logger logger, const QString& folder, const QString& file);
 Summary ReadPdbSummary(Logger logger, const QString& folder, const QString& file);
 // The listing's line for a database that could not be opened: "unable to

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace PointGridLoad {
 
@@ -42,11 +43,12 @@ QString FileBaseName(const QString& name) {
 // Fills the grid from a laptop file read by `read` (a file that cannot be
 // read gives no points; the labels still name the source).
 template <typename Read, typename Points, typename Write>
-LoadResult LoadLaptop(GridModel& grid, const QString& name, const Read& read, bool redrawOff,
-                      Points PointFiles::PointFile::*points, Write write) {
+LoadResult LoadLaptop(GridModel& grid, const QString& name, const QString& source, const Read& read,
+                      bool redrawOff, Points PointFiles::PointFile::*points, Write write) {
     LoadResult r;
     r.labelsSet = true;
     r.studyName = FileBaseName(name);
+    r.source = source;
     grid.SetRow(0);
     PointFiles::PointFile file;
     r.fileStatus = read(file);
@@ -68,15 +70,23 @@ LoadResult LoadLaptop(GridModel& grid, const QString& name, const Read& read, bo
     return r;
 }
 
-// Reads <folder><name><ext>. The name came from a chooser or a device: it
-// names a file in the folder and nothing else.
+// <folder><name><ext>. The name came from a chooser or a device: it names a
+// file in the folder and nothing else.
+std::optional<QString> PathOf(const QString& folder, const QString& name, const QString& ext) {
+    return FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
+}
+// Reads <folder><name><ext>.
 auto FromPath(const QString& folder, const QString& name, const QString& ext,
               PointFiles::PointFileKind kind) {
     return [=](PointFiles::PointFile& file) {
-        const auto path = FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
+        const auto path = PathOf(folder, name, ext);
         if (!path) return PointFiles::ReadStatus::NotFound;
         return PointFiles::ReadPointFile(*path, kind, file);
     };
+}
+// The file as a message names it, also when its name is refused.
+QString ShownPath(const QString& folder, const QString& name, const QString& ext) {
+    return PathOf(folder, name, ext).value_or(FilePaths::WithSlash(folder) + name + ext);
 }
 
 auto FromBytes(const QByteArray& bytes, PointFiles::PointFileKind kind) {
@@ -90,10 +100,12 @@ LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, 
     LoadResult r;
     r.labelsSet = true;
     r.studyName = name.trimmed();
+    r.handheld = load.open;
+    r.source = load.open.file;
+    r.database = true;
     if (!load.loaded || load.points.empty()) {
-        // No records, or the database could not be opened: the grid stays.
+        // No records, or the database could not be read: the grid stays.
         r.sourceLoaded = false;
-        r.handheld = load.open;
         return r;
     }
     const bool wasOn = grid.Redraw();
@@ -250,34 +262,37 @@ LoadResult FillHandheldObd(GridModel& grid, const QString& name,
 
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, name, FromPath(folder, name, ext, PointFiles::PointFileKind::GPS),
-                      true, &PointFiles::PointFile::gps, GpsRows());
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
+                      FromPath(folder, name, ext, PointFiles::PointFileKind::GPS), true,
+                      &PointFiles::PointFile::gps, GpsRows());
 }
 
 LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, name, FromPath(folder, name, ext, PointFiles::PointFileKind::OBD),
-                      true, &PointFiles::PointFile::obd, ObdRows());
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
+                      FromPath(folder, name, ext, PointFiles::PointFileKind::OBD), true,
+                      &PointFiles::PointFile::obd, ObdRows());
 }
 
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
-    return LoadLaptop(grid, name,
-                      FromPath(folder, name, QStringLiteral(".ddf"), PointFiles::PointFileKind::GPSOBD),
-                      false, &PointFiles::PointFile::gpsobd, GpsObdRows());
+    const QString ext = QStringLiteral(".ddf");
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
+                      FromPath(folder, name, ext, PointFiles::PointFileKind::GPSOBD), false,
+                      &PointFiles::PointFile::gpsobd, GpsObdRows());
 }
 
 LoadResult ParseGpsFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::GPS), true,
+    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::GPS), true,
                       &PointFiles::PointFile::gps, GpsRows());
 }
 
 LoadResult ParseObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::OBD), true,
+    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::OBD), true,
                       &PointFiles::PointFile::obd, ObdRows());
 }
 
 LoadResult ParseGpsObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, FromBytes(bytes, PointFiles::PointFileKind::GPSOBD), false,
+    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::GPSOBD), false,
                       &PointFiles::PointFile::gpsobd, GpsObdRows());
 }
 
@@ -307,6 +322,17 @@ LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& 
 
 LoadResult ParsePdaPdbObd(GridModel& grid, const QString& name, const QByteArray& bytes) {
     return FillHandheldObd(grid, name, HandheldPoints::ParsePdaPdbObd(bytes, name));
+}
+
+QString LoadText(const LoadResult& r) {
+    if (r.database) return HandheldPoints::OpenStatusText(r.handheld);
+    return PointFiles::ReadStatusText(r.fileStatus, r.source);
+}
+
+QString NoPointsText(const LoadResult& r) {
+    return (r.database ? QStringLiteral("The database %1 holds no points.")
+                       : QStringLiteral("The point file %1 holds no points."))
+        .arg(r.source);
 }
 
 }  // namespace PointGridLoad

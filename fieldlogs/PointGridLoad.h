@@ -5,10 +5,11 @@
 // labels) and keeps for the rewrite of the point file (prefix and header).
 //
 // Laptop files never fail: a missing, short or unreadable file gives no
-// rows (fileStatus says why; nothing is shown). Handheld databases without
-// records (or that cannot be opened) leave the grid as it was and report
-// sourceLoaded = false; one that cannot be opened also says which and why in
-// `handheld` (HandheldPoints::OpenStatusText words it).
+// rows (fileStatus says why). Handheld databases without records (or that
+// cannot be read) leave the grid as it was and report sourceLoaded = false;
+// `handheld` says whether the database could be read, and how its records
+// differ from its count (HandheldPoints::OpenStatusText words it). A
+// source that gave no row is told with LoadText, or else NoPointsText.
 
 #include "fieldlogs/HandheldPoints.h"
 #include "fieldlogs/PointFiles.h"
@@ -30,9 +31,21 @@ struct LoadResult {
     int rowsLoaded = 0;
     // Laptop files: how the file read (NotFound also for a name no file may have).
     PointFiles::ReadStatus fileStatus = PointFiles::ReadStatus::Ok;
-    // Handheld databases: whether the database and its table could be opened.
+    // Handheld databases: whether the database and its table could be read.
     HandheldPoints::OpenStatus handheld;
+    // The source as the messages name it (the file's path), and whether it
+    // is a handheld database.
+    QString source;
+    bool database = false;
 };
+
+// What the window tells of a load before it shows its rows: why a laptop
+// file could not be read, why a handheld database gave no points or how
+// many of its records it gave. Empty when there is nothing to tell.
+QString LoadText(const LoadResult& r);
+// The words for a source that gave no point at all: "The point file <path>
+// holds no points." (or "The database <path> ...").
+QString NoPointsText(const LoadResult& r);
 
 // Laptop point files: <folder><name><ext> (ext with its dot).
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,

@@ -190,6 +190,8 @@ bool PointGridWindow::Form_Activate() {
     if (activated_) return true;
     activated_ = true;
     SourceLoaded = true;
+    loadText_.clear();
+    noPointsText_.clear();
     {
         // A day of points takes a moment: the wait cursor meanwhile, and the
         // grid painted once, when it is ready.
@@ -198,9 +200,16 @@ bool PointGridWindow::Form_Activate() {
         const bool redraw = g.Redraw();
         g.SetRedraw(false);
         LoadSource();
+        // A source that gave no point leaves nothing to show or convert:
+        // the window says why, or that it holds no points, and closes.
+        if (g.MaxRows() == 0) {
+            SourceLoaded = false;
+            if (loadText_.isEmpty()) loadText_ = noPointsText_;
+        }
         if (SourceLoaded) PrepareAfterLoad();
         g.SetRedraw(redraw);
     }
+    if (!loadText_.isEmpty()) Prompts::MsgBox(loadText_, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     if (!SourceLoaded) return false;
     const QString unfilled = PointGridRepair::UnfilledGapsText(UnfilledSeconds);
     if (!unfilled.isEmpty()) Prompts::MsgBox(unfilled, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
@@ -224,8 +233,9 @@ void PointGridWindow::TakeLoadResult(const PointGridLoad::LoadResult& r) {
         if (r.sourceLoaded) lblStudyDate->setText(r.studyDate);
     }
     SourceLoaded = r.sourceLoaded;
-    const QString problem = HandheldPoints::OpenStatusText(r.handheld);
-    if (!problem.isEmpty()) Prompts::MsgBox(problem, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    // Told once the load is over (Form_Activate).
+    loadText_ = PointGridLoad::LoadText(r);
+    noPointsText_ = PointGridLoad::NoPointsText(r);
     if (r.sourceLoaded) {
         Prefix = r.prefix;
         Header = r.header;

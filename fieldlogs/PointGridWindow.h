@@ -87,10 +87,12 @@ public:
     void Form_Load() override;
     void Form_Unload() override;
     // The first activation after a load: loads the source, then prepares the
-    // rows (the grid's redrawing off meanwhile), then tells of gaps the
-    // preparation left unfilled. Returns false when the source held nothing
-    // (an empty handheld database): the window then closes through Cancel.
-    // Runs once per opening; showing the window runs it.
+    // rows (the grid's redrawing off meanwhile), then tells what the load
+    // found (a database of which not every record could be read, say) and
+    // of gaps the preparation left unfilled. Returns false when the source
+    // gave no point (a file or database that could not be read, or that
+    // holds no points: the window says which): the window then closes
+    // through Cancel. Runs once per opening; showing the window runs it.
     bool Form_Activate();
     void SizeToScreen();
     void btnExport2Excel_Click();
@@ -135,8 +137,8 @@ public:
     PointGridRepair::RepairState RepairStateNow() const;
     void KeepRepairState(const PointGridRepair::RepairState& st);
 
-    // Shows a load result in the labels and keeps its prefix and header. A
-    // database that could not be read is named, with the reason.
+    // Shows a load result in the labels and keeps its prefix and header, and
+    // what Form_Activate is to tell of it (LoadText, NoPointsText).
     void TakeLoadResult(const PointGridLoad::LoadResult& r);
     // The Ok colour for the grid as it stands (after the user's own edits).
     void RefreshOkColour();
@@ -169,5 +171,7 @@ protected:
 private:
     void placeDesigned();
     bool activated_ = false;
+    QString loadText_;      // what the last load found, to be told
+    QString noPointsText_;  // the words for its source giving no point
     std::uint32_t okColour_ = PointWindows::kOkClear;
 };

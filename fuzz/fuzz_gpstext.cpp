@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString& folder = FuzzSupport::Folder();
     const auto status = CalveroText::ConvertTextToGdf(folder + QStringLiteral("t.txt"),
                                                       folder + QStringLiteral("t.gdf"), 40000.0);
-    if ((status == CalveroText::ConvertStatus::Ok) != converted) __builtin_trap();
-    // A file without points is refused by the reader as holding no data.
+    // A text without points is told as such, and nothing is written.
+    if ((status == CalveroText::ConvertStatus::Ok) != (converted && !points.empty()))
+        __builtin_trap();
     if (!converted || points.empty()) return 0;
     PointFiles::PointFile back;
     if (PointFiles::ReadPointFile(folder + QStringLiteral("t.gdf"), PointFiles::PointFileKind::GPS,

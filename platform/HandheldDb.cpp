@@ -22,6 +22,8 @@
 #include <locale.h>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace HandheldDb {
 
@@ -67,6 +69,17 @@ bool ToSingle(const FieldValue& v, float& out) {
         return false;
     out = static_cast<float>(v.number);
     return true;
+}
+
+bool KindServes(FieldKind stored, FieldKind wanted) {
+    switch (wanted) {
+    case FieldKind::Date: return stored == FieldKind::Date;
+    case FieldKind::WholeNumber: return stored == FieldKind::WholeNumber;
+    case FieldKind::Number:
+        return stored == FieldKind::WholeNumber || stored == FieldKind::Number;
+    case FieldKind::Other: break;
+    }
+    return false;
 }
 
 bool HandheldTable::Move(long rows) {
@@ -196,6 +209,8 @@ enum ChildResult : std::uint32_t {
     kNotADatabase = 1,  // libmdb does not take it for a database
     kNoSuchTable = 2,   // the table is not (or no longer) in the catalog
     kUnreadable = 3,    // the catalog lists it, but its definition cannot be read
+    kDamaged = 4,       // a page it refers to lies past the end of the file, or
+                        // the table's column definitions contradict each other
 };
 
 // Longest a child may read before the database counts as damaged.
@@ -271,24 +286,115 @@ private:
 
 // ---- in the child ----
 
-// The database with its catalog read; null when libmdb does not take the
-// file for a database, which the answer then says.
-MdbHandle* OpenWithCatalog(const QByteArray& path, AnswerWriter& w) {
+// The pages a table refers to, each of which must lie inside a file of
+// `pages` pages: its definition pages (a long definition goes on over
+// further pages), the pages that keep its two page maps, the map pages of a
+// map kept on pages of its own, and every page its map lists. libmdb reads
+// a page past the end as zeros, or not at all, and goes on: a copy cut short
+// would read as a table with fewer (or no) records, or no table at all.
+bool PagesInside(MdbHandle* mdb, unsigned long definitionPage, const MdbTableDef& table,
+                 std::uint32_t pages) {
+    const MdbFormatConstants* fmt = mdb->fmt;
+    std::uint32_t mapRows[2] = {0, 0};  // page << 8 | row of the usage and free-space maps
+    std::uint32_t page = static_cast<std::uint32_t>(definitionPage);
+    for (std::uint32_t n = 0; page != 0; ++n) {
+        if (page >= pages || n >= pages) return false;  // n: a chain that runs in circles
+        if (mdb_read_pg(mdb, page) != fmt->pg_size) return false;
+        if (n == 0) {
+            mapRows[0] = static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, fmt->tab_usage_map_offset));
+            mapRows[1] = static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, fmt->tab_free_map_offset));
+        }
+        page = static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, 4));
+    }
+    for (std::uint32_t row : mapRows)
+        if ((row >> 8) >= pages) return false;
+    unsigned char* map = table.usage_map;
+    const auto size = static_cast<unsigned int>(table.map_sz);
+    if (!map || size < 1) return false;
+    if (map[0] == 1) {
+        // The map is kept on map pages of its own; 0 stands for none.
+        for (unsigned int i = 1; i + 4 <= size; i += 4)
+            if (static_cast<std::uint32_t>(mdb_get_int32(map, int(i))) >= pages) return false;
+    }
+    for (gint32 p = mdb_map_find_next(mdb, map, size, 0); p > 0; p = mdb_map_find_next(mdb, map, size, guint32(p)))
+        if (static_cast<std::uint32_t>(p) >= pages) return false;
+    return true;
+}
+
+// Width in a row of a column of a fixed-width type; 0 for the others (a
+// yes/no value lives in the row's null mask).
+int FixedWidth(int type) {
+    switch (type) {
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 17;
+    default: return 0;
+    }
+}
+
+// Whether the table's fixed-width columns are defined as they can be read:
+// each as wide as its type, and no two of them on the same bytes of a row.
+bool ColumnsConsistent(const MdbTableDef& table) {
+    std::vector<std::pair<int, int>> spans;  // [start, end) in the row's fixed part
+    for (unsigned i = 0; i < table.num_cols; ++i) {
+        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
+        const int width = FixedWidth(col->col_type);
+        if (!col->is_fixed || width == 0) continue;
+        if (col->col_size != width || col->fixed_offset < 0) return false;
+        spans.emplace_back(col->fixed_offset, col->fixed_offset + width);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return false;
+    return true;
+}
+
+// The catalog table's pages, and the definition page of every table the
+// catalog lists, inside the file.
+bool CatalogInside(MdbHandle* mdb, std::uint32_t pages) {
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;  // where every database keeps its catalog table
+    std::strcpy(catalog.object_name, "MSysObjects");
+    MdbTableDef* table = mdb_read_table(&catalog);
+    if (!table || !PagesInside(mdb, catalog.table_pg, *table, pages)) return false;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && entry->table_pg >= pages) return false;
+    }
+    return true;
+}
+
+// The database with its catalog read and checked; null when libmdb does
+// not take the file for a database or the catalog refers past the end of
+// the file, which the answer then says.
+MdbHandle* OpenWithCatalog(const QByteArray& path, std::uint32_t pages, AnswerWriter& w) {
     MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
     if (mdb) {
         mdb_set_date_fmt(mdb, kMdbDateFormat);
         mdb_set_shortdate_fmt(mdb, kMdbDateFormat);
-        if (mdb_read_catalog(mdb, MDB_TABLE) && mdb->catalog) return mdb;
+        if (mdb_read_catalog(mdb, MDB_TABLE) && mdb->catalog) {
+            if (CatalogInside(mdb, pages)) return mdb;
+            w.Number(kDamaged);
+            return nullptr;
+        }
     }
     w.Number(kNotADatabase);
     return nullptr;
 }
 
 // The child ends right after its answer, so nothing libmdb made is freed.
-int ReadCatalog(const QByteArray& path, int fd) {
+int ReadCatalog(const QByteArray& path, std::uint32_t pages, int fd) {
     CLocaleScope c;
     AnswerWriter w(fd);
-    MdbHandle* mdb = OpenWithCatalog(path, w);
+    MdbHandle* mdb = OpenWithCatalog(path, pages, w);
     if (!mdb) return w.Finish();
     std::vector<std::uint32_t> tables;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
@@ -305,10 +411,11 @@ int ReadCatalog(const QByteArray& path, int fd) {
     return w.Finish();
 }
 
-int ReadTable(const QByteArray& path, std::uint32_t index, const QByteArray& name, int fd) {
+int ReadTable(const QByteArray& path, std::uint32_t pages, std::uint32_t index,
+              const QByteArray& name, int fd) {
     CLocaleScope c;
     AnswerWriter w(fd);
-    MdbHandle* mdb = OpenWithCatalog(path, w);
+    MdbHandle* mdb = OpenWithCatalog(path, pages, w);
     if (!mdb) return w.Finish();
     MdbCatalogEntry* entry = nullptr;
     if (index < mdb->num_catalog)
@@ -327,6 +434,10 @@ int ReadTable(const QByteArray& path, std::uint32_t index, const QByteArray& nam
     const unsigned n = table->num_cols;
     if (n == 0) {
         w.Number(kNoSuchTable);
+        return w.Finish();
+    }
+    if (!PagesInside(mdb, entry->table_pg, *table, pages) || !ColumnsConsistent(*table)) {
+        w.Number(kDamaged);
         return w.Finish();
     }
     // Each value is fetched as text into a buffer one longer than libmdb's
@@ -398,6 +509,20 @@ public:
 
     long RecordCount() const override { return announced_; }
     int FieldCount() const override { return static_cast<int>(types_.size()); }
+    FieldKind KindOf(int index) const override {
+        if (index < 0 || index >= FieldCount()) return FieldKind::Other;
+        switch (types_[std::size_t(index)]) {
+        case MDB_DATETIME: return FieldKind::Date;
+        case MDB_BYTE:
+        case MDB_INT:
+        case MDB_LONGINT: return FieldKind::WholeNumber;
+        case MDB_FLOAT:
+        case MDB_DOUBLE:
+        case MDB_MONEY:
+        case MDB_NUMERIC: return FieldKind::Number;
+        default: return FieldKind::Other;
+        }
+    }
     bool MoveFirst() override {
         current_ = 0;
         return !Eof();
@@ -477,19 +602,48 @@ MdbDatabase::MdbDatabase() : d_(std::make_unique<Impl>()) {}
 MdbDatabase::~MdbDatabase() { Close(); }
 
 namespace {
-// Runs a read of the database at `path` in a child; the answer when it came
-// whole, else the status that says why there is none.
-std::optional<QByteArray> ReadInChild(const QString& path,
-                                      const std::function<int(const QByteArray&, int)>& read,
-                                      MdbStatus& failed) {
+// The number of pages of an Access database file, from the page size its
+// first page gives; none when the file is no such database (libmdb then
+// says so) or its length is not a whole number of pages.
+struct PageCount {
+    bool damaged = false;
+    std::uint32_t pages = 0;
+};
+PageCount MdbPageCount(const QString& path, qint64 size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = f.read(0x15);
+    static const QByteArray jet = QByteArrayLiteral("\x00\x01\x00\x00Standard Jet DB");
+    static const QByteArray ace = QByteArrayLiteral("\x00\x01\x00\x00Standard ACE DB");
+    const bool ours = head.size() == 0x15 && (head.startsWith(jet) || head.startsWith(ace));
+    // Version 0 (Jet 3) keeps 2 KB pages, every later one 4 KB.
+    const qint64 pageSize = ours && head.at(0x14) == 0 ? 2048 : 4096;
+    PageCount c;
+    c.pages = static_cast<std::uint32_t>(std::min<qint64>(size / pageSize, UINT32_MAX));
+    c.damaged = ours && (size % pageSize != 0 || c.pages < 3);  // the catalog table is page 2
+    return c;
+}
+
+// Runs a read of the database at `path` in a child, given the file's page
+// count; the answer when it came whole, else the status that says why there
+// is none.
+std::optional<QByteArray> ReadInChild(
+    const QString& path, const std::function<int(const QByteArray&, std::uint32_t, int)>& read,
+    MdbStatus& failed) {
     QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         failed = MdbStatus::NotOpened;
         return std::nullopt;
     }
+    const PageCount count = MdbPageCount(path, info.size());
+    if (count.damaged) {
+        failed = MdbStatus::Damaged;
+        return std::nullopt;
+    }
     const QByteArray native = QFile::encodeName(path);
-    const ForkedRead::Result r = ForkedRead::Run(
-        [&](int fd) { return read(native, fd); }, kMdbReadLimit, MaxAnswer(info.size()));
+    const ForkedRead::Result r =
+        ForkedRead::Run([&](int fd) { return read(native, count.pages, fd); }, kMdbReadLimit,
+                        MaxAnswer(info.size()));
     switch (r.outcome) {
     case ForkedRead::Outcome::Ok: return r.answer;
     case ForkedRead::Outcome::NotRun: failed = MdbStatus::NotOpened; break;
@@ -552,8 +706,8 @@ HandheldTable* MdbDatabase::OpenRecordset(const QString& tableName) {
         MdbStatus failed = MdbStatus::NotOpened;
         const auto answer = ReadInChild(
             d_->path,
-            [&entry](const QByteArray& native, int fd) {
-                return ReadTable(native, entry.index, entry.name, fd);
+            [&entry](const QByteArray& native, std::uint32_t pages, int fd) {
+                return ReadTable(native, pages, entry.index, entry.name, fd);
             },
             failed);
         if (!answer) {
@@ -573,6 +727,7 @@ HandheldTable* MdbDatabase::OpenRecordset(const QString& tableName) {
             if (r.AtEnd()) d_->status = MdbStatus::NoTable;
             return nullptr;
         case kUnreadable:
+        case kDamaged:
         default: return nullptr;
         }
         auto table = MdbTable::FromAnswer(*answer, r);
@@ -648,6 +803,7 @@ QString PdbStatusText(PdbStatus status, const QString& path) {
     switch (status) {
     case PdbStatus::Ok: return QString();
     case PdbStatus::NotFound: return QStringLiteral("The database %1 does not exist.").arg(path);
+    case PdbStatus::Empty: return QStringLiteral("The database %1 is empty.").arg(path);
     case PdbStatus::Unreadable: return QStringLiteral("The database %1 could not be read.").arg(path);
     case PdbStatus::NotOurFormat:
         return QStringLiteral("%1 is not a handheld database this program can read "
@@ -664,6 +820,7 @@ QString PdbStatusReason(PdbStatus status) {
     switch (status) {
     case PdbStatus::Ok: break;
     case PdbStatus::NotFound: return QStringLiteral("it does not exist");
+    case PdbStatus::Empty: return QStringLiteral("it is empty");
     case PdbStatus::Unreadable: return QStringLiteral("it could not be read");
     case PdbStatus::NotOurFormat: return QStringLiteral("the loggers' own .pdb files are not read");
     case PdbStatus::BadVersion:
@@ -675,7 +832,11 @@ QString PdbStatusReason(PdbStatus status) {
 
 std::unique_ptr<PdbFile> PdbFile::Open(const QString& pathWithoutExtension, PdbStatus* status) {
     // Databases copied from elsewhere may carry ".PDB": the name on disk counts.
-    const QString path = FilePaths::WithExtensionOnDisk(pathWithoutExtension, QStringLiteral(".pdb"));
+    return OpenFile(FilePaths::WithExtensionOnDisk(pathWithoutExtension, QStringLiteral(".pdb")),
+                    status);
+}
+
+std::unique_ptr<PdbFile> PdbFile::OpenFile(const QString& path, PdbStatus* status) {
     auto fail = [&](PdbStatus s) {
         if (status) *status = s;
         return std::unique_ptr<PdbFile>();
@@ -685,6 +846,7 @@ std::unique_ptr<PdbFile> PdbFile::Open(const QString& pathWithoutExtension, PdbS
     if (!info.isFile()) return fail(PdbStatus::Unreadable);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return fail(PdbStatus::Unreadable);
+    if (f.size() == 0) return FromBytes(QByteArray(), status);
     // Only the magic decides whether this is our file at all; the size
     // limit keeps a huge foreign file from being read into memory.
     const QByteArray head = f.peek(8);
@@ -703,6 +865,9 @@ std::unique_ptr<PdbFile> PdbFile::FromBytes(const QByteArray& bytes, PdbStatus* 
     };
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qint64 size = bytes.size();
+    // A copy from the handheld that never began leaves a file of no bytes:
+    // that says nothing of whose format it is.
+    if (size == 0) return fail(PdbStatus::Empty);
     if (size < 8 || std::memcmp(p, kPdbMagic, 8) != 0) return fail(PdbStatus::NotOurFormat);
     if (size < kPdbHeaderSize + 4) return fail(PdbStatus::Corrupt);
     if (RecordCodec::GetU16(p + 8) != kPdbVersion) return fail(PdbStatus::BadVersion);
@@ -743,6 +908,18 @@ std::unique_ptr<PdbFile> PdbFile::FromBytes(const QByteArray& bytes, PdbStatus* 
     db->current_ = 0;
     if (status) *status = PdbStatus::Ok;
     return db;
+}
+
+FieldKind PdbFile::KindOf(int index) const {
+    if (index < 0 || index >= FieldCount()) return FieldKind::Other;
+    switch (types_[std::size_t(index)]) {
+    case FieldType::Date: return FieldKind::Date;
+    case FieldType::Long:
+    case FieldType::Integer: return FieldKind::WholeNumber;
+    case FieldType::Single:
+    case FieldType::Double: return FieldKind::Number;
+    default: return FieldKind::Other;
+    }
 }
 
 bool PdbFile::MoveFirst() {

@@ -55,6 +55,18 @@ struct FieldValue {
     static FieldValue Double(double v) { return {FieldType::Double, v}; }
 };
 
+// What a field's stored type holds, whatever its width.
+enum class FieldKind {
+    Date,         // a date and time
+    WholeNumber,  // Byte, Integer, Long
+    Number,       // Single, Double, Currency, Decimal
+    Other,        // text, yes/no, binary and the like
+};
+// Whether a field of kind `stored` may be read as `wanted` (Date,
+// WholeNumber or Number): a date only from a date, a whole number only from
+// a whole number of any width, a number from either kind of number.
+bool KindServes(FieldKind stored, FieldKind wanted);
+
 // Conversions as the callers make them when they assign a field's value to
 // a Date, Long, Integer or Single. Whole-number targets round halves to
 // even; a value that does not fit, NULL or NaN fails (returns false and
@@ -71,6 +83,8 @@ public:
     // Number of records as the database announces it (0 = empty).
     virtual long RecordCount() const = 0;
     virtual int FieldCount() const = 0;
+    // What field `index` holds by its stored type (Other for no such field).
+    virtual FieldKind KindOf(int index) const = 0;
     // Positioning. Each returns false when no record is current afterwards
     // (then Eof() is true).
     virtual bool MoveFirst() = 0;
@@ -97,8 +111,11 @@ public:
 enum class MdbStatus {
     Ok,
     NotOpened,  // missing, unreadable, or not a database libmdb can read
-    Damaged,    // reading it crashed, ran past its time or broke off: the
-                // database is damaged or incomplete (DamagedText words it)
+    Damaged,    // the database is damaged or incomplete (DamagedText words
+                // it): its length is not a whole number of pages, a page it
+                // refers to lies past its end, a table's column definitions
+                // contradict each other, or reading it crashed, ran past its
+                // time or broke off
     NoTable,    // no table of that name
 };
 
@@ -117,14 +134,20 @@ public:
     MdbDatabase(const MdbDatabase&) = delete;
     MdbDatabase& operator=(const MdbDatabase&) = delete;
 
-    // Opens `path` (the full name with ".mdb"). False when the file is
-    // missing, not a database libmdb can read, or damaged (Status says
-    // which).
+    // Opens `path` (the full name with ".mdb") and reads its catalog. False
+    // when the file is missing, not a database libmdb can read, or damaged
+    // (Status says which). The catalog's own pages and the definition page
+    // of every table it lists must lie inside the file.
     [[nodiscard]] bool Open(const QString& path);
     // Opens a table by name (as Access compares names: case-insensitive),
     // positioned on its first record. Null when the table is missing, its
     // definition or records cannot be read (Damaged), or the database is
-    // not open. The table belongs to this database.
+    // not open. Damaged too: a page the table refers to (its definition
+    // pages, the pages of its page maps and the pages they list) lies past
+    // the end of the file, or two of its fixed-width columns share bytes or
+    // one's width is not its type's. The table serves the records that
+    // could be read: RecordCount() is the count the table announces, which
+    // a damaged table may contradict. The table belongs to this database.
     HandheldTable* OpenRecordset(const QString& tableName);
     void Close();
     bool IsOpen() const;
@@ -141,6 +164,7 @@ private:
 enum class PdbStatus {
     Ok,
     NotFound,      // no such file
+    Empty,         // a file of no bytes at all (a copy that never began)
     Unreadable,    // the file could not be read
     NotOurFormat,  // no magic: not a database of this program (a logger's own .pdb file, say)
     BadVersion,    // a format version this program does not know
@@ -166,9 +190,11 @@ constexpr int kPdbHeaderSize = 48;
 // A ".pdb" database of our format, read whole and checked when opened.
 class PdbFile final : public HandheldTable {
 public:
-    // Opens `pathWithoutExtension` + ".pdb".
+    // Opens `pathWithoutExtension` + ".pdb" (in any case on disk).
     static std::unique_ptr<PdbFile> Open(const QString& pathWithoutExtension,
                                          PdbStatus* status = nullptr);
+    // Opens the file `path` itself, as a folder listing named it.
+    static std::unique_ptr<PdbFile> OpenFile(const QString& path, PdbStatus* status = nullptr);
     // Parses a database held in memory (the reader's whole check).
     static std::unique_ptr<PdbFile> FromBytes(const QByteArray& bytes,
                                               PdbStatus* status = nullptr);
@@ -178,6 +204,7 @@ public:
 
     long RecordCount() const override { return count_; }
     int FieldCount() const override { return int(types_.size()); }
+    FieldKind KindOf(int index) const override;
     bool MoveFirst() override;
     bool MoveNext() override;
     bool MoveLast() override;

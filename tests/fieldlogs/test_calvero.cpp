@@ -361,6 +361,42 @@ TEST_F(CalveroChooserTest, FailuresAndOtherWaysOutHandNothingOver) {
     EXPECT_TRUE(QFileInfo(folder + "blocked.gdf").isDir());
 }
 
+// A text that gives no point is told as such when it is chosen; nothing
+// is converted, an earlier conversion of it stays, and the chooser stays
+// open for another choice: a file whose lines end in CR alone (one line to
+// a reader of lines), a binary file named ".txt", and runs without fixes.
+TEST_F(CalveroChooserTest, ATextThatGivesNoPointSaysSo) {
+    QByteArray crOnly = text;
+    crOnly.replace("\r\n", "\r").replace('\n', '\r');
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i) binary += char((i * 37 + 11) % 256);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR line ends", crOnly}, {"binary", binary}, {"runs without fixes", "$s\n$XA\n$s\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("trip.txt", c.bytes);
+        ASSERT_TRUE(WriteConvertedGpsFile(folder + "trip.gdf", 1000, {GPSPoint{}}));
+        const QByteArray earlier = ReadAll(folder + "trip.gdf");
+        modMain::GPSDataReady = false;
+        Prompts::ScriptedPrompts prompts;
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmCalveroGPSSelect>([](frmCalveroGPSSelect& w) {
+            ASSERT_EQ(w.Files().MaxRows(), 1);
+            w.Files().UserClick(1, 1);
+            w.BtnSelect->click();
+            EXPECT_TRUE(w.isVisible());
+        });
+        WindowRegistry::ShowModal<frmCalveroGPSSelect>();
+        EXPECT_EQ(prompts.Texts(), QStringList{"The GPS text file " + folder +
+                                               "trip.txt holds no points. Nothing was converted."});
+        EXPECT_FALSE(modMain::GPSDataReady);
+        EXPECT_EQ(ReadAll(folder + "trip.gdf"), earlier);
+    }
+}
+
 TEST(CalveroConvert, EveryFileStartsAfreshSoAConversionRepeatsExactly) {
     // A first fix at midnight is a point, whatever was read before it.
     const QByteArray text = "$s\n" + Fix("000000") + Fix("000001");

@@ -145,6 +145,70 @@ TEST(HandheldMdb, DamagedDatabaseIsToldAsDamagedAndTheProgramGoesOn) {
     }
 }
 
+// Damage libmdb reads on without a word: the loader refuses the database
+// as damaged or incomplete, with no point, or delivers every record that
+// could be read (the good ones, as the intact database gives them) and
+// says how they differ from the count the table announces.
+TEST(HandheldMdb, DamagedCopiesAreRefusedOrGiveTheRecordsThatCouldBeRead) {
+    const GpsLoad good = LoadPdaMdbGps(MdbFolder(), "GPSData");
+    ASSERT_EQ(good.points.size(), 40u);
+    TestSupport::TempFolder tmp;
+    const QString file = tmp.file("Trip.mdb");
+    for (const DamagedMdb::ReadDamage& damage : DamagedMdb::kReadDamages) {
+        SCOPED_TRACE(damage.what);
+        DamagedMdb::WriteDamaged(damage, file);
+        const GpsLoad load = LoadPdaMdbGps(tmp.path(), "Trip");
+        if (damage.read == 0) {
+            EXPECT_FALSE(load.loaded);
+            EXPECT_TRUE(load.points.empty());
+            EXPECT_EQ(load.open.status, LoadStatus::Damaged);
+            EXPECT_EQ(OpenStatusText(load.open), HandheldDb::DamagedText(file));
+            continue;
+        }
+        ASSERT_TRUE(load.loaded) << OpenStatusText(load.open).toStdString();
+        EXPECT_EQ(load.open.status, LoadStatus::Ok);
+        EXPECT_EQ(load.recordCount, damage.announced);
+        ASSERT_EQ(long(load.points.size()), damage.read);
+        // Every point is one of the intact database's, in its order.
+        std::size_t at = 0;
+        for (const GPSPoint& p : load.points) {
+            while (at < good.points.size() && !(good.points[at] == p)) ++at;
+            EXPECT_LT(at, good.points.size()) << "a point the intact database does not give";
+        }
+        const QString expected =
+            damage.read < damage.announced
+                ? QStringLiteral("The database %1 is damaged or incomplete: %2 of its %3 records "
+                                 "could be read.")
+                      .arg(file)
+                      .arg(damage.read)
+                      .arg(damage.announced)
+                : QStringLiteral("The database %1 is damaged or incomplete: it announces %2 "
+                                 "records, but %3 could be read.")
+                      .arg(file)
+                      .arg(damage.announced)
+                      .arg(damage.read);
+        EXPECT_EQ(OpenStatusText(load.open), expected);
+    }
+    // The intact databases have nothing to tell.
+    EXPECT_EQ(OpenStatusText(good.open), "");
+    EXPECT_EQ(OpenStatusText(LoadPdaMdbObd(MdbFolder(), "OBDData").open), "");
+
+    // The OBD-II logger's database, cut short at a page's end and with a
+    // record count over its records.
+    const QByteArray obd = TestSupport::ReadAll(MdbFolder() + "OBDData.mdb");
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Obd.mdb"), obd.left(27 * DamagedMdb::kPageSize)));
+    EXPECT_EQ(LoadPdaMdbObd(tmp.path(), "Obd").open.status, LoadStatus::Damaged);
+    QByteArray recounted = obd;
+    DamagedMdb::Put16(recounted, DamagedMdb::kGpsTableDefinitionPage * DamagedMdb::kPageSize +
+                                     DamagedMdb::kRecordCountAt, 31);
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Obd.mdb"), recounted));
+    const ObdLoad counted = LoadPdaMdbObd(tmp.path(), "Obd");
+    ASSERT_TRUE(counted.loaded);
+    EXPECT_EQ(counted.points.size(), 30u);
+    EXPECT_TRUE(OpenStatusText(counted.open).endsWith(": 30 of its 31 records could be read."))
+        << OpenStatusText(counted.open).toStdString();
+}
+
 TEST(HandheldMdb, PlainGpsDatabaseGivesItsPoints) {
     GpsLoad load = LoadPdaMdbGps(MdbFolder(), "GPSData");
     ASSERT_TRUE(load.loaded);

@@ -139,7 +139,7 @@ TEST(PdbFormat, ReaderRefusesEveryOtherFile) {
         return b;
     };
     const struct { const char* what; QByteArray bytes; PdbStatus status; } cases[] = {
-        {"empty", QByteArray(), PdbStatus::NotOurFormat},
+        {"empty", QByteArray(), PdbStatus::Empty},
         {"palm", palm, PdbStatus::NotOurFormat},
         {"text", QByteArray("GPSData\r\n1,2,3\r\n"), PdbStatus::NotOurFormat},
         {"magic only", good.left(8), PdbStatus::Corrupt},
@@ -288,4 +288,54 @@ TEST(HandheldPdbLoad, TooFewFieldsKeepPreviousValues) {
     EXPECT_EQ(p.SatsUsed, 0);
     EXPECT_EQ(p.DirCode, -1);
     EXPECT_EQ(p.DelayNo, -1);
+}
+
+// A field stored as a type of another kind than the table gives it is
+// damage (a whole number of any width and, where a number is wanted, any
+// number type serve); such a database gives no points at all. A 0-byte
+// file is empty, not a file of another format.
+TEST(HandheldPdbLoad, AFieldOfAnotherKindMakesTheDatabaseDamaged) {
+    TestSupport::TempFolder tmp;
+    const double when = DateSerial(2007, 5, 15) + TimeSerial(7, 0, 0);
+    struct Case {
+        const char* what;
+        int field;
+        FieldType type;
+        bool damaged;
+    } cases[] = {
+        {"a date stored as a number", 0, FieldType::Double, true},
+        {"a latitude stored as a Single", 1, FieldType::Single, true},
+        {"a run number stored as a Double", 8, FieldType::Double, true},
+        {"a run number stored as a date", 8, FieldType::Date, true},
+        {"a speed stored as a date", 3, FieldType::Date, true},
+        {"a run number stored as an Integer", 8, FieldType::Integer, false},
+        {"a speed stored as a Long", 3, FieldType::Long, false},
+        {"an HDOP stored as a Double", 4, FieldType::Double, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FieldType> types = kGpsTypes;
+        types[std::size_t(c.field)] = c.type;
+        // The writer stores each value in its field's type.
+        const std::vector<FieldValue> record = GpsRecord(when, 8, 2, 1, 3);
+        ASSERT_TRUE(WritePdb(tmp.file("GPSData.pdb"), "GPSData", types, {record, record}));
+        const GpsLoad load = LoadPdaPdbGps(tmp.path(), "GPSData");
+        EXPECT_EQ(load.loaded, !c.damaged);
+        EXPECT_EQ(load.points.size(), c.damaged ? 0u : 2u);
+        EXPECT_EQ(load.open.status, c.damaged ? LoadStatus::Damaged : LoadStatus::Ok);
+        EXPECT_EQ(OpenStatusText(load.open),
+                  c.damaged ? DamagedText(tmp.file("GPSData.pdb")) : QString());
+    }
+    std::vector<FieldType> obd = kObdTypes;
+    obd[1] = FieldType::Date;  // the speed
+    ASSERT_TRUE(WritePdb(tmp.file("OBDData.pdb"), "OBDData", obd,
+                         {{FieldValue::Date(when), FieldValue::Date(30.5), FieldValue::Long(1),
+                           FieldValue::Long(1)}}));
+    EXPECT_EQ(LoadPdaPdbObd(tmp.path(), "OBDData").open.status, LoadStatus::Damaged);
+
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Cut.pdb"), QByteArray()));
+    const GpsLoad empty = LoadPdaPdbGps(tmp.path(), "Cut");
+    EXPECT_FALSE(empty.loaded);
+    EXPECT_EQ(empty.open.pdb, PdbStatus::Empty);
+    EXPECT_EQ(OpenStatusText(empty.open), "The database " + tmp.file("Cut.pdb") + " is empty.");
 }

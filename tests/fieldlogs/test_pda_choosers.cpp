@@ -175,18 +175,21 @@ TEST_F(PdaChooserTest, RunCountFollowsTheLayout) {
 
 TEST_F(PdaChooserTest, UnreadablePdbStaysListedWithNoRuns) {
     ASSERT_TRUE(WriteAll(folder + QStringLiteral("Logger.pdb"), "a logger's own database"));
+    // A copy from the handheld that never began.
+    ASSERT_TRUE(WriteAll(folder + QStringLiteral("Empty.pdb"), QByteArray()));
     WriteGpsPdb(folder + QStringLiteral("Upper.PDB"), {{At(2007, 5, 15, 9, 0, 0), 4}});
     // An OBD-II database is none of the GPS logger's.
     WriteObdPdb(folder + QStringLiteral("Xobd.pdb"), At(2007, 3, 3, 14, 5, 9), At(2007, 3, 3, 14, 9, 0), 6);
     Prompts::ScriptedPrompts prompts;
-    ASSERT_EQ(PdaChooser::FillFileGrid(files, Logger::Gps, folder), 3);
-    EXPECT_EQ(Column(1), (QStringList{" Logger", " Upper", " Xobd"}));
-    EXPECT_EQ(Column(4), (QStringList{" 0", " 4", " 0"}));
-    EXPECT_EQ(files.Text(2, 1), "");
-    EXPECT_EQ(files.Text(PdaChooser::kColFile, 2), "Upper.PDB");
+    ASSERT_EQ(PdaChooser::FillFileGrid(files, Logger::Gps, folder), 4);
+    EXPECT_EQ(Column(1), (QStringList{" Empty", " Logger", " Upper", " Xobd"}));
+    EXPECT_EQ(Column(4), (QStringList{" 0", " 0", " 4", " 0"}));
+    EXPECT_EQ(files.Text(2, 2), "");
+    EXPECT_EQ(files.Text(PdaChooser::kColFile, 3), "Upper.PDB");
     // Every database that could not be opened, in one box.
     EXPECT_EQ(prompts.Texts(),
-              (QStringList{"unable to open " + folder +
+              (QStringList{"unable to open " + folder + "Empty.pdb (it is empty)\n"
+                           "unable to open " + folder +
                            "Logger.pdb (the loggers' own .pdb files are not read)\n"
                            "unable to open " + folder + "Xobd.pdb (it holds no table GPSData)"}));
 }

@@ -3,7 +3,9 @@
 
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointGridColumns.h"
+#include "fieldlogs/frmLaptopSelect.h"
 #include "fieldlogs/frmGPSOBDViewData.h"
+#include "fieldlogs/frmGPSPDASelect.h"
 #include "fieldlogs/frmGPSViewData.h"
 #include "fieldlogs/frmOBDViewData.h"
 #include "platform/HandheldDb.h"
@@ -180,32 +182,87 @@ TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
     EXPECT_EQ(rows, 0);
 }
 
-TEST_F(PointWindowTest, EmptyHandheldDatabaseClosesThroughCancelWithoutAMessage) {
-    ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("GPSData.pdb"), "GPSData",
-                                     {HandheldDb::FieldType::Date, HandheldDb::FieldType::Long}, {}));
-    modMain::GPSFromPDA = modMain::PDAFileIsPDB = true;
-    modMain::GPSDataPath = tmp.path();
-    modMain::GPSFileName = "GPSData";
-    WindowRegistry::ScriptedWindows windows;
-    bool loaded = true;
-    windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
-        loaded = w.SourceLoaded;
-        QCoreApplication::processEvents();  // the queued Cancel
-        EXPECT_FALSE(WindowRegistry::IsOpen(&w));
-    });
-    WindowRegistry::ShowModal<frmGPSViewData>();
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(modMain::GPSDataReady);
-    EXPECT_TRUE(prompts.log.empty());
+// Every source that gives no point says so when its window opens, and the
+// window closes as Cancel does (an empty grid has nothing to repair or
+// convert): a picture renamed as a point file, a point file whose first
+// record has run 0 (a run of 0 ends a file's data) and a handheld database
+// without records, each chosen in its real chooser.
+TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
+    PointFiles::PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    pre.DataDate = DateSerial(2007, 3, 3);
+    struct Case {
+        const char* what;
+        QString file;
+        QByteArray bytes;
+        bool handheld;
+    };
+    const Case cases[] = {
+        {"a picture renamed", "pic.gd2",
+         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(2000, '\0'), false},
+        {"a first record of run 0", "trip.gd2",
+         BuildGpsFile(pre, {}, {At(0, 8, 0, 0), At(1, 8, 0, 1), At(1, 8, 0, 2)}), false},
+        {"a handheld database without records", "GPSData.pdb", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder field;
+        if (c.handheld) {
+            ASSERT_TRUE(HandheldDb::WritePdb(field.file(c.file), "GPSData",
+                                             {HandheldDb::FieldType::Date, HandheldDb::FieldType::Long}, {}));
+        } else {
+            ASSERT_TRUE(TestSupport::WriteAll(field.file(c.file), c.bytes));
+        }
+        modMain::FieldDataPath = field.path();
+        modMain::GPSFromPDA = c.handheld;
+        modMain::GPSDataReady = false;
+        prompts.log.clear();
+        prompts.defaultAnswer = Prompts::Answer::No;  // the handheld chooser's offer to copy
+        WindowRegistry::ScriptedWindows windows;
+        auto select = [](QDialog& w, GridView* list, QPushButton* selectButton) {
+            ASSERT_EQ(list->Model().MaxRows(), 1) << w.windowTitle().toStdString();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->Model().index(0, 0)).center());
+            selectButton->click();
+        };
+        if (c.handheld) {
+            windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) { select(w, w.grid, w.BtnSelect); });
+            WindowRegistry::ShowModal<frmGPSPDASelect>();
+        } else {
+            windows.On<frmGPSLaptopSelect>(
+                [&](frmGPSLaptopSelect& w) { select(w, w.vaSelGPSFile, w.BtnSelect); });
+            WindowRegistry::ShowModal<frmGPSLaptopSelect>();
+        }
+        ASSERT_TRUE(modMain::GPSDataReady);
+        prompts.log.clear();
+        bool loaded = true;
+        windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
+            loaded = w.SourceLoaded;
+            QCoreApplication::processEvents();  // the queued Cancel
+            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+        });
+        WindowRegistry::ShowModal<frmGPSViewData>();
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(modMain::GPSDataReady);
+        const QString kind = c.handheld ? "The database " : "The point file ";
+        ASSERT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
+        EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+        EXPECT_FALSE(prompts.log.back().busy);  // told once the wait cursor is gone
+    }
 }
 
 TEST_F(PointWindowTest, CancelAndCloseClearTheReadyFlag) {
+    PointFiles::PointFilePrefix pre;
+    pre.MajorVersion = 2;
+    GPSOBDPoint both;
+    both.Run = 1;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.ddf"), BuildGpsObdFile(pre, {}, {both})));
     modMain::GPSOBDDataPath = tmp.path();
-    modMain::GPSOBDFileName = "none";
+    modMain::GPSOBDFileName = "trip";
     WindowRegistry::ScriptedWindows windows;
     windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) {
         EXPECT_EQ(w.windowTitle(), "GPS-OBD Data");
-        EXPECT_TRUE(w.SourceLoaded);  // a file that cannot be read keeps the window open
+        EXPECT_TRUE(w.SourceLoaded);
         w.BtnCancel->click();
     });
     WindowRegistry::ShowModal<frmGPSOBDViewData>();
@@ -213,13 +270,17 @@ TEST_F(PointWindowTest, CancelAndCloseClearTheReadyFlag) {
     EXPECT_FALSE(WindowRegistry::IsOpen<frmGPSOBDViewData>());
 
     // The title bar's close is Cancel too (the script leaves it open).
+    OBDPoint obd;
+    obd.Run = 1;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.od2"), BuildObdFile(pre, {}, {obd})));
     modMain::OBDDataPath = tmp.path();
-    modMain::OBDFileName = "none";
+    modMain::OBDFileName = "trip";
     modMain::OBDFileExt = ".od2";
     windows.On<frmOBDViewData>([](frmOBDViewData& w) { EXPECT_EQ(w.windowTitle(), "OBD Data"); });
     WindowRegistry::ShowModal<frmOBDViewData>();
     EXPECT_FALSE(modMain::OBDDataReady);
     EXPECT_TRUE(modMain::GPSDataReady);  // the other sources' flags are left alone
+    EXPECT_TRUE(prompts.log.empty());
 }
 
 TEST_F(PointWindowTest, CancelWhileFixAllRunsLeavesTheClosingToTheLoop) {
@@ -342,37 +403,40 @@ TEST_F(PointWindowTest, EachLoadDecidesWhichColumnsShow) {
     }
 }
 
+// A grid the user emptied with Delete Row: Ok makes no run and leaves the
+// point file as it was, or makes none when the file has gone meanwhile.
 TEST_F(PointWindowTest, OkOnAnEmptyGridSaysWhatHappened) {
     struct Case {
         const char* what;
-        QByteArray existing;  // empty: no such file
+        bool fileStays;
         QString text;
     } cases[] = {
-        {"no such file", QByteArray(),
+        {"the file gone meanwhile", false,
          "No point file was written and no runs were made: the grid holds no points."},
-        {"a file with no points", "too short to hold a point",
-         "was left as it was: the grid holds no points."},
+        {"the file still there", true, "was left as it was: the grid holds no points."},
     };
     modMain::TempRunsPath = tmp.file("Temp/");
     ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prompts.log.clear();
-        QFile::remove(tmp.file("trip.gd2"));
-        if (!c.existing.isEmpty()) { ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.gd2"), c.existing)); }
-        modMain::GPSDataPath = tmp.path();
-        modMain::GPSFileName = "trip";
-        modMain::GPSFileExt = ".gd2";
+        WriteGpsFile("trip", {At(1, 8, 0, 0)});
+        const QByteArray existing = TestSupport::ReadAll(tmp.file("trip.gd2"));
         WindowRegistry::ScriptedWindows windows;
-        windows.On<frmGPSViewData>([](frmGPSViewData& w) {
+        windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
+            ASSERT_EQ(w.Points().MaxRows(), 1);
+            w.Points().SetActiveCell(1, 1);
+            w.btnDeleteRow->click();
             EXPECT_EQ(w.Points().MaxRows(), 0);
+            if (!c.fileStays) { ASSERT_TRUE(QFile::remove(tmp.file("trip.gd2"))); }
+            prompts.log.clear();
             w.BtnOk->click();
         });
         WindowRegistry::ShowModal<frmGPSViewData>();
         ASSERT_EQ(prompts.Count(Prompts::Kind::MessageBox), 1);
         EXPECT_TRUE(prompts.LastText().endsWith(c.text)) << prompts.LastText().toStdString();
-        EXPECT_EQ(QFileInfo::exists(tmp.file("trip.gd2")), !c.existing.isEmpty());
-        if (!c.existing.isEmpty()) { EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), c.existing); }
+        EXPECT_EQ(QFileInfo::exists(tmp.file("trip.gd2")), c.fileStays);
+        if (c.fileStays) { EXPECT_EQ(TestSupport::ReadAll(tmp.file("trip.gd2")), existing); }
         EXPECT_TRUE(QDir(modMain::TempRunsPath).isEmpty());
     }
 }
