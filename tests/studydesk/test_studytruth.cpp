@@ -5,6 +5,7 @@
 // date, the selected study's notes, an untouched study's lists, each run
 // row's own colour.
 
+#include "tests/common/GridClicks.h"
 #include "tests/common/WindowFixture.h"
 #include "intake/frmUploadData.h"
 #include "platform/RecordText.h"
@@ -47,12 +48,7 @@ std::int16_t I16At(const QByteArray& file, int at) {
     return RecordCodec::GetI16(reinterpret_cast<const unsigned char*>(file.constData()) + at);
 }
 
-// A click on a grid's row, where a person clicks it.
-void ClickRow(GridView* view, int row) {
-    view->scrollTo(view->model()->index(row - 1, 0));
-    const QRect cell = view->visualRect(view->model()->index(row - 1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-}
+using TestSupport::ClickRow;
 
 // Typing as a keyboard does: one key per character, the character as the
 // key's text (QTest::keyClicks takes Latin-1 letters only).
