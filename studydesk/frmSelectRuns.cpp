@@ -126,9 +126,7 @@ bool IsMarked(const GridModel& grid, int row) {
 bool IsVersion1Row(const GridModel& grid, int row) { return grid.Value(2, row) == 1; }
 
 QString RowName(const GridModel& grid, int row) {
-    // The one blank the list puts before the name; the name's own stay.
-    const QString cell = grid.Text(1, row);
-    return cell.startsWith(QLatin1Char(' ')) ? cell.mid(1) : cell;
+    return ListTexts::NameInListCell(grid.Text(1, row));
 }
 
 std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& folder) {

@@ -25,12 +25,6 @@ namespace {
 
 constexpr auto& Px = Drawing::TwipsToPixels;
 
-// The study's name: the cell less the one blank the list puts before it,
-// the name's own blanks kept ("Sp .ld2" is the study "Sp ", never "Sp").
-QString NameInCell(const QString& cell) {
-    return cell.startsWith(QLatin1Char(' ')) ? cell.mid(1) : cell;
-}
-
 }  // namespace
 
 frmSelectStudy::frmSelectStudy(QWidget* parent) : QDialog(parent) {
@@ -122,7 +116,7 @@ void frmSelectStudy::FillStudyGrid() {
     FillStudyDetails();
     int selected = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (NameInCell(g.Text(1, r)) == CurrentStudyName) {
+        if (ListTexts::NameInListCell(g.Text(1, r)) == CurrentStudyName) {
             g.SelectRow(r);
             g.SetActiveCell(1, r);
             selected = r;
@@ -151,7 +145,7 @@ void frmSelectStudy::ShowSelectedStudyDetails() {
     if (row == shownRow_) return;
     shownRow_ = row;
     if (row > 0) {
-        ShowStudyDetails(NameInCell(StudyGrid().Text(1, row)));
+        ShowStudyDetails(ListTexts::NameInListCell(StudyGrid().Text(1, row)));
     } else {
         LblStudyNotes->clear();
         ListBoxRunTitles->clear();
@@ -163,7 +157,8 @@ void frmSelectStudy::FillStudyDetails() {
     for (int r = 1; r <= g.MaxRows(); ++r) {
         StudyHeader header;
         std::vector<QString> titles;
-        if (!ReadStudySummary(BrowsedFolder, NameInCell(g.Text(1, r)), header, titles)) continue;
+        if (!ReadStudySummary(BrowsedFolder, ListTexts::NameInListCell(g.Text(1, r)), header, titles))
+            continue;
         g.SetText(2, r, ListTexts::StudyDateText(header.CreatedDate, ListTexts::StudyDateForm::FullYear));
         g.SetText(3, r, QString::number(header.NumRuns));
     }
@@ -201,7 +196,7 @@ void frmSelectStudy::vaSelStudy_DblClick(int, int row) {
 void frmSelectStudy::BtnOk_Click() {
     const int row = StudyGrid().FirstSelectedRow();
     if (row < 1) return;  // nothing chosen yet: Select waits for a row
-    const QString name = NameInCell(StudyGrid().Text(1, row));
+    const QString name = ListTexts::NameInListCell(StudyGrid().Text(1, row));
     const QString folder = BrowsedFolder;
     // The study's name and folder go into the settings: ones they cannot
     // hold as they are (a blank at either end among them) would come back

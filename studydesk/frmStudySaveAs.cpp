@@ -31,7 +31,6 @@
 
 #include <algorithm>
 
-using RecordCodec::LTrimBlanks;
 using RecordCodec::TrimBlanks;
 
 namespace StudySaveAs {
@@ -378,7 +377,7 @@ void frmStudySaveAs::Form_Load() {
 void frmStudySaveAs::FillStudyGrid() {
     StudySaveAs::FillStudyGrid(Grid(), BrowsedFolder);
     FillStudyDetails();
-    if (ChkBoxShowDetails->isChecked()) ShowStudyDetails(LTrimBlanks(Grid().Text(1, 1)));
+    if (ChkBoxShowDetails->isChecked()) ShowStudyDetails(ListTexts::NameInListCell(Grid().Text(1, 1)));
 }
 
 void frmStudySaveAs::FillStudyDetails() {
@@ -403,7 +402,7 @@ void frmStudySaveAs::ShowStudyDetails(const QString& name) {
 void frmStudySaveAs::vaSelStudy_Click(int /*col*/, int /*row*/) {
     if (!ChkBoxShowDetails->isChecked()) return;
     const int row = Grid().FirstSelectedRow();
-    if (row > 0) ShowStudyDetails(LTrimBlanks(Grid().Text(1, row)));
+    if (row > 0) ShowStudyDetails(ListTexts::NameInListCell(Grid().Text(1, row)));
 }
 
 void frmStudySaveAs::vaSelStudy_DblClick(int /*col*/, int /*row*/) {
@@ -412,7 +411,7 @@ void frmStudySaveAs::vaSelStudy_DblClick(int /*col*/, int /*row*/) {
     // "Ok" trims the box: a study whose name begins or ends with a blank
     // would be saved under the name of another file, not over this one.
     const QString cell = Grid().Text(1, row);
-    const QString name = cell.mid(1);  // less the blank the list puts before it
+    const QString name = ListTexts::NameInListCell(cell);
     if (const FilePaths::NameCheck check = FilePaths::CheckStoredName(name, 0);
         check.problem == FilePaths::NameProblem::EdgeBlank) {
         Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
@@ -426,7 +425,7 @@ void frmStudySaveAs::ChkBoxShowDetails_Click() {
     if (ChkBoxShowDetails->isChecked()) {
         FrStudyDetails->setVisible(true);
         const int row = Grid().FirstSelectedRow();
-        if (row > 0) ShowStudyDetails(LTrimBlanks(Grid().Text(1, row)));
+        if (row > 0) ShowStudyDetails(ListTexts::NameInListCell(Grid().Text(1, row)));
     } else {
         FrStudyDetails->setVisible(false);
     }

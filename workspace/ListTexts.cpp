@@ -36,4 +36,8 @@ QString NumberText(long long v) {
     return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
 }
 
+QString NameInListCell(const QString& cell) {
+    return cell.startsWith(QLatin1Char(' ')) ? cell.mid(1) : cell;
+}
+
 }  // namespace ListTexts

@@ -25,4 +25,9 @@ QString StudyDateText(double days, StudyDateForm form);
 // "-3" (delays, counts of runs and seconds in labels, lists and the report).
 QString NumberText(long long v);
 
+// The name a list row shows after the one blank the lists put before it
+// (" Peak" gives "Peak"). The name's own blanks stay: "  Sp" gives " Sp",
+// the file " Sp.ld2", never "Sp", the name of another file.
+QString NameInListCell(const QString& cell);
+
 }  // namespace ListTexts

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "platform/WindowRegistry.h"
+#include "tests/common/GridClicks.h"
 #include "tests/common/TestSupport.h"
 #include "workspace/ModMain.h"
 #include "studydesk/frmStudySaveAs.h"
@@ -355,6 +356,37 @@ TEST_F(StudySaveAsTest, EachActionInTheStudyGroupBoxTellsAtMostOnce) {
         EXPECT_EQ(Snapshot(root).keys(),
                   (QStringList{"A/", "A/S.ld2", "A/r1.rd2", "A/r2.rd2", "Empty/"}));
     }
+}
+
+// A study file whose name begins with a blank (" S.ld2") beside the study
+// "S": its row shows its own notes and run titles, at opening and when
+// clicked, never those of the study whose name is the trimmed one.
+TEST_F(StudySaveAsTest, AStudyNamedWithALeadingBlankShowsItsOwnDetails) {
+    const QByteArray ours = ReadAll(groupA + "S.ld2");
+    MakeStudy(" S", {"r2"}, "the other study");
+    ASSERT_TRUE(SaveStudy(groupA, " S"));
+    MakeStudy("S", {"r1", "r2"}, "our notes");
+    ASSERT_EQ(ReadAll(groupA + "S.ld2"), ours);
+    auto details = [](frmStudySaveAs& w) {
+        QStringList titles;
+        for (int i = 0; i < w.ListBoxRunTitles->count(); ++i) titles << w.ListBoxRunTitles->item(i)->text();
+        return w.LblStudyNotes->text().split('\n').front() + "|" + titles.join(",");
+    };
+    QStringList seen;
+    WindowRegistry::ScriptedWindows windows;
+    windows.On<frmStudySaveAs>([&](frmStudySaveAs& w) {
+        ASSERT_EQ(w.Grid().MaxRows(), 2);
+        ASSERT_EQ(w.Grid().Text(1, 1), "  S");  // listed first: a blank sorts before letters
+        seen << details(w);
+        ClickRow(w.vaSelStudy, 2);
+        seen << details(w);
+        ClickRow(w.vaSelStudy, 1);
+        seen << details(w);
+        QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(WindowRegistry::ShowModal<frmStudySaveAs>(), QDialog::Rejected);
+    EXPECT_EQ(seen, (QStringList{"the other study| r2", "our notes| r1, r2", "the other study| r2"}));
+    EXPECT_EQ(prompts.log.size(), 0u) << prompts.Texts().join("|").toStdString();
 }
 
 }  // namespace
