@@ -295,6 +295,12 @@ void frmPlotRunSpeedProfileHoriz::ShowViewNote() {
     ShowNote();
 }
 
+void frmPlotRunSpeedProfileHoriz::DropOpeningNote() {
+    if (openingNote_.isEmpty()) return;
+    openingNote_.clear();
+    ShowNote();
+}
+
 void frmPlotRunSpeedProfileHoriz::ShowNote() {
     QStringList parts;
     for (const QString* p : {&computeNote_, &viewNote_, &openingNote_})
@@ -400,10 +406,7 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
     }
     // The release works the figures out again: those of the opening are
     // no longer the ones shown.
-    if (!openingNote_.isEmpty()) {
-        openingNote_.clear();
-        ShowNote();
-    }
+    DropOpeningNote();
     canvas_->update();
 }
 
@@ -521,6 +524,9 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
         l3.y1 = l3.y2 = PlotBottom - value * static_cast<double>(plot_.TwipsPerSpeedUnit);
     }
     e->IdealSpeed = ControlDelay::DisplaySpeedToMph(value);
+    // A typed speed is worked out before the window closes: the figures of
+    // the opening are no longer the ones the closing keeps.
+    DropOpeningNote();
     canvas_->update();
 }
 

@@ -106,6 +106,9 @@ private:
     // The note below the plot, from its parts; its part about the view.
     void ShowNote();
     void ShowViewNote();
+    // The note's part of the opening goes once the user grabs a line or
+    // types an ideal speed.
+    void DropOpeningNote();
 
     Drawing::Surface surface_;
     SpeedProfile::Plot plot_{surface_};

@@ -456,3 +456,25 @@ TEST_F(ControlPointsTest, OpeningNamesStoredFiguresThatDifferFromThoseShown) {
         EXPECT_EQ(prompts->log.size(), 1u) << prompts->LastText().toStdString();
     }
 }
+
+// The note naming the stored figures speaks for the figures the opening
+// worked out. Once the user types another ideal speed, those are no longer
+// the figures the closing keeps (a typed speed is worked out before the
+// window closes), so the note no longer says so. Q's section 44 to 2508 feet
+// stored as 48 s "D": the opening shows 2 s "A"; typed 40 mph, samples 1 to
+// 59: 58 s less 2464 / 58.67 = 42: 16 s "B".
+TEST_F(ControlPointsTest, TheOpeningsNoteGoesWhenAnIdealSpeedIsTyped) {
+    frmMain& m = OpenPeak(44, 2508, 48, 46, "D");
+    EditQ(m, [&](Plot& w) {
+        ASSERT_TRUE(w.lblDelayNote->text().contains("Stored: 48 s D")) << w.lblDelayNote->text().toStdString();
+        QTest::mouseClick(w.txtIdealSpeed, Qt::LeftButton);
+        w.txtIdealSpeed->selectAll();
+        QTest::keyClicks(w.txtIdealSpeed, "40");
+        EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+        SaveExit(w);
+    });
+    const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+    EXPECT_EQ(q.idealSpeed, 40);
+    EXPECT_EQ(q.controlDelay, 16);
+    EXPECT_EQ(q.losGrade, 'B');
+}
