@@ -167,6 +167,17 @@ std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16
     return d;
 }
 
+std::int32_t SecondAtDistance(const RunHeader& run, const std::vector<std::int16_t>& pulses,
+                              std::int32_t feet) {
+    const std::int32_t last = LastWalkedSecond(run, pulses);
+    std::int32_t d = 0;
+    for (std::int32_t i = 1; i <= last; ++i) {
+        d += modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, run.CalConstant);
+        if (d >= feet) return i;
+    }
+    return last;
+}
+
 std::int16_t IdealSpeedBoxValue(float idealMph) {
     return RecordCodec::RoundToInteger(static_cast<double>(modMain::MphToUnits(idealMph)));
 }

@@ -81,6 +81,13 @@ std::int32_t LastWalkedSecond(const RunHeader& run, const std::vector<std::int16
 std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                               std::int32_t second);
 
+// The second a distance-mode section end of `feet` stands for, as the
+// computation's walk finds it: the first of samples 1 to SampleCount - 1
+// whose running distance reaches it (the last of them for a farther
+// distance). 0 for a run of fewer than 2 seconds.
+std::int32_t SecondAtDistance(const RunHeader& run, const std::vector<std::int16_t>& pulses,
+                              std::int32_t feet);
+
 // The whole number the ideal-speed box shows for an ideal speed in mph:
 // the speed in display units (modMain::MphToUnits) rounded to a 16-bit value.
 std::int16_t IdealSpeedBoxValue(float idealMph);

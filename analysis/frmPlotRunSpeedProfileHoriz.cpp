@@ -356,6 +356,7 @@ void frmPlotRunSpeedProfileHoriz::HScroll1_Change(int position) {
 
 void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
     if (!plot_.TimeMode) {
+        SecondsFromStoredEnds();
         plot_.TimeMode = true;
         btnToggleSpdTime->setText(QStringLiteral("Plot Speed vs Dist."));
         YAxisLabel0->setText(QStringLiteral("Time (s)"));
@@ -375,6 +376,22 @@ void frmPlotRunSpeedProfileHoriz::btnToggleSpdTime_Click() {
     LoadPlot();
     cmbPlotScaleList_Click();
     ResetScrollBar();  // the view starts at the start again, and so does the bar
+}
+
+void frmPlotRunSpeedProfileHoriz::SecondsFromStoredEnds() {
+    // The section carries into time mode. A computation in distance mode
+    // sets the seconds; a line dragged before the first one has stored only
+    // its distance, so its second is found here as the computation finds it.
+    // A second that already stands for the distance stored keeps its place
+    // (one inside a stop among them).
+    const StudyRunEntry* e = EntryAt(plot_.EntryIndex);
+    if (!e) return;
+    const auto carry = [](std::int32_t feet, std::int32_t& second) {
+        if (feet != 0 && FeetAtSecond(second) != feet)
+            second = ControlDelay::SecondAtDistance(modMain::CurRun, modMain::RunPulses, feet);
+    };
+    carry(e->ContDelayStart, plot_.StartSecond);
+    carry(e->ContDelayEnd, plot_.EndSecond);
 }
 
 double frmPlotRunSpeedProfileHoriz::LineValue(double x) const {

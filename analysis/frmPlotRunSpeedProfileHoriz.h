@@ -103,6 +103,8 @@ private:
     // Time mode: a line that wrote its section end writes an end still
     // stored as 0 as well, from the seconds the lines stand on.
     void StoreUnsetEndsFromSeconds(StudyRunEntry& e);
+    // Entering time mode: the seconds of the section ends stored in feet.
+    void SecondsFromStoredEnds();
     // The note below the plot, from its parts; its part about the view.
     void ShowNote();
     void ShowViewNote();

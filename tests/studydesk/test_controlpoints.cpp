@@ -478,3 +478,54 @@ TEST_F(ControlPointsTest, TheOpeningsNoteGoesWhenAnIdealSpeedIsTyped) {
     EXPECT_EQ(q.controlDelay, 16);
     EXPECT_EQ(q.losGrade, 'B');
 }
+
+// A line dragged in distance mode before the window works anything out
+// carries into time mode: there it stands on the second of the distance
+// stored, and the figures worked out in time mode are those of the section
+// stored. Reopened, the window works out the same figures again (no note).
+//   left line to 1320 feet (second 30), then in time mode the right line to
+//     second 170 (3384 feet): 30 to 170, 140 s less 2064 / 44 = 47: 93 s
+//     "F", 90 stopped;
+//   right line to 2508 feet (second 59), then in time mode the left line to
+//     second 30: 30 to 59, 29 s less 1188 / 44 = 27: 2 s "A", none stopped.
+TEST_F(ControlPointsTest, ALineDraggedInDistanceModeCarriesIntoTimeMode) {
+    struct Case {
+        const char* name;
+        int distanceLine, timeLine;
+        double feet, second;  // where each line is released
+        int carriedSecond;    // the second the distance line stands on in time mode
+        std::int32_t end, delay, stop;
+        char grade;
+    } cases[] = {
+        {"left line in distance mode", kLine1, kLine2, 1320, 170, 30, 3384, 93, 90, 'F'},
+        {"right line in distance mode", kLine2, kLine1, 2508, 30, 59, 2508, 2, 0, 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        EditQ(m, [&](Plot& w) {
+            Drag(w, LineX(w, c.distanceLine), FeetX(c.feet));
+            ASSERT_EQ(w.DragCount, 1);
+            ToTimeMode(w);
+            EXPECT_NEAR(LineX(w, c.distanceLine), SecondX(c.carriedSecond), 1);
+            Drag(w, LineX(w, c.timeLine), SecondX(c.second));
+            ASSERT_EQ(w.DragCount, 999);
+            EXPECT_EQ(w.lblContDelay->text(), QStringLiteral(" %1").arg(c.delay));
+            EXPECT_EQ(w.lblLOS->text(), QString(QLatin1Char(c.grade)));
+            SaveExit(w);
+        });
+        const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+        EXPECT_EQ(q.contDelayStart, 1320);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, c.delay);
+        EXPECT_EQ(q.losGrade, c.grade);
+        EXPECT_EQ(q.stopDelay, c.stop);
+        // Opened again (distance mode): the same figures, nothing to tell.
+        EditQ(m, [&](Plot& w) {
+            EXPECT_EQ(w.lblContDelay->text(), QStringLiteral(" %1").arg(c.delay));
+            EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+            SaveExit(w);
+        });
+    }
+}
