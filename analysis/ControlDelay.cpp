@@ -156,26 +156,35 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     return r;
 }
 
+namespace {
+// The sample a section line stands for: the first of samples 1 to the last
+// one walked at which `reached(sample, running distance in feet)` holds, the
+// last one when none does; with its running distance. {0, 0} for a run of
+// fewer than 2 seconds.
+struct Sample {
+    std::int32_t second = 0, feet = 0;
+};
+template <class Reached>
+Sample SampleReached(const RunHeader& run, const std::vector<std::int16_t>& pulses, Reached reached) {
+    const std::int32_t last = LastWalkedSecond(run, pulses);
+    Sample s;
+    for (std::int32_t i = 1; i <= last; ++i) {
+        s = {i, s.feet + modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255,
+                                                   run.CalConstant)};
+        if (reached(s)) break;
+    }
+    return s;
+}
+}  // namespace
+
 std::int32_t DistanceAtSecond(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                               std::int32_t second) {
-    const std::int32_t last = LastWalkedSecond(run, pulses);
-    std::int32_t d = 0;
-    for (std::int32_t i = 1; i <= last; ++i) {
-        d += modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, run.CalConstant);
-        if (i >= second) break;
-    }
-    return d;
+    return SampleReached(run, pulses, [&](const Sample& s) { return s.second >= second; }).feet;
 }
 
 std::int32_t SecondAtDistance(const RunHeader& run, const std::vector<std::int16_t>& pulses,
                               std::int32_t feet) {
-    const std::int32_t last = LastWalkedSecond(run, pulses);
-    std::int32_t d = 0;
-    for (std::int32_t i = 1; i <= last; ++i) {
-        d += modMain::PulsesToDistance(static_cast<std::uint16_t>(pulses[i]) & 255, run.CalConstant);
-        if (d >= feet) return i;
-    }
-    return last;
+    return SampleReached(run, pulses, [&](const Sample& s) { return s.feet >= feet; }).second;
 }
 
 std::int16_t IdealSpeedBoxValue(float idealMph) {
