@@ -211,6 +211,7 @@ enum ChildResult : std::uint32_t {
     kUnreadable = 3,    // the catalog lists it, but its definition cannot be read
     kDamaged = 4,       // a page it refers to lies past the end of the file, or
                         // the table's column definitions contradict each other
+                        // or define no column
 };
 
 // Longest a child may read before the database counts as damaged.
@@ -431,12 +432,11 @@ int ReadTable(const QByteArray& path, std::uint32_t pages, std::uint32_t index,
         w.Number(kUnreadable);
         return w.Finish();
     }
+    // A table the catalog lists without a column is no table a logger (or
+    // Access) made: its definition is damaged, and calling it no table of
+    // this logger would send the user looking for another database.
     const unsigned n = table->num_cols;
-    if (n == 0) {
-        w.Number(kNoSuchTable);
-        return w.Finish();
-    }
-    if (!PagesInside(mdb, entry->table_pg, *table, pages) || !ColumnsConsistent(*table)) {
+    if (n == 0 || !PagesInside(mdb, entry->table_pg, *table, pages) || !ColumnsConsistent(*table)) {
         w.Number(kDamaged);
         return w.Finish();
     }

@@ -144,10 +144,11 @@ public:
     // definition or records cannot be read (Damaged), or the database is
     // not open. Damaged too: a page the table refers to (its definition
     // pages, the pages of its page maps and the pages they list) lies past
-    // the end of the file, or two of its fixed-width columns share bytes or
-    // one's width is not its type's. The table serves the records that
-    // could be read: RecordCount() is the count the table announces, which
-    // a damaged table may contradict. The table belongs to this database.
+    // the end of the file, it defines no column, or two of its fixed-width
+    // columns share bytes or one's width is not its type's. The table
+    // serves the records that could be read: RecordCount() is the count the
+    // table announces, which a damaged table may contradict. The table
+    // belongs to this database.
     HandheldTable* OpenRecordset(const QString& tableName);
     void Close();
     bool IsOpen() const;

@@ -28,12 +28,13 @@ constexpr int kCatalogPage = 2;
 constexpr int kGpsTableDefinitionPage = 24;
 constexpr int kGpsDataPage = 26;
 
-// In GPSData's definition page: the record count (4 bytes at 16), and the
-// nine column definitions in field order, 25 bytes each from byte 63: type
+// In GPSData's definition page: the record count (4 bytes at 16), the
+// number of columns (2 bytes at 45), and the nine column definitions in field order, 25 bytes each from byte 63: type
 // (byte 0), column number (bytes 5 and 9), flags (byte 15, bit 0: a fixed
 // place in the row), place in the row's fixed part (bytes 21-22), width
 // (bytes 23-24).
 constexpr int kRecordCountAt = 16;
+constexpr int kColumnCountAt = 45;
 constexpr int kColumnsAt = 63;
 constexpr int kColumnSize = 25;
 // In the data page: the number of records (2 bytes at 12), then where each
@@ -149,6 +150,12 @@ inline const ReadDamage kReadDamages[] = {
          return b;
      },
      0, 0},
+    {"column count 0: the table the catalog names defines no column",
+     [](QByteArray b) {
+         Put16(b, qsizetype(kGpsTableDefinitionPage) * kPageSize + kColumnCountAt, 0);
+         return b;
+     },
+     0, 0},
     // The data page.
     {"data page: its table damaged",
      [](QByteArray b) { return Patched(b, kGpsDataPage, 4, char(kGpsTableDefinitionPage + 1)); }, 0, 0},
@@ -182,6 +189,7 @@ inline QByteArray GoodCopy() {
     EXPECT_EQ(good.at(kGpsDataPage * kPageSize), '\x01');
     EXPECT_EQ(good.at(ColumnAt(kSpeedColumn)), kTypeSingle);
     EXPECT_EQ(good.at(ColumnAt(kQualityColumn)), kTypeLong);
+    EXPECT_EQ(good.at(kGpsTableDefinitionPage * kPageSize + kColumnCountAt), '\x09');
     return good;
 }
 
