@@ -36,6 +36,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 using namespace PointFiles;
 using RecordCodec::DateSerial;
@@ -186,23 +187,39 @@ TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
 // window closes as Cancel does (an empty grid has nothing to repair or
 // convert): a picture renamed as a point file, a point file whose first
 // record has run 0 (a run of 0 ends a file's data) and a handheld database
-// without records, each chosen in its real chooser.
+// without records, each chosen in its real chooser, in each of the three
+// point windows.
 TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
     PointFiles::PointFilePrefix pre;
     pre.MajorVersion = 2;
     pre.DataDate = DateSerial(2007, 3, 3);
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(2000, '\0');
+    OBDPoint obd;
+    obd.DateTime = DateSerial(2007, 3, 3) + TimeSerial(8, 0, 0);
+    OBDPoint obdRun1 = obd;
+    obdRun1.Run = 1;
+    GPSOBDPoint both;
+    GPSOBDPoint bothRun1 = both;
+    bothRun1.Run = 1;
+    enum class Window { Gps, Obd, Combined };
     struct Case {
         const char* what;
+        Window window;
         QString file;
         QByteArray bytes;
         bool handheld;
     };
     const Case cases[] = {
-        {"a picture renamed", "pic.gd2",
-         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(2000, '\0'), false},
-        {"a first record of run 0", "trip.gd2",
+        {"a picture renamed", Window::Gps, "pic.gd2", picture, false},
+        {"a first record of run 0", Window::Gps, "trip.gd2",
          BuildGpsFile(pre, {}, {At(0, 8, 0, 0), At(1, 8, 0, 1), At(1, 8, 0, 2)}), false},
-        {"a handheld database without records", "GPSData.pdb", QByteArray(), true},
+        {"a handheld database without records", Window::Gps, "GPSData.pdb", QByteArray(), true},
+        {"OBD-II: a picture renamed", Window::Obd, "pic.od2", picture, false},
+        {"OBD-II: a first record of run 0", Window::Obd, "trip.od2",
+         BuildObdFile(pre, {}, {obd, obdRun1}), false},
+        {"combined: a picture renamed", Window::Combined, "pic.ddf", picture, false},
+        {"combined: a first record of run 0", Window::Combined, "trip.ddf",
+         BuildGpsObdFile(pre, {}, {both, bothRun1}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +232,10 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         }
         modMain::FieldDataPath = field.path();
         modMain::GPSFromPDA = c.handheld;
-        modMain::GPSDataReady = false;
+        modMain::GPSDataReady = modMain::OBDDataReady = modMain::GPSOBDDataReady = false;
+        bool& ready = c.window == Window::Gps   ? modMain::GPSDataReady
+                      : c.window == Window::Obd ? modMain::OBDDataReady
+                                                : modMain::GPSOBDDataReady;
         prompts.log.clear();
         prompts.defaultAnswer = Prompts::Answer::No;  // the handheld chooser's offer to copy
         WindowRegistry::ScriptedWindows windows;
@@ -225,25 +245,42 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
                               list->visualRect(list->Model().index(0, 0)).center());
             selectButton->click();
         };
+        auto chooseOnLaptop = [&](auto* chooser) {
+            using Chooser = std::remove_pointer_t<decltype(chooser)>;
+            windows.On<Chooser>([&](Chooser& w) { select(w, w.FileGrid, w.BtnSelect); });
+            WindowRegistry::ShowModal<Chooser>();
+        };
         if (c.handheld) {
             windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) { select(w, w.grid, w.BtnSelect); });
             WindowRegistry::ShowModal<frmGPSPDASelect>();
+        } else if (c.window == Window::Gps) {
+            chooseOnLaptop(static_cast<frmGPSLaptopSelect*>(nullptr));
+        } else if (c.window == Window::Obd) {
+            chooseOnLaptop(static_cast<frmOBDLaptopSelect*>(nullptr));
         } else {
-            windows.On<frmGPSLaptopSelect>(
-                [&](frmGPSLaptopSelect& w) { select(w, w.vaSelGPSFile, w.BtnSelect); });
-            WindowRegistry::ShowModal<frmGPSLaptopSelect>();
+            chooseOnLaptop(static_cast<frmGPSOBDSelect*>(nullptr));
         }
-        ASSERT_TRUE(modMain::GPSDataReady);
+        ASSERT_TRUE(ready);
         prompts.log.clear();
         bool loaded = true;
-        windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
-            loaded = w.SourceLoaded;
-            QCoreApplication::processEvents();  // the queued Cancel
-            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
-        });
-        WindowRegistry::ShowModal<frmGPSViewData>();
+        auto open = [&](auto* window) {
+            using Form = std::remove_pointer_t<decltype(window)>;
+            windows.On<Form>([&](Form& w) {
+                loaded = w.SourceLoaded;
+                QCoreApplication::processEvents();  // the queued Cancel
+                EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+            });
+            WindowRegistry::ShowModal<Form>();
+        };
+        if (c.window == Window::Gps) {
+            open(static_cast<frmGPSViewData*>(nullptr));
+        } else if (c.window == Window::Obd) {
+            open(static_cast<frmOBDViewData*>(nullptr));
+        } else {
+            open(static_cast<frmGPSOBDViewData*>(nullptr));
+        }
         EXPECT_FALSE(loaded);
-        EXPECT_FALSE(modMain::GPSDataReady);
+        EXPECT_FALSE(ready);
         const QString kind = c.handheld ? "The database " : "The point file ";
         ASSERT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
