@@ -245,26 +245,20 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
                               list->visualRect(list->Model().index(0, 0)).center());
             selectButton->click();
         };
-        auto chooseOnLaptop = [&](auto* chooser) {
-            using Chooser = std::remove_pointer_t<decltype(chooser)>;
-            windows.On<Chooser>([&](Chooser& w) { select(w, w.FileGrid, w.BtnSelect); });
-            WindowRegistry::ShowModal<Chooser>();
-        };
-        if (c.handheld) {
-            windows.On<frmGPSPDASelect>([&](frmGPSPDASelect& w) { select(w, w.grid, w.BtnSelect); });
-            WindowRegistry::ShowModal<frmGPSPDASelect>();
-        } else if (c.window == Window::Gps) {
-            chooseOnLaptop(static_cast<frmGPSLaptopSelect*>(nullptr));
-        } else if (c.window == Window::Obd) {
-            chooseOnLaptop(static_cast<frmOBDLaptopSelect*>(nullptr));
-        } else {
-            chooseOnLaptop(static_cast<frmGPSOBDSelect*>(nullptr));
-        }
-        ASSERT_TRUE(ready);
-        prompts.log.clear();
+        // The source chosen in the chooser, then the point window opened on it.
         bool loaded = true;
-        auto open = [&](auto* window) {
+        auto chooseAndOpen = [&](auto* chooser, auto* window) {
+            using Chooser = std::remove_pointer_t<decltype(chooser)>;
             using Form = std::remove_pointer_t<decltype(window)>;
+            windows.On<Chooser>([&](Chooser& w) {
+                if constexpr (std::is_base_of_v<PdaSelectForm, Chooser>)
+                    select(w, w.grid, w.BtnSelect);
+                else
+                    select(w, w.FileGrid, w.BtnSelect);
+            });
+            WindowRegistry::ShowModal<Chooser>();
+            ASSERT_TRUE(ready);
+            prompts.log.clear();
             windows.On<Form>([&](Form& w) {
                 loaded = w.SourceLoaded;
                 QCoreApplication::processEvents();  // the queued Cancel
@@ -272,13 +266,16 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
             });
             WindowRegistry::ShowModal<Form>();
         };
-        if (c.window == Window::Gps) {
-            open(static_cast<frmGPSViewData*>(nullptr));
+        if (c.handheld) {
+            chooseAndOpen(static_cast<frmGPSPDASelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
+        } else if (c.window == Window::Gps) {
+            chooseAndOpen(static_cast<frmGPSLaptopSelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
         } else if (c.window == Window::Obd) {
-            open(static_cast<frmOBDViewData*>(nullptr));
+            chooseAndOpen(static_cast<frmOBDLaptopSelect*>(nullptr), static_cast<frmOBDViewData*>(nullptr));
         } else {
-            open(static_cast<frmGPSOBDViewData*>(nullptr));
+            chooseAndOpen(static_cast<frmGPSOBDSelect*>(nullptr), static_cast<frmGPSOBDViewData*>(nullptr));
         }
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(loaded);
         EXPECT_FALSE(ready);
         const QString kind = c.handheld ? "The database " : "The point file ";
