@@ -172,6 +172,14 @@ double FixedValue(double v, int decimals) {
     // rounding moves a value by less than 5e-15 of itself.
     double whole = 0;
     if (RoundedScaled(v, decimals, 1e-14, whole)) return ScaledBack(v, whole, decimals);
+    // An exact half (12.25 to one decimal, as a logger's quarter miles an
+    // hour come): its 15 digits show it whole, and it rounds away from zero.
+    if (decimals >= 0 && decimals <= 8) {
+        const double p = kPowersOfTen[decimals];
+        const double x = std::fabs(v) * p;
+        if (x < 1e14 && x - std::floor(x) == 0.5 && std::fma(std::fabs(v), p, -x) == 0)
+            return ScaledBack(v, std::floor(x) + 1, decimals);
+    }
     char out[420];
     const std::size_t len = FixedChars(v, decimals, out);
     double r = std::numeric_limits<double>::quiet_NaN();

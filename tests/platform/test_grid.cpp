@@ -802,7 +802,8 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
     g.SetMaxRows(1);
     std::mt19937_64 rng(5);
     std::vector<double> values{0.25, 0.35, -0.05, -0.04, 1.005, 2.675, 0.125, -1.0, -0.95, -1.05,
-                               -0.9500000000000001, 99999999.95, 45.5020565, -122.5020565, 1e-9, -0.0};
+                               -0.9500000000000001, 99999999.95, 45.5020565, -122.5020565, 1e-9, -0.0,
+                               12.25, -12.75, 0.0625, 2.5, -2.5, 44.25f, 1e13 + 0.5, 123456.78125};
     for (int i = 0; i < 20000; ++i) {
         const double scale = std::pow(10.0, static_cast<int>(rng() % 12) - 4);
         values.push_back((static_cast<double>(rng() % 2000001) - 1000000.0) / 1000000.0 * scale);
@@ -829,7 +830,9 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
                 ASSERT_EQ(kept, whole) << text.toStdString();
             }
         }
-        ASSERT_EQ(Grid::FixedValue(v, 3), Grid::LeadingNumberWithExponent(Grid::FixedText(v, 3))) << v;
+        for (int d = 0; d <= 6; ++d)
+            ASSERT_EQ(Grid::FixedValue(v, d), Grid::LeadingNumberWithExponent(Grid::FixedText(v, d)))
+                << v << " to " << d;
     }
     for (double days : {0.0, 0.5, 39217.0, 39217.75, -1.25, 2958465.99999}) {
         g.SetDateTime(5, 1, days);
