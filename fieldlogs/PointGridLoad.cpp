@@ -6,9 +6,11 @@
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace PointGridLoad {
 
@@ -68,14 +70,41 @@ LoadResult LoadLaptop(GridModel& grid, const QString& name, const Read& read, bo
     return r;
 }
 
-// Reads <folder><name><ext>. The name came from a chooser or a device: it
-// names a file in the folder and nothing else.
+// The laptop file a chooser's Select read, kept for the window it opens.
+struct Chosen {
+    QString path;
+    PointFiles::PointFileKind kind = PointFiles::PointFileKind::GPS;
+    qint64 size = -1;
+    QDateTime modified;
+    PointFiles::PointFile file;
+};
+std::optional<Chosen>& ChosenFile() {
+    static std::optional<Chosen> chosen;
+    return chosen;
+}
+
+// Whether the file on disk is still the one `chosen` was read from.
+bool Unchanged(const Chosen& chosen) {
+    const QFileInfo info(chosen.path);
+    return info.isFile() && info.size() == chosen.size && info.lastModified() == chosen.modified;
+}
+
+// Reads <folder><name><ext>: the points a chooser's Select read from that
+// very file when there are such, else the file itself. The name came from a
+// chooser or a device: it names a file in the folder and nothing else.
 auto FromPath(const QString& folder, const QString& name, const QString& ext,
               PointFiles::PointFileKind kind) {
     return [=](PointFiles::PointFile& file) {
+        std::optional<Chosen> chosen;
+        chosen.swap(ChosenFile());  // read once, used once
         const auto path = FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
         if (!path) return PointFiles::ReadStatus::NotFound;
-        return PointFiles::ReadPointFile(*path, kind, file);
+        if (chosen && chosen->path == *path && chosen->kind == kind && Unchanged(*chosen)) {
+            file = std::move(chosen->file);
+            return PointFiles::ReadStatus::Ok;
+        }
+        chosen.reset();
+        return ReadLaptopFile(*path, kind, file);
     };
 }
 
@@ -247,6 +276,26 @@ LoadResult FillHandheldObd(GridModel& grid, const QString& name,
 }
 
 }  // namespace
+
+PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFileKind kind,
+                                      PointFiles::PointFile& file) {
+    return PointFiles::ReadPointFile(path, kind, file);
+}
+
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind) {
+    ForgetChosenFile();
+    Chosen chosen;
+    chosen.path = path;
+    chosen.kind = kind;
+    const QFileInfo info(path);
+    chosen.size = info.size();
+    chosen.modified = info.lastModified();
+    const PointFiles::ReadStatus status = ReadLaptopFile(path, kind, chosen.file);
+    if (status == PointFiles::ReadStatus::Ok) ChosenFile() = std::move(chosen);
+    return status;
+}
+
+void ForgetChosenFile() { ChosenFile().reset(); }
 
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {

@@ -34,6 +34,19 @@ struct LoadResult {
     HandheldPoints::OpenStatus handheld;
 };
 
+// A laptop point file read for a point window: the one place such a file is
+// read into a window, whether its chooser's Select reads it or the window
+// itself does.
+PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFileKind kind,
+                                      PointFiles::PointFile& file);
+// Select in a laptop chooser: reads the chosen file (ReadLaptopFile) and,
+// when it reads, keeps it for the window the chooser opens, which then
+// loads these points instead of reading the file again. They are kept
+// until a load takes or passes them over, or another file is chosen; a file
+// changed on disk since is read again.
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind);
+void ForgetChosenFile();
+
 // Laptop point files: <folder><name><ext> (ext with its dot).
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext);
