@@ -56,11 +56,22 @@ bool WriteInChild(const std::function<bool()>& write) {
            WEXITSTATUS(status) == 0;
 }
 
+// The day the benchmarks open: BenchPoints' day at 1 Hz, speeds a quarter
+// above a whole mile an hour, a delay button every seventh point.
+std::vector<PointFiles::GPSPoint> ADay() { return ADayOfGpsPoints(0.25f, 7); }
+
+// The day with a point of one run only.
+std::vector<PointFiles::GPSPoint> OnePoint() {
+    std::vector<PointFiles::GPSPoint> one = ADayOfGpsPoints();
+    one.resize(1);
+    return one;
+}
+
 // A day of points, as BenchPoints gives it, less `gaps` stretches of five
 // seconds spread over the day (the runs of 600 seconds keep their first and
 // last points).
 std::vector<PointFiles::GPSPoint> ADayWithGaps(int gaps) {
-    std::vector<PointFiles::GPSPoint> all = ADayOfGpsPoints(0.25f, 7);
+    std::vector<PointFiles::GPSPoint> all = ADay();
     if (gaps == 0) return all;
     std::vector<PointFiles::GPSPoint> kept;
     kept.reserve(all.size());
@@ -91,10 +102,12 @@ struct Folders {
         modMain::CurrentStudyName = QStringLiteral("blank");
         modMain::ScreenWidthPixels = 1280;
     }
-    bool Write(const QString& name, const std::vector<PointFiles::GPSPoint>& pts) const {
+    // The points are made in the child that writes them.
+    bool Write(const QString& name,
+               const std::function<std::vector<PointFiles::GPSPoint>()>& points) const {
         const QString path = field + name + QStringLiteral(".gd2");
         return WriteInChild([&] {
-            return PointFiles::RewriteGpsPointFile(path, 39217.0, PointFiles::PointFileHeader{}, pts);
+            return PointFiles::RewriteGpsPointFile(path, 39217.0, PointFiles::PointFileHeader{}, points());
         });
     }
 };
@@ -172,93 +185,80 @@ struct Flow {
     }
 };
 
-void BM_SelectToUsableWindow(benchmark::State& state) {
+// What one benchmark's flow measured: from t0 to the moment it set
+// `seconds`, and whether the windows showed what they should.
+struct Pass {
+    Clock::time_point t0;
+    double seconds = 0;
+    bool right = false;
+    void Start() { t0 = Clock::now(); }
+    void Stop() { seconds = SecondsSince(t0); }
+};
+
+// One pass of the flow over `points` written as the file `name`, with the
+// hooks `hook` sets on the flow; `failure` names what a wrong pass missed.
+template <class Hook>
+void TimeTheFlow(benchmark::State& state, const QString& name,
+                 const std::function<std::vector<PointFiles::GPSPoint>()>& points, const char* failure,
+                 Hook hook) {
     Folders folders;
-    if (!folders.Write(QStringLiteral("day"), ADayOfGpsPoints(0.25f, 7))) {
+    if (!folders.Write(name, points)) {
         state.SkipWithError("could not write the point file");
         return;
     }
     Prompts::ScriptedPrompts prompts;
     for (auto _ : state) {
-        Clock::time_point t0;
-        double seconds = 0;
-        int rows = 0;
-        Flow flow{QStringLiteral("day"), [&] { t0 = Clock::now(); },
-                  [&](frmGPSViewData& w) {
-                      seconds = SecondsSince(t0);
-                      rows = w.Points().MaxRows();
-                  },
-                  {}};
+        Pass pass;
+        Flow flow{name, {}, {}, {}};
+        hook(flow, pass);
         flow.Run();
-        if (!flow.reachedWindow || rows != 86400) {
-            state.SkipWithError("the window did not show the day");
+        if (!flow.reachedWindow || !pass.right) {
+            state.SkipWithError(failure);
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(pass.seconds);
     }
     ReportPeakMemory(state);
+}
+
+void BM_SelectToUsableWindow(benchmark::State& state) {
+    TimeTheFlow(state, QStringLiteral("day"), ADay, "the window did not show the day",
+                [](Flow& flow, Pass& pass) {
+                    flow.select = [&pass] { pass.Start(); };
+                    flow.usable = [&pass](frmGPSViewData& w) {
+                        pass.Stop();
+                        pass.right = w.Points().MaxRows() == 86400;
+                    };
+                });
 }
 BENCHMARK(BM_SelectToUsableWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FindAndFixAllOver300Gaps(benchmark::State& state) {
-    Folders folders;
-    if (!folders.Write(QStringLiteral("gaps"), ADayWithGaps(300))) {
-        state.SkipWithError("could not write the point file");
-        return;
-    }
-    Prompts::ScriptedPrompts prompts;
-    for (auto _ : state) {
-        double seconds = 0;
-        int rows = 0;
-        std::uint32_t ok = 0;
-        Flow flow{QStringLiteral("gaps"), {},
-                  [&](frmGPSViewData& w) {
-                      const Clock::time_point t0 = Clock::now();
-                      w.btnFindAndFixAll->click();
-                      seconds = SecondsSince(t0);
-                      rows = w.Points().MaxRows();
-                      ok = w.OkColour();
-                  },
-                  {}};
-        flow.Run();
-        if (!flow.reachedWindow || rows != 86400 || ok != Palette::kLightGreen) {
-            state.SkipWithError("Find and Fix All did not fill the day");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    ReportPeakMemory(state);
+    TimeTheFlow(state, QStringLiteral("gaps"), [] { return ADayWithGaps(300); },
+                "Find and Fix All did not fill the day",
+                [](Flow& flow, Pass& pass) {
+                    flow.usable = [&pass](frmGPSViewData& w) {
+                        pass.Start();
+                        w.btnFindAndFixAll->click();
+                        pass.Stop();
+                        pass.right = w.Points().MaxRows() == 86400 && w.OkColour() == Palette::kLightGreen;
+                    };
+                });
 }
 BENCHMARK(BM_FindAndFixAllOver300Gaps)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OkToFilingScreen(benchmark::State& state) {
-    Folders folders;
-    if (!folders.Write(QStringLiteral("day"), ADayOfGpsPoints(0.25f, 7))) {
-        state.SkipWithError("could not write the point file");
-        return;
-    }
-    Prompts::ScriptedPrompts prompts;
-    for (auto _ : state) {
-        Clock::time_point t0;
-        double seconds = 0;
-        int listed = 0;
-        Flow flow{QStringLiteral("day"), {},
-                  [&](frmGPSViewData& w) {
-                      t0 = Clock::now();
-                      w.BtnOk->click();
-                  },
-                  [&] {
-                      seconds = SecondsSince(t0);
-                      listed = WindowRegistry::Get<frmUploadData>().Runs().MaxRows();
-                  }};
-        flow.Run();
-        if (listed != 144) {
-            state.SkipWithError("the filing screen did not list the day's runs");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    ReportPeakMemory(state);
+    TimeTheFlow(state, QStringLiteral("day"), ADay,
+                "the filing screen did not list the day's runs", [](Flow& flow, Pass& pass) {
+                    flow.usable = [&pass](frmGPSViewData& w) {
+                        pass.Start();
+                        w.BtnOk->click();
+                    };
+                    flow.filed = [&pass] {
+                        pass.Stop();
+                        pass.right = WindowRegistry::Get<frmUploadData>().Runs().MaxRows() == 144;
+                    };
+                });
 }
 BENCHMARK(BM_OkToFilingScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -266,10 +266,7 @@ BENCHMARK(BM_OkToFilingScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::
 // and after it has shown a day: what a loaded day adds.
 void BM_MemoryOfADayInTheWindow(benchmark::State& state) {
     Folders folders;
-    std::vector<PointFiles::GPSPoint> one = ADayOfGpsPoints();
-    one.resize(1);
-    if (!folders.Write(QStringLiteral("one"), one) ||
-        !folders.Write(QStringLiteral("day"), ADayOfGpsPoints(0.25f, 7))) {
+    if (!folders.Write(QStringLiteral("one"), OnePoint) || !folders.Write(QStringLiteral("day"), ADay)) {
         state.SkipWithError("could not write the point files");
         return;
     }
