@@ -387,10 +387,6 @@ bool KeptAsDateTime(const QString& t, double& days) {
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 GridModel::~GridModel() = default;
 
-bool GridModel::validCell(int col, int row) const {
-    return col >= 1 && col <= MaxCols() && row >= 1 && row <= MaxRows();
-}
-
 void GridModel::structureWillChange() {
     if (!redraw_ && !resetting_) {
         beginResetModel();
@@ -398,11 +394,7 @@ void GridModel::structureWillChange() {
     }
 }
 
-void GridModel::changed(int col1, int row1, int col2, int row2) {
-    if (!redraw_) {
-        dataDirty_ = true;
-        return;
-    }
+void GridModel::emitChanged(int col1, int row1, int col2, int row2) {
     if (MaxRows() == 0 || MaxCols() == 0) return;
     emit dataChanged(index(row1 - 1, col1 - 1), index(row2 - 1, col2 - 1));
 }
@@ -889,6 +881,18 @@ void GridModel::Sort(int key1, int key2, int key3) {
     cells_.reorder(order);
 
     if (redraw_) endResetModel();
+}
+
+bool GridModel::TakeRows(GridModel& from) {
+    if (&from == this || from.MaxCols() != MaxCols()) return false;
+    if (redraw_) beginResetModel();
+    else structureWillChange();
+    cells_.swap(from.cells_);
+    std::swap(selectedCount_, from.selectedCount_);
+    if (redraw_) endResetModel();
+    clampTopRow();
+    from.SetMaxRows(0);  // this grid's rows before
+    return true;
 }
 
 bool GridModel::Reorder(const std::vector<int>& order) {

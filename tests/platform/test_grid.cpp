@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -787,6 +788,54 @@ TEST(GridCells, PooledTextsGoWithTheirLastCell) {
     EXPECT_EQ(cells.pooledText(cells.content(0, 0).bits), "NB");  // row 1 moved up
     cells.setRows(0);
     EXPECT_EQ(cells.pooledTexts(), 0u);
+}
+
+// A grid filled aside hands its rows over whole: texts, numbers, colours and
+// selection come across, pooled texts still read and go when their last
+// cell does, the grid it came from is left without rows, and a view of the
+// taking grid sees the new rows. Grids of other columns hand nothing over.
+TEST(GridModel, TakeRowsHandsEveryRowOver) {
+    auto setUp = [](GridModel& g) {
+        g.SetMaxCols(3);
+        g.SetColKind(2, CellKind::Decimal1);
+        g.SetMode(Mode::Multi);
+    };
+    GridModel aside, shown;
+    setUp(aside);
+    setUp(shown);
+    shown.SetMaxRows(5);
+    shown.SetText(1, 1, QStringLiteral("old"));
+    aside.SetRedraw(false);
+    aside.SetMaxRows(3000);
+    for (int r = 1; r <= 3000; ++r) {
+        aside.SetText(1, r, r % 3 ? QStringLiteral("NB") : QStringLiteral("row %1").arg(r));
+        aside.SetNumber(2, r, r / 4.0);
+        aside.SetDateTime(3, r, 39217.0 + r / 86400.0);
+    }
+    aside.SetBackColour(-1, 2000, kPink);
+    aside.SelectRow(7);
+    QSignalSpy reset(&shown, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(shown.TakeRows(aside));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(aside.MaxRows(), 0);
+    ASSERT_EQ(shown.MaxRows(), 3000);
+    EXPECT_EQ(shown.Text(1, 1), "NB");
+    EXPECT_EQ(shown.Text(1, 3), "row 3");
+    EXPECT_EQ(shown.Text(2, 3), "0.8");
+    EXPECT_EQ(shown.Text(3, 3000), "05/15/2007 00:50:00");
+    EXPECT_EQ(shown.BackColour(2, 2000), kPink);
+    EXPECT_EQ(shown.SelectedRows(), std::vector<int>{7});
+    EXPECT_EQ(shown.SelectedCount(), 1);
+    shown.SetText(1, 3, QStringLiteral("NB"));  // its pooled text goes, the others stay
+    EXPECT_EQ(shown.Text(1, 6), "row 6");
+    shown.SetMaxRows(0);
+    EXPECT_EQ(shown.SelectedCount(), 0);
+
+    GridModel other;
+    other.SetMaxCols(2);
+    other.SetMaxRows(4);
+    EXPECT_FALSE(shown.TakeRows(other));
+    EXPECT_EQ(other.MaxRows(), 4);
 }
 
 // The number a cell reads as, worked out without its text, is the one its
