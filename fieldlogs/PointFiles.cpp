@@ -297,7 +297,8 @@ namespace {
 // Reading a file's points, a stretch of records at a time.
 class RecordReader {
 public:
-    RecordReader(PointFileKind kind, qint64 size, ReadMode mode) : mode_(mode) {
+    RecordReader(PointFileKind kind, qint64 size, ReadMode mode, const StretchReader& stretch)
+        : mode_(mode), stretch_(stretch) {
         f_.kind = kind;
         // The count comes from the real size, never from the file's own words.
         records_ = (size - kDataOffset) / kRecordSize;
@@ -314,17 +315,34 @@ public:
 
     // `count` whole records in a row. False once the data has ended.
     bool Take(const unsigned char* r, qint64 count) {
+        bool more = true;
         for (qint64 i = 0; i < count; ++i, r += kRecordSize) {
             // Run lies at offset 0 in every layout; 0 ends the data.
-            if (mode_ == ReadMode::StopAtRunZero && GetI16(r) == 0) return false;
+            if (mode_ == ReadMode::StopAtRunZero && GetI16(r) == 0) {
+                more = false;
+                break;
+            }
             Add(r);
         }
-        return true;
+        if (stretch_) {
+            // The stretch's points go to the caller, who takes them.
+            stretch_(f_);
+            f_.gps.clear();
+            f_.obd.clear();
+            f_.gpsobd.clear();
+        }
+        return more;
     }
 
     PointFile& File() { return f_; }
 
 private:
+    // Room for the points read at once: the whole file, or one stretch of
+    // the reads that hand each stretch over.
+    std::size_t Room() const {
+        return std::size_t(stretch_ ? std::min<qint64>(records_, kStretchRecords) : records_);
+    }
+
     void Add(const unsigned char* r) {
         switch (f_.kind) {
         case PointFileKind::GPS: {
@@ -337,7 +355,7 @@ private:
                 g.Read(r);
             }
             g.Longitude = ApplyLongitudeSign(g.Longitude);
-            if (f_.gps.empty()) f_.gps.reserve(std::size_t(records_));
+            if (f_.gps.empty()) f_.gps.reserve(Room());
             f_.gps.push_back(g);
             break;
         }
@@ -350,14 +368,14 @@ private:
             } else {
                 o.Read(r);
             }
-            if (f_.obd.empty()) f_.obd.reserve(std::size_t(records_));
+            if (f_.obd.empty()) f_.obd.reserve(Room());
             f_.obd.push_back(o);
             break;
         }
         case PointFileKind::GPSOBD: {
             GPSOBDPoint c;
             c.Read(r);
-            if (f_.gpsobd.empty()) f_.gpsobd.reserve(std::size_t(records_));
+            if (f_.gpsobd.empty()) f_.gpsobd.reserve(Room());
             f_.gpsobd.push_back(c);
             break;
         }
@@ -366,25 +384,29 @@ private:
 
     PointFile f_;
     ReadMode mode_;
+    const StretchReader& stretch_;
     qint64 records_ = 0;
 };
 
 }  // namespace
 
 ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind, PointFile& out,
-                          ReadMode mode) {
+                          ReadMode mode, const StretchReader& stretch) {
     const qint64 size = bytes.size();
     if (size < kMinPointFileSize) return ReadStatus::TooShort;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    RecordReader reader(kind, size, mode);
+    RecordReader reader(kind, size, mode, stretch);
     reader.Start(p);
-    reader.Take(p + kDataOffset, reader.records());
+    for (qint64 at = 0; at < reader.records(); at += kStretchRecords) {
+        const qint64 n = std::min(reader.records() - at, kStretchRecords);
+        if (!reader.Take(p + kDataOffset + at * kRecordSize, n)) break;
+    }
     out = std::move(reader.File());
     return ReadStatus::Ok;
 }
 
 ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out,
-                         ReadMode mode) {
+                         ReadMode mode, const StretchReader& stretch) {
     QFileInfo info(path);
     if (!info.exists()) return ReadStatus::NotFound;
     if (!info.isFile()) return ReadStatus::Unreadable;
@@ -394,7 +416,7 @@ ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out
     if (size < kMinPointFileSize) return ReadStatus::TooShort;
     // The records are read a stretch at a time into one small buffer: a
     // day's file is never held whole beside its points.
-    constexpr qint64 kStretch = 1024;  // records
+    constexpr qint64 kStretch = kStretchRecords;
     std::vector<unsigned char> buffer(std::size_t(kStretch * kRecordSize));
     auto readExactly = [&](qint64 n) {
         qint64 got = 0;
@@ -405,7 +427,7 @@ ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out
         }
         return true;
     };
-    RecordReader reader(kind, size, mode);
+    RecordReader reader(kind, size, mode, stretch);
     if (!readExactly(kDataOffset)) return ReadStatus::Unreadable;
     reader.Start(buffer.data());
     for (qint64 left = reader.records(); left > 0;) {

@@ -14,6 +14,7 @@
 namespace FilePaths { class SaveBatch; }
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace PointFiles {
@@ -181,14 +182,24 @@ struct PointFile {
     std::size_t PointCount() const;
 };
 
-// Reads a whole file. On anything but Ok, `out` is left as it was. GPS
-// points come out with the longitude sign rule applied; version-1 records
-// converted.
+// The records a read takes in at a time.
+inline constexpr qint64 kStretchRecords = 1024;
+// Called by a read with the points of each stretch of records in turn (up
+// to kStretchRecords; the prefix and header are read by then); it takes
+// them, and the read goes on without keeping them.
+using StretchReader = std::function<void(PointFile& stretch)>;
+
+// Reads a whole file. On anything but Ok, `out` is left as it was (points
+// already handed to `stretch` stay handed). GPS points come out with the
+// longitude sign rule applied; version-1 records converted. With a
+// `stretch`, the points go to it and `out` keeps none.
 [[nodiscard]] ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out,
-                                       ReadMode mode = ReadMode::StopAtRunZero);
+                                       ReadMode mode = ReadMode::StopAtRunZero,
+                                       const StretchReader& stretch = {});
 // The same over bytes already in memory.
 [[nodiscard]] ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind,
-                                        PointFile& out, ReadMode mode = ReadMode::StopAtRunZero);
+                                        PointFile& out, ReadMode mode = ReadMode::StopAtRunZero,
+                                        const StretchReader& stretch = {});
 // Plain words for a status, naming the file (empty for Ok).
 QString ReadStatusText(ReadStatus status, const QString& path);
 
