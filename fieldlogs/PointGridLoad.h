@@ -34,16 +34,17 @@ struct LoadResult {
     HandheldPoints::OpenStatus handheld;
 };
 
-// A laptop point file read for a point window: the one place such a file is
-// read into a window, whether its chooser's Select reads it or the window
-// itself does.
+// A laptop point file read for a point window, its points handed to
+// `stretch` a stretch at a time: the one place such a file is read into a
+// window, whether its chooser's Select reads it or the window itself does.
 PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFileKind kind,
-                                      PointFiles::PointFile& file);
-// Select in a laptop chooser: reads the chosen file (ReadLaptopFile) and,
-// when it reads, keeps it for the window the chooser opens, which then
-// loads these points instead of reading the file again. They are kept
-// until a load takes or passes them over, or another file is chosen; a file
-// changed on disk since is read again.
+                                      PointFiles::PointFile& file,
+                                      const PointFiles::StretchReader& stretch);
+// Select in a laptop chooser: reads the chosen file (ReadLaptopFile) into
+// grid rows and, when it reads, keeps them for the window the chooser
+// opens, whose load then takes these rows instead of reading the file
+// again. They are kept until a load takes or passes them over, or another
+// file is chosen; a file changed on disk since is read again.
 PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind);
 void ForgetChosenFile();
 
