@@ -276,12 +276,21 @@ bool RowSeconds(const GridModel& g, const SecondsColumns& c, int row, long long&
     return true;
 }
 
-// Whether two rows carry one run number (the same number, or the same text
-// in a cell that holds no number).
-bool SameRun(const GridModel& g, int col, int a, int b) {
-    const bool na = g.HasNumber(col, a);
-    if (na != g.HasNumber(col, b)) return false;
-    return na ? g.Value(col, a) == g.Value(col, b) : g.Text(col, a) == g.Text(col, b);
+// A row's run number as the stretches go by it: the number, or the text of
+// a cell that holds no number. Rows of one run have equal ones.
+struct RunOf {
+    bool number = false;
+    double value = 0;
+    QString text;
+    bool operator==(const RunOf&) const = default;
+};
+
+RunOf ReadRun(const GridModel& g, int col, int row) {
+    RunOf run;
+    run.number = g.HasNumber(col, row);
+    if (run.number) run.value = g.Value(col, row);
+    else run.text = g.Text(col, row);
+    return run;
 }
 
 // Whether the rows stand in that order already with nothing to take out:
@@ -299,15 +308,18 @@ bool InRunOrder(const GridModel& g, const SecondsColumns& c) {
     };
     int first = 1;
     long long previous = 0;
+    RunOf run;
     for (int r = 1; r <= rows; ++r) {
         long long at = 0;
         if (!RowSeconds(g, c, r, at)) return false;
-        if (r > 1 && !SameRun(g, c.run, r - 1, r)) {
+        RunOf here = ReadRun(g, c.run, r);
+        if (r > 1 && !(here == run)) {
             if (!medianInOrder(first, r - 1)) return false;
             first = r;
         } else if (r > 1 && (at < previous || at - previous > kMaxStep)) {
             return false;
         }
+        run = std::move(here);
         previous = at;
     }
     return medianInOrder(first, rows);
@@ -330,8 +342,9 @@ void SortGpsOrObd(GridModel& g, PointGrid kind, const SecondsColumns& c) {
     std::vector<Point> points;
     kept.reserve(static_cast<std::size_t>(rows));
     for (int first = 1; first <= rows;) {
+        const RunOf run = ReadRun(g, c.run, first);
         int last = first;
-        while (last < rows && SameRun(g, c.run, first, last + 1)) ++last;
+        while (last < rows && ReadRun(g, c.run, last + 1) == run) ++last;
         points.clear();
         for (int r = first; r <= last; ++r) {
             long long at = 0;

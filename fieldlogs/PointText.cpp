@@ -30,6 +30,7 @@ namespace {
 // of a source share a few days, and a day of them is tens of thousands.
 struct DayParts {
     QDate date;
+    double whole = 0;  // the day count of the date
     int year = 0, month = 0, day = 0;
     // The empty date: 30 December of a year before 2000 (a time of day alone).
     bool empty() const { return month == 12 && day == 30 && year < 2000; }
@@ -39,7 +40,7 @@ DayParts PartsOfDay(double wholeDays) {
     thread_local double lastDay = std::numeric_limits<double>::quiet_NaN();
     thread_local DayParts last;
     if (!(wholeDays == lastDay)) {
-        last = DayParts{RecordCodec::DaysToDate(wholeDays)};
+        last = DayParts{RecordCodec::DaysToDate(wholeDays), wholeDays};
         if (last.date.isValid()) last.date.getDate(&last.year, &last.month, &last.day);
         lastDay = wholeDays;
     }
@@ -108,7 +109,7 @@ double PointDay(double days, int laterDays) {
     int seconds = 0;
     Split(days, date, seconds);
     if (!date.date.isValid()) return kNone;
-    if (!date.empty()) return RecordCodec::DateSerial(date.year, date.month, date.day);
+    if (!date.empty()) return date.whole;
     const QDate today = Environment::Today().addDays(laterDays);
     if (!today.isValid()) return kNone;
     return RecordCodec::DateSerial(today.year(), today.month(), today.day());

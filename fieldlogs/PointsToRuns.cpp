@@ -693,7 +693,12 @@ bool ParseCellTime(const QString& text, double& dayFraction) {
 bool CellDate(const GridModel& grid, int col, int row, double& days) {
     double kept = 0;
     if (grid.DateTimeValue(col, row, &kept)) {
-        // Its text is "MM/dd/yyyy" only for a whole day other than day 0.
+        // Its text is "MM/dd/yyyy" only for a whole day other than day 0
+        // (as the loaders write it, a whole number).
+        if (kept == std::trunc(kept) && kept != 0) {
+            days = kept;
+            return true;
+        }
         if (std::trunc(kept) == 0 || RecordCodec::DaysToSecondsOfDay(kept) != 0) return false;
         days = std::trunc(kept);
         return true;
