@@ -128,10 +128,13 @@ void PointFileChooser::BtnSelect_Click() {
     // folder as it is now: an empty grid would say nothing.
     const auto path = FilePaths::BuildPath(BrowsePath, choice->name, choice->ext);
     const QString shown = path.value_or(BrowsePath + choice->name + choice->ext);
-    // The file is read here once: the window that shows it takes these
-    // points rather than reading it again.
-    const PointFiles::ReadStatus status =
-        path ? PointGridLoad::ChoosePointFile(*path, kind_) : PointFiles::ReadStatus::NotFound;
+    // The file is read here once, into the rows the window that shows it
+    // takes: a day of points takes a moment.
+    PointFiles::ReadStatus status = PointFiles::ReadStatus::NotFound;
+    if (path) {
+        const BusyCursor busy;
+        status = PointGridLoad::ChoosePointFile(*path, kind_);
+    }
     if (status != PointFiles::ReadStatus::Ok) {
         Prompts::MsgBox(PointFiles::ReadStatusText(status, shown), Prompts::Buttons::OK,
                         Prompts::Icon::Exclamation);
