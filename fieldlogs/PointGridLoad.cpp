@@ -6,6 +6,7 @@
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -233,6 +234,9 @@ struct Chosen {
 };
 std::optional<Chosen>& ChosenFile() {
     static std::optional<Chosen> chosen;
+    // Rows no window took go with the application, not after it.
+    static const bool forgotAtExit = (qAddPostRoutine(ForgetChosenFile), true);
+    (void)forgotAtExit;
     return chosen;
 }
 
