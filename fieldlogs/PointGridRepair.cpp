@@ -662,7 +662,9 @@ QString UnfilledGapsText(long long seconds) {
 
 bool IsSentinel(const GridModel& g, int col, int row) {
     // A number cell the user emptied holds no value either.
-    if (g.ColKind(col) != Grid::CellKind::Text && !g.HasNumber(col, row)) return true;
+    const bool number = g.HasNumber(col, row);
+    if (!number && g.ColKind(col) != Grid::CellKind::Text) return true;
+    if (number && g.Value(col, row) >= 0) return false;  // shows no minus
     return g.ShownValue(col, row) == -1.0;  // the number the cell's text starts with
 }
 
