@@ -473,19 +473,26 @@ std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d;
 std::int16_t DirOrNone(std::int16_t d) { return (d >= 1 && d <= 4) ? d : std::int16_t(0); }
 
 // The bytes of a file: prefix, header, then each point as `record` gives it.
-template <typename Point, typename Record>
-QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
-                 const std::vector<Point>& points, const Record& record) {
-    QByteArray bytes(qsizetype(kDataOffset) + qsizetype(points.size()) * kRecordSize, '\0');
+// A file of `count` records, record i written from record(i), in order.
+template <typename Record>
+QByteArray BuildEach(const PointFilePrefix& prefix, const PointFileHeader& header, std::size_t count,
+                     const Record& record) {
+    QByteArray bytes(qsizetype(kDataOffset) + qsizetype(count) * kRecordSize, '\0');
     auto* p = reinterpret_cast<unsigned char*>(bytes.data());
     prefix.Write(p);
     WriteRaw(header, p + kPrefixSize);
     unsigned char* r = p + kDataOffset;
-    for (const auto& pt : points) {
-        record(pt).Write(r);
+    for (std::size_t i = 0; i < count; ++i) {
+        record(i).Write(r);
         r += kRecordSize;
     }
     return bytes;
+}
+
+template <typename Point, typename Record>
+QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
+                 const std::vector<Point>& points, const Record& record) {
+    return BuildEach(prefix, header, points.size(), [&](std::size_t i) { return record(points[i]); });
 }
 
 template <typename Point>
@@ -561,9 +568,27 @@ bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHe
     return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
 }
 
+bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
+                         std::size_t count, const std::function<GPSPoint(std::size_t)>& point,
+                         FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path,
+                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
+                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
+                       batch);
+}
+
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<OBDPoint>& points, FilePaths::SaveBatch* batch) {
     return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
+}
+
+bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
+                         std::size_t count, const std::function<OBDPoint(std::size_t)>& point,
+                         FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path,
+                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
+                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
+                       batch);
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,

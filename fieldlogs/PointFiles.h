@@ -224,10 +224,21 @@ GPSOBDPoint NormalisedForWrite(const GPSOBDPoint& p);
                                        const PointFileHeader& header,
                                        const std::vector<GPSPoint>& points,
                                        FilePaths::SaveBatch* batch = nullptr);
+// The same with the points made one at a time, in order, by point(0) to
+// point(count - 1) as their records are written: a day's points are never
+// all held beside the file's bytes.
+[[nodiscard]] bool RewriteGpsPointFile(const QString& path, double dataDate,
+                                       const PointFileHeader& header, std::size_t count,
+                                       const std::function<GPSPoint(std::size_t)>& point,
+                                       FilePaths::SaveBatch* batch = nullptr);
 // OBD-II rewrite (".odf"): the same with version-2 OBD-II records.
 [[nodiscard]] bool RewriteObdPointFile(const QString& path, double dataDate,
                                        const PointFileHeader& header,
                                        const std::vector<OBDPoint>& points,
+                                       FilePaths::SaveBatch* batch = nullptr);
+[[nodiscard]] bool RewriteObdPointFile(const QString& path, double dataDate,
+                                       const PointFileHeader& header, std::size_t count,
+                                       const std::function<OBDPoint(std::size_t)>& point,
                                        FilePaths::SaveBatch* batch = nullptr);
 // GPS+OBD-II rewrite (".ddf"): version numbers and DataDate as read,
 // "XX", header as read, records with the time of day alone.

@@ -88,6 +88,19 @@ QString FormatDelayNumber(int delayNo) {
 
 std::optional<std::int16_t> ParseDelayNumber(const QString& text) {
     if (text.isEmpty()) return std::int16_t(-1);
+    // A delay button as the loaders write it, a few digits: read at once.
+    if (text.size() <= 6) {
+        int i = text.at(0) == QLatin1Char('-') ? 1 : 0;
+        int v = 0;
+        bool digits = i < text.size();
+        for (; digits && i < text.size(); ++i) {
+            const char16_t ch = text.at(i).unicode();
+            digits = ch >= '0' && ch <= '9';
+            v = v * 10 + (ch - '0');
+        }
+        if (text.at(0) == QLatin1Char('-')) v = -v;
+        if (digits && v >= -32768 && v <= 32767) return static_cast<std::int16_t>(v);
+    }
     if (!modMain::CanCInt(text)) return std::nullopt;
     return modMain::SafeCInt(text);
 }

@@ -68,6 +68,9 @@ QString GeneralDateTimeText(double days) {
 QString PlainNumberText(double v, int digits) {
     if (!std::isfinite(v)) return {};
     if (v == 0) return QStringLiteral("0");
+    // A whole number of no more digits than shown is written as it is.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15 && std::fabs(v) < std::pow(10.0, digits))
+        return QString::number(static_cast<qlonglong>(v));
     QString s = QString::number(v, 'g', digits);
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     return s;

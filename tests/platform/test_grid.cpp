@@ -790,6 +790,25 @@ TEST(GridCells, PooledTextsGoWithTheirLastCell) {
     EXPECT_EQ(cells.pooledTexts(), 0u);
 }
 
+// A number's plain text is the 'g' form with as many significant digits,
+// whole numbers included (a delay button, a run as a text cell shows it).
+TEST(GridText, PlainNumberTextOfWholeNumbers) {
+    std::mt19937_64 rng(9);
+    std::vector<double> values{1, -1, 9999999, 10000000, -10000000, 999999999999999, 1e15, -1e15,
+                               123456789012345678.0, 32767, -32768};
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(std::trunc(static_cast<double>(static_cast<std::int64_t>(rng() % 4000000000000000ULL) -
+                                                        2000000000000000LL) /
+                                    std::pow(10.0, static_cast<int>(rng() % 16))));
+    for (double v : values) {
+        for (int digits : {1, 5, 7, 15, 17, 40}) {
+            QString want = v == 0 ? QStringLiteral("0") : QString::number(v, 'g', digits);
+            want.replace(QLatin1Char('e'), QLatin1Char('E'));
+            ASSERT_EQ(Grid::PlainNumberText(v, digits), want) << v << " " << digits;
+        }
+    }
+}
+
 // A grid filled aside hands its rows over whole: texts, numbers, colours and
 // selection come across, pooled texts still read and go when their last
 // cell does, the grid it came from is left without rows, and a view of the
