@@ -563,32 +563,42 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, FilePaths::SaveBa
     return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
+namespace {
+// A GPS or OBD-II rewrite: version 2.0.0, the given DataDate, "XX", the
+// header as loaded, point(i) normalised as record i is written.
+template <typename Point>
+bool RewriteEach(const QString& path, double dataDate, const PointFileHeader& header,
+                 std::size_t count, const std::function<Point(std::size_t)>& point,
+                 FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path,
+                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
+                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
+                       batch);
+}
+}  // namespace
+
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<GPSPoint>& points, FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
+    return RewriteEach<GPSPoint>(path, dataDate, header, points.size(),
+                                 [&](std::size_t i) { return points[i]; }, batch);
 }
 
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          std::size_t count, const std::function<GPSPoint(std::size_t)>& point,
                          FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path,
-                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
-                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
-                       batch);
+    return RewriteEach(path, dataDate, header, count, point, batch);
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<OBDPoint>& points, FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
+    return RewriteEach<OBDPoint>(path, dataDate, header, points.size(),
+                                 [&](std::size_t i) { return points[i]; }, batch);
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          std::size_t count, const std::function<OBDPoint(std::size_t)>& point,
                          FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path,
-                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
-                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
-                       batch);
+    return RewriteEach(path, dataDate, header, count, point, batch);
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,
