@@ -1,5 +1,6 @@
 // A day of GPS points at 1 Hz (86,400 records) loaded into the GPS point
-// grid, and the same followed by the window's sort by date, time and run;
+// grid, and the same followed by the window's sort (each run's points
+// together, runs by their time: a day already in that order is not moved);
 // and the memory a loaded day takes.
 //
 // Run each alone, in a process of its own, e.g.

@@ -297,7 +297,8 @@ namespace {
 // Reading a file's points, a stretch of records at a time.
 class RecordReader {
 public:
-    RecordReader(PointFileKind kind, qint64 size, ReadMode mode) : mode_(mode) {
+    RecordReader(PointFileKind kind, qint64 size, ReadMode mode, const StretchReader& stretch)
+        : mode_(mode), stretch_(stretch) {
         f_.kind = kind;
         // The count comes from the real size, never from the file's own words.
         records_ = (size - kDataOffset) / kRecordSize;
@@ -314,17 +315,34 @@ public:
 
     // `count` whole records in a row. False once the data has ended.
     bool Take(const unsigned char* r, qint64 count) {
+        bool more = true;
         for (qint64 i = 0; i < count; ++i, r += kRecordSize) {
             // Run lies at offset 0 in every layout; 0 ends the data.
-            if (mode_ == ReadMode::StopAtRunZero && GetI16(r) == 0) return false;
+            if (mode_ == ReadMode::StopAtRunZero && GetI16(r) == 0) {
+                more = false;
+                break;
+            }
             Add(r);
         }
-        return true;
+        if (stretch_) {
+            // The stretch's points go to the caller, who takes them.
+            stretch_(f_);
+            f_.gps.clear();
+            f_.obd.clear();
+            f_.gpsobd.clear();
+        }
+        return more;
     }
 
     PointFile& File() { return f_; }
 
 private:
+    // Room for the points read at once: the whole file, or one stretch of
+    // the reads that hand each stretch over.
+    std::size_t Room() const {
+        return std::size_t(stretch_ ? std::min<qint64>(records_, kStretchRecords) : records_);
+    }
+
     void Add(const unsigned char* r) {
         switch (f_.kind) {
         case PointFileKind::GPS: {
@@ -337,7 +355,7 @@ private:
                 g.Read(r);
             }
             g.Longitude = ApplyLongitudeSign(g.Longitude);
-            if (f_.gps.empty()) f_.gps.reserve(std::size_t(records_));
+            if (f_.gps.empty()) f_.gps.reserve(Room());
             f_.gps.push_back(g);
             break;
         }
@@ -350,14 +368,14 @@ private:
             } else {
                 o.Read(r);
             }
-            if (f_.obd.empty()) f_.obd.reserve(std::size_t(records_));
+            if (f_.obd.empty()) f_.obd.reserve(Room());
             f_.obd.push_back(o);
             break;
         }
         case PointFileKind::GPSOBD: {
             GPSOBDPoint c;
             c.Read(r);
-            if (f_.gpsobd.empty()) f_.gpsobd.reserve(std::size_t(records_));
+            if (f_.gpsobd.empty()) f_.gpsobd.reserve(Room());
             f_.gpsobd.push_back(c);
             break;
         }
@@ -366,25 +384,29 @@ private:
 
     PointFile f_;
     ReadMode mode_;
+    const StretchReader& stretch_;
     qint64 records_ = 0;
 };
 
 }  // namespace
 
 ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind, PointFile& out,
-                          ReadMode mode) {
+                          ReadMode mode, const StretchReader& stretch) {
     const qint64 size = bytes.size();
     if (size < kMinPointFileSize) return ReadStatus::TooShort;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    RecordReader reader(kind, size, mode);
+    RecordReader reader(kind, size, mode, stretch);
     reader.Start(p);
-    reader.Take(p + kDataOffset, reader.records());
+    for (qint64 at = 0; at < reader.records(); at += kStretchRecords) {
+        const qint64 n = std::min(reader.records() - at, kStretchRecords);
+        if (!reader.Take(p + kDataOffset + at * kRecordSize, n)) break;
+    }
     out = std::move(reader.File());
     return ReadStatus::Ok;
 }
 
 ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out,
-                         ReadMode mode) {
+                         ReadMode mode, const StretchReader& stretch) {
     QFileInfo info(path);
     if (!info.exists()) return ReadStatus::NotFound;
     if (!info.isFile()) return ReadStatus::Unreadable;
@@ -394,7 +416,7 @@ ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out
     if (size < kMinPointFileSize) return ReadStatus::TooShort;
     // The records are read a stretch at a time into one small buffer: a
     // day's file is never held whole beside its points.
-    constexpr qint64 kStretch = 1024;  // records
+    constexpr qint64 kStretch = kStretchRecords;
     std::vector<unsigned char> buffer(std::size_t(kStretch * kRecordSize));
     auto readExactly = [&](qint64 n) {
         qint64 got = 0;
@@ -405,7 +427,7 @@ ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out
         }
         return true;
     };
-    RecordReader reader(kind, size, mode);
+    RecordReader reader(kind, size, mode, stretch);
     if (!readExactly(kDataOffset)) return ReadStatus::Unreadable;
     reader.Start(buffer.data());
     for (qint64 left = reader.records(); left > 0;) {
@@ -451,19 +473,26 @@ std::int16_t DelayOrNone(std::int16_t d) { return d <= 0 ? std::int16_t(-1) : d;
 std::int16_t DirOrNone(std::int16_t d) { return (d >= 1 && d <= 4) ? d : std::int16_t(0); }
 
 // The bytes of a file: prefix, header, then each point as `record` gives it.
-template <typename Point, typename Record>
-QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
-                 const std::vector<Point>& points, const Record& record) {
-    QByteArray bytes(qsizetype(kDataOffset) + qsizetype(points.size()) * kRecordSize, '\0');
+// A file of `count` records, record i written from record(i), in order.
+template <typename Record>
+QByteArray BuildEach(const PointFilePrefix& prefix, const PointFileHeader& header, std::size_t count,
+                     const Record& record) {
+    QByteArray bytes(qsizetype(kDataOffset) + qsizetype(count) * kRecordSize, '\0');
     auto* p = reinterpret_cast<unsigned char*>(bytes.data());
     prefix.Write(p);
     WriteRaw(header, p + kPrefixSize);
     unsigned char* r = p + kDataOffset;
-    for (const auto& pt : points) {
-        record(pt).Write(r);
+    for (std::size_t i = 0; i < count; ++i) {
+        record(i).Write(r);
         r += kRecordSize;
     }
     return bytes;
+}
+
+template <typename Point, typename Record>
+QByteArray Build(const PointFilePrefix& prefix, const PointFileHeader& header,
+                 const std::vector<Point>& points, const Record& record) {
+    return BuildEach(prefix, header, points.size(), [&](std::size_t i) { return record(points[i]); });
 }
 
 template <typename Point>
@@ -534,14 +563,42 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, FilePaths::SaveBa
     return FilePaths::WriteFileAtomically(path, bytes).ok();
 }
 
+namespace {
+// A GPS or OBD-II rewrite: version 2.0.0, the given DataDate, "XX", the
+// header as loaded, point(i) normalised as record i is written.
+template <typename Point>
+bool RewriteEach(const QString& path, double dataDate, const PointFileHeader& header,
+                 std::size_t count, const std::function<Point(std::size_t)>& point,
+                 FilePaths::SaveBatch* batch) {
+    return ReplaceFile(path,
+                       BuildEach(WrittenPrefix(2, 0, 0, dataDate), header, count,
+                                 [&](std::size_t i) { return NormalisedForWrite(point(i)); }),
+                       batch);
+}
+}  // namespace
+
 bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<GPSPoint>& points, FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
+    return RewriteEach<GPSPoint>(path, dataDate, header, points.size(),
+                                 [&](std::size_t i) { return points[i]; }, batch);
+}
+
+bool RewriteGpsPointFile(const QString& path, double dataDate, const PointFileHeader& header,
+                         std::size_t count, const std::function<GPSPoint(std::size_t)>& point,
+                         FilePaths::SaveBatch* batch) {
+    return RewriteEach(path, dataDate, header, count, point, batch);
 }
 
 bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
                          const std::vector<OBDPoint>& points, FilePaths::SaveBatch* batch) {
-    return ReplaceFile(path, BuildNormalised(WrittenPrefix(2, 0, 0, dataDate), header, points), batch);
+    return RewriteEach<OBDPoint>(path, dataDate, header, points.size(),
+                                 [&](std::size_t i) { return points[i]; }, batch);
+}
+
+bool RewriteObdPointFile(const QString& path, double dataDate, const PointFileHeader& header,
+                         std::size_t count, const std::function<OBDPoint(std::size_t)>& point,
+                         FilePaths::SaveBatch* batch) {
+    return RewriteEach(path, dataDate, header, count, point, batch);
 }
 
 bool RewriteGpsObdPointFile(const QString& path, const PointFilePrefix& asRead,

@@ -14,6 +14,7 @@
 namespace FilePaths { class SaveBatch; }
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace PointFiles {
@@ -181,14 +182,24 @@ struct PointFile {
     std::size_t PointCount() const;
 };
 
-// Reads a whole file. On anything but Ok, `out` is left as it was. GPS
-// points come out with the longitude sign rule applied; version-1 records
-// converted.
+// The records a read takes in at a time.
+inline constexpr qint64 kStretchRecords = 1024;
+// Called by a read with the points of each stretch of records in turn (up
+// to kStretchRecords; the prefix and header are read by then); it takes
+// them, and the read goes on without keeping them.
+using StretchReader = std::function<void(PointFile& stretch)>;
+
+// Reads a whole file. On anything but Ok, `out` is left as it was (points
+// already handed to `stretch` stay handed). GPS points come out with the
+// longitude sign rule applied; version-1 records converted. With a
+// `stretch`, the points go to it and `out` keeps none.
 [[nodiscard]] ReadStatus ReadPointFile(const QString& path, PointFileKind kind, PointFile& out,
-                                       ReadMode mode = ReadMode::StopAtRunZero);
+                                       ReadMode mode = ReadMode::StopAtRunZero,
+                                       const StretchReader& stretch = {});
 // The same over bytes already in memory.
 [[nodiscard]] ReadStatus ParsePointFile(const QByteArray& bytes, PointFileKind kind,
-                                        PointFile& out, ReadMode mode = ReadMode::StopAtRunZero);
+                                        PointFile& out, ReadMode mode = ReadMode::StopAtRunZero,
+                                        const StretchReader& stretch = {});
 // Plain words for a status, naming the file (empty for Ok).
 QString ReadStatusText(ReadStatus status, const QString& path);
 
@@ -213,10 +224,21 @@ GPSOBDPoint NormalisedForWrite(const GPSOBDPoint& p);
                                        const PointFileHeader& header,
                                        const std::vector<GPSPoint>& points,
                                        FilePaths::SaveBatch* batch = nullptr);
+// The same with the points made one at a time, in order, by point(0) to
+// point(count - 1) as their records are written: a day's points are never
+// all held beside the file's bytes.
+[[nodiscard]] bool RewriteGpsPointFile(const QString& path, double dataDate,
+                                       const PointFileHeader& header, std::size_t count,
+                                       const std::function<GPSPoint(std::size_t)>& point,
+                                       FilePaths::SaveBatch* batch = nullptr);
 // OBD-II rewrite (".odf"): the same with version-2 OBD-II records.
 [[nodiscard]] bool RewriteObdPointFile(const QString& path, double dataDate,
                                        const PointFileHeader& header,
                                        const std::vector<OBDPoint>& points,
+                                       FilePaths::SaveBatch* batch = nullptr);
+[[nodiscard]] bool RewriteObdPointFile(const QString& path, double dataDate,
+                                       const PointFileHeader& header, std::size_t count,
+                                       const std::function<OBDPoint(std::size_t)>& point,
                                        FilePaths::SaveBatch* batch = nullptr);
 // GPS+OBD-II rewrite (".ddf"): version numbers and DataDate as read,
 // "XX", header as read, records with the time of day alone.

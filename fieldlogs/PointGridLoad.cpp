@@ -6,9 +6,13 @@
 #include "platform/FilePaths.h"
 #include "platform/RecordCodec.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace PointGridLoad {
@@ -38,61 +42,6 @@ QString FileBaseName(const QString& name) {
     const int slash = base.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) base = base.mid(slash + 1);
     return base.trimmed();
-}
-
-// Fills the grid from a laptop file read by `read` (a file that cannot be
-// read gives no points; the labels still name the source).
-template <typename Read, typename Points, typename Write>
-LoadResult LoadLaptop(GridModel& grid, const QString& name, const QString& source, const Read& read,
-                      bool redrawOff, Points PointFiles::PointFile::*points, Write write) {
-    LoadResult r;
-    r.labelsSet = true;
-    r.studyName = FileBaseName(name);
-    r.source = source;
-    grid.SetRow(0);
-    PointFiles::PointFile file;
-    r.fileStatus = read(file);
-    if (r.fileStatus != PointFiles::ReadStatus::Ok) return r;
-    r.prefix = file.prefix;
-    r.header = file.header;
-    r.studyDate = FormatLabelDate(file.prefix.DataDate);
-    const auto& pts = file.*points;
-    if (pts.empty()) return r;
-    const bool wasOn = grid.Redraw();
-    if (redrawOff) grid.SetRedraw(false);
-    grid.SetMaxRows(0);
-    grid.SetMaxRows(static_cast<int>(pts.size()));
-    int row = 0;
-    for (const auto& p : pts) write(grid, ++row, p);
-    grid.SetRow(row);
-    r.rowsLoaded = row;
-    if (redrawOff && wasOn) grid.SetRedraw(true);
-    return r;
-}
-
-// <folder><name><ext>. The name came from a chooser or a device: it names a
-// file in the folder and nothing else.
-std::optional<QString> PathOf(const QString& folder, const QString& name, const QString& ext) {
-    return FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
-}
-// Reads <folder><name><ext>.
-auto FromPath(const QString& folder, const QString& name, const QString& ext,
-              PointFiles::PointFileKind kind) {
-    return [=](PointFiles::PointFile& file) {
-        const auto path = PathOf(folder, name, ext);
-        if (!path) return PointFiles::ReadStatus::NotFound;
-        return PointFiles::ReadPointFile(*path, kind, file);
-    };
-}
-// The file as a message names it, also when its name is refused.
-QString ShownPath(const QString& folder, const QString& name, const QString& ext) {
-    return PathOf(folder, name, ext).value_or(FilePaths::WithSlash(folder) + name + ext);
-}
-
-auto FromBytes(const QByteArray& bytes, PointFiles::PointFileKind kind) {
-    return [&bytes, kind](PointFiles::PointFile& file) {
-        return PointFiles::ParsePointFile(bytes, kind, file);
-    };
 }
 
 template <typename Load, typename Write>
@@ -225,6 +174,146 @@ auto GpsObdRows() {
     return [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); };
 }
 
+// ---- laptop files ------------------------------------------------------------
+// A file is read a stretch of points at a time into a grid of its own, set
+// up as the window's, whose rows the window's grid then takes whole: the
+// file's points are never all held beside the rows they become, and a file
+// that cannot be read leaves the window's grid as it was.
+
+using PointFiles::PointFileKind;
+using ReadWith = std::function<PointFiles::ReadStatus(PointFiles::PointFile&,
+                                                      const PointFiles::StretchReader&)>;
+
+PointGridColumns::PointGrid GridFor(PointFileKind kind) {
+    switch (kind) {
+    case PointFileKind::GPS: return PointGridColumns::PointGrid::Gps;
+    case PointFileKind::OBD: return PointGridColumns::PointGrid::Obd;
+    case PointFileKind::GPSOBD: break;
+    }
+    return PointGridColumns::PointGrid::GpsObd;
+}
+
+template <typename Points, typename Write>
+PointFiles::ReadStatus FillRows(GridModel& rows, const ReadWith& read,
+                                Points PointFiles::PointFile::*points, Write write,
+                                PointFiles::PointFile& file) {
+    int row = 0;
+    return read(file, [&](PointFiles::PointFile& stretch) {
+        const auto& pts = stretch.*points;
+        rows.SetMaxRows(row + static_cast<int>(pts.size()));
+        for (const auto& p : pts) write(rows, ++row, p);
+    });
+}
+
+// Reads a file of `kind` with `read` into `rows`, a grid of no rows set up
+// as its window's (its redrawing off); `file` keeps the prefix and header.
+PointFiles::ReadStatus ReadRows(GridModel& rows, PointFileKind kind, const ReadWith& read,
+                                PointFiles::PointFile& file) {
+    switch (kind) {
+    case PointFileKind::GPS: return FillRows(rows, read, &PointFiles::PointFile::gps, GpsRows(), file);
+    case PointFileKind::OBD: return FillRows(rows, read, &PointFiles::PointFile::obd, ObdRows(), file);
+    case PointFileKind::GPSOBD: break;
+    }
+    return FillRows(rows, read, &PointFiles::PointFile::gpsobd, GpsObdRows(), file);
+}
+
+// A grid of no rows set up as a window's for files of `kind`.
+std::unique_ptr<GridModel> RowsFor(PointFileKind kind) {
+    auto rows = std::make_unique<GridModel>();
+    PointGridColumns::SetUpColumns(*rows, GridFor(kind));
+    rows->SetRedraw(false);
+    return rows;
+}
+
+// The laptop file a chooser's Select read, kept for the window it opens.
+struct Chosen {
+    QString path;
+    PointFileKind kind = PointFileKind::GPS;
+    qint64 size = -1;
+    QDateTime modified;
+    std::unique_ptr<GridModel> rows;
+    PointFiles::PointFile file;  // its prefix and header
+};
+std::optional<Chosen>& ChosenFile() {
+    static std::optional<Chosen> chosen;
+    // Rows no window took go with the application, not after it.
+    static const bool forgotAtExit = (qAddPostRoutine(ForgetChosenFile), true);
+    (void)forgotAtExit;
+    return chosen;
+}
+
+// Whether the file on disk is still the one `chosen` was read from.
+bool Unchanged(const Chosen& chosen) {
+    const QFileInfo info(chosen.path);
+    return info.isFile() && info.size() == chosen.size && info.lastModified() == chosen.modified;
+}
+
+// Fills the grid from a laptop file of `kind`: `take` reads it into a grid
+// of rows and the file's prefix and header (a file that cannot be read gives
+// no points; the labels still name the source).
+template <typename Take>
+LoadResult LoadLaptop(GridModel& grid, const QString& name, const QString& source,
+                      PointFileKind kind, bool redrawOff, const Take& take) {
+    LoadResult r;
+    r.labelsSet = true;
+    r.studyName = FileBaseName(name);
+    r.source = source;
+    grid.SetRow(0);
+    const std::unique_ptr<GridModel> rows = RowsFor(kind);
+    PointFiles::PointFile file;
+    r.fileStatus = take(*rows, file);
+    if (r.fileStatus != PointFiles::ReadStatus::Ok) return r;
+    r.prefix = file.prefix;
+    r.header = file.header;
+    r.studyDate = FormatLabelDate(file.prefix.DataDate);
+    if (rows->MaxRows() == 0) return r;
+    const bool wasOn = grid.Redraw();
+    if (redrawOff) grid.SetRedraw(false);
+    grid.TakeRows(*rows);
+    grid.SetRow(grid.MaxRows());
+    r.rowsLoaded = grid.MaxRows();
+    if (redrawOff && wasOn) grid.SetRedraw(true);
+    return r;
+}
+
+// <folder><name><ext>. The name came from a chooser or a device: it names a
+// file in the folder and nothing else.
+std::optional<QString> PathOf(const QString& folder, const QString& name, const QString& ext) {
+    return FilePaths::BuildPath(FilePaths::WithSlash(folder), name, ext);
+}
+// The file as a message names it, also when its name is refused.
+QString ShownPath(const QString& folder, const QString& name, const QString& ext) {
+    return PathOf(folder, name, ext).value_or(FilePaths::WithSlash(folder) + name + ext);
+}
+
+// Reads <folder><name><ext>: the rows a chooser's Select read from that
+// very file when there are such, else the file itself.
+auto FromPath(const QString& folder, const QString& name, const QString& ext, PointFileKind kind) {
+    return [=](GridModel& rows, PointFiles::PointFile& file) {
+        std::optional<Chosen> chosen;
+        chosen.swap(ChosenFile());  // read once, used once
+        const auto path = PathOf(folder, name, ext);
+        if (!path) return PointFiles::ReadStatus::NotFound;
+        if (chosen && chosen->path == *path && chosen->kind == kind && Unchanged(*chosen)) {
+            rows.TakeRows(*chosen->rows);
+            file = std::move(chosen->file);
+            return PointFiles::ReadStatus::Ok;
+        }
+        chosen.reset();
+        return ReadRows(rows, kind, [&](PointFiles::PointFile& f, const PointFiles::StretchReader& s) {
+            return ReadLaptopFile(*path, kind, f, s);
+        }, file);
+    };
+}
+
+auto FromBytes(const QByteArray& bytes, PointFileKind kind) {
+    return [&bytes, kind](GridModel& rows, PointFiles::PointFile& file) {
+        return ReadRows(rows, kind, [&](PointFiles::PointFile& f, const PointFiles::StretchReader& s) {
+            return PointFiles::ParsePointFile(bytes, kind, f, PointFiles::ReadMode::StopAtRunZero, s);
+        }, file);
+    };
+}
+
 // The day of a date-time as its date shows it (to the nearest second, as
 // the labels and cells round it).
 double DayOf(double dateTime) { return std::floor(std::round(dateTime * 86400.0) / 86400.0); }
@@ -260,40 +349,62 @@ LoadResult FillHandheldObd(GridModel& grid, const QString& name,
 
 }  // namespace
 
+PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFileKind kind,
+                                      PointFiles::PointFile& file,
+                                      const PointFiles::StretchReader& stretch) {
+    return PointFiles::ReadPointFile(path, kind, file, PointFiles::ReadMode::StopAtRunZero, stretch);
+}
+
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind) {
+    ForgetChosenFile();
+    Chosen chosen;
+    chosen.path = path;
+    chosen.kind = kind;
+    const QFileInfo info(path);
+    chosen.size = info.size();
+    chosen.modified = info.lastModified();
+    chosen.rows = RowsFor(kind);
+    const PointFiles::ReadStatus status =
+        ReadRows(*chosen.rows, kind, [&](PointFiles::PointFile& f, const PointFiles::StretchReader& s) {
+            return ReadLaptopFile(path, kind, f, s);
+        }, chosen.file);
+    if (status == PointFiles::ReadStatus::Ok) ChosenFile() = std::move(chosen);
+    return status;
+}
+
+void ForgetChosenFile() { ChosenFile().reset(); }
+
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
-                      FromPath(folder, name, ext, PointFiles::PointFileKind::GPS), true,
-                      &PointFiles::PointFile::gps, GpsRows());
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext), PointFileKind::GPS, true,
+                      FromPath(folder, name, ext, PointFileKind::GPS));
 }
 
 LoadResult LoadObdFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext) {
-    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
-                      FromPath(folder, name, ext, PointFiles::PointFileKind::OBD), true,
-                      &PointFiles::PointFile::obd, ObdRows());
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext), PointFileKind::OBD, true,
+                      FromPath(folder, name, ext, PointFileKind::OBD));
 }
 
 LoadResult LoadGpsObdFile(GridModel& grid, const QString& folder, const QString& name) {
     const QString ext = QStringLiteral(".ddf");
-    return LoadLaptop(grid, name, ShownPath(folder, name, ext),
-                      FromPath(folder, name, ext, PointFiles::PointFileKind::GPSOBD), false,
-                      &PointFiles::PointFile::gpsobd, GpsObdRows());
+    return LoadLaptop(grid, name, ShownPath(folder, name, ext), PointFileKind::GPSOBD, false,
+                      FromPath(folder, name, ext, PointFileKind::GPSOBD));
 }
 
 LoadResult ParseGpsFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::GPS), true,
-                      &PointFiles::PointFile::gps, GpsRows());
+    return LoadLaptop(grid, name, name, PointFileKind::GPS, true,
+                      FromBytes(bytes, PointFileKind::GPS));
 }
 
 LoadResult ParseObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::OBD), true,
-                      &PointFiles::PointFile::obd, ObdRows());
+    return LoadLaptop(grid, name, name, PointFileKind::OBD, true,
+                      FromBytes(bytes, PointFileKind::OBD));
 }
 
 LoadResult ParseGpsObdFile(GridModel& grid, const QString& name, const QByteArray& bytes) {
-    return LoadLaptop(grid, name, name, FromBytes(bytes, PointFiles::PointFileKind::GPSOBD), false,
-                      &PointFiles::PointFile::gpsobd, GpsObdRows());
+    return LoadLaptop(grid, name, name, PointFileKind::GPSOBD, false,
+                      FromBytes(bytes, PointFileKind::GPSOBD));
 }
 
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {

@@ -47,6 +47,20 @@ QString LoadText(const LoadResult& r);
 // holds no points." (or "The database <path> ...").
 QString NoPointsText(const LoadResult& r);
 
+// A laptop point file read for a point window, its points handed to
+// `stretch` a stretch at a time: the one place such a file is read into a
+// window, whether its chooser's Select reads it or the window itself does.
+PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFileKind kind,
+                                      PointFiles::PointFile& file,
+                                      const PointFiles::StretchReader& stretch);
+// Select in a laptop chooser: reads the chosen file (ReadLaptopFile) into
+// grid rows and, when it reads, keeps them for the window the chooser
+// opens, whose load then takes these rows instead of reading the file
+// again. They are kept until a load takes or passes them over, or another
+// file is chosen; a file changed on disk since is read again.
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind);
+void ForgetChosenFile();
+
 // Laptop point files: <folder><name><ext> (ext with its dot).
 LoadResult LoadGpsFile(GridModel& grid, const QString& folder, const QString& name,
                        const QString& ext);

@@ -6,8 +6,10 @@
 #include "workspace/ModMain.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -178,40 +180,216 @@ int CompareSortKeys(const SortKey& a, const SortKey& b) {
     return Grid::CompareKeyTexts(a.text, b.text);
 }
 
+// The sort keys of a row in the order of the cells alone: the GPS and
+// OBD-II grids' date, time of day and run; the GPS+OBD grid's run, node and
+// time, its times of day dated by `days` (counted over the rows in their
+// present order).
+std::array<SortKey, 3> CellKeys(const GridModel& g, PointGrid kind, const SecondsColumns& c, int r,
+                                PointText::MidnightCounter& days) {
+    std::array<SortKey, 3> k;
+    const int seconds = ReadTime(g, c.time, r).seconds;
+    const SortKey time = seconds >= 0 ? SortKey{0, double(seconds), {}} : TextKey(g.Text(c.time, r));
+    if (kind == PointGrid::GpsObd) {
+        k[0] = NumberKey(g, c.run, r);
+        k[1] = NumberKey(g, c.node, r);
+        k[2] = time;
+        if (seconds >= 0) k[2].value += double(days.DaysAfterFirst(seconds)) * kDaySeconds;
+    } else {
+        double day = 0;
+        k[0] = PointsToRuns::CellDate(g, c.date, r, day) ? SortKey{0, day, {}} : TextKey(g.Text(c.date, r));
+        k[1] = time;
+        k[2] = NumberKey(g, c.run, r);
+    }
+    return k;
+}
+
+// Sorts `rows` (grid row numbers) stably by their CellKeys.
+void SortByCellKeys(const GridModel& g, PointGrid kind, const SecondsColumns& c, std::vector<int>& rows) {
+    std::vector<std::array<SortKey, 3>> keys;
+    keys.reserve(rows.size());
+    PointText::MidnightCounter days;
+    for (int r : rows) keys.push_back(CellKeys(g, kind, c, r, days));
+    std::vector<std::size_t> at(rows.size());
+    std::iota(at.begin(), at.end(), std::size_t{0});
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (const int cmp = CompareSortKeys(keys[a][i], keys[b][i])) return cmp < 0;
+        return false;
+    });
+    std::vector<int> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : at) sorted.push_back(rows[i]);
+    rows.swap(sorted);
+}
+
+// Leaves the grid holding the rows `order` names, in that order; every other
+// row goes. Rows already in order stay where they are: a grid whose order
+// only loses rows has those rows taken out, and one that neither moves nor
+// loses a row is not touched.
+void KeepRowsInOrder(GridModel& g, const std::vector<int>& order) {
+    const int rows = g.MaxRows();
+    if (std::is_sorted(order.begin(), order.end())) {
+        if (static_cast<int>(order.size()) == rows) return;
+        // From the bottom up, so the row numbers above stay good.
+        std::size_t k = order.size();
+        for (int r = rows; r >= 1; --r) {
+            if (k > 0 && order[k - 1] == r) {
+                --k;
+                continue;
+            }
+            g.RemoveRow(r);
+        }
+        return;
+    }
+    // A new order of every row, those that go last, then the grid cut short.
+    std::vector<int> all = order;
+    std::vector<char> kept(static_cast<std::size_t>(rows) + 1, 0);
+    for (int r : order) kept[static_cast<std::size_t>(r)] = 1;
+    for (int r = 1; r <= rows; ++r)
+        if (!kept[static_cast<std::size_t>(r)]) all.push_back(r);
+    g.Reorder(all);
+    g.SetMaxRows(static_cast<int>(order.size()));
+}
+
+// ---- the GPS and OBD-II grids' order -------------------------------------
+// A run is a stretch of rows of one run number in the order the points came
+// in; two stretches of one number are two runs. Each stretch keeps its
+// points together, in time order, and the stretches follow each other by
+// their median time, which one wrong point cannot move. A point whose
+// logger clock jumped (forward or back) lies more than an hour from its
+// stretch's median with no point of the stretch in between: it is taken out
+// when the rows are put in order. A stretch that runs on for hours, one
+// point after the other, keeps every point.
+
+// Within a stretch, a step of more than this many seconds between points in
+// time order parts them: the one-row-per-second pass fills no longer gap.
+constexpr long long kMaxStep = kMaxMissingSeconds + 1;
+
+// Where a row lies in time, in seconds: its date and time of day. False when
+// either does not read (or the time is the no-time mark).
+bool RowSeconds(const GridModel& g, const SecondsColumns& c, int row, long long& at) {
+    double day = 0;
+    if (!PointsToRuns::CellDate(g, c.date, row, day)) return false;
+    const TimeCell t = ReadTime(g, c.time, row);
+    if (t.noTime || t.seconds < 0) return false;
+    at = std::llround(day) * kDaySeconds + t.seconds;
+    return true;
+}
+
+// A row's run number as the stretches go by it: the number, or the text of
+// a cell that holds no number. Rows of one run have equal ones.
+struct RunOf {
+    bool number = false;
+    double value = 0;
+    QString text;
+    bool operator==(const RunOf&) const = default;
+};
+
+RunOf ReadRun(const GridModel& g, int col, int row) {
+    RunOf run;
+    run.number = g.HasNumber(col, row);
+    if (run.number) run.value = g.Value(col, row);
+    else run.text = g.Text(col, row);
+    return run;
+}
+
+// Whether the rows stand in that order already with nothing to take out:
+// every row has a date and a time, each stretch's points follow in time with
+// no step longer than kMaxStep, and the stretches' medians do not go back.
+// Reads the grid and keeps nothing.
+bool InRunOrder(const GridModel& g, const SecondsColumns& c) {
+    const int rows = g.MaxRows();
+    long long lastMedian = std::numeric_limits<long long>::min();
+    auto medianInOrder = [&](int first, int last) {
+        long long median = 0;
+        if (!RowSeconds(g, c, first + (last - first) / 2, median) || median < lastMedian) return false;
+        lastMedian = median;
+        return true;
+    };
+    int first = 1;
+    long long previous = 0;
+    RunOf run;
+    for (int r = 1; r <= rows; ++r) {
+        long long at = 0;
+        if (!RowSeconds(g, c, r, at)) return false;
+        RunOf here = ReadRun(g, c.run, r);
+        if (r > 1 && !(here == run)) {
+            if (!medianInOrder(first, r - 1)) return false;
+            first = r;
+        } else if (r > 1 && (at < previous || at - previous > kMaxStep)) {
+            return false;
+        }
+        run = std::move(here);
+        previous = at;
+    }
+    return medianInOrder(first, rows);
+}
+
+void SortGpsOrObd(GridModel& g, PointGrid kind, const SecondsColumns& c) {
+    if (InRunOrder(g, c)) return;
+    const int rows = g.MaxRows();
+    struct Point {
+        long long at;
+        int row;
+    };
+    struct Stretch {
+        long long median;
+        std::size_t first, count;  // its rows in `kept`
+    };
+    std::vector<int> kept;     // the rows that stay, stretch by stretch in time order
+    std::vector<int> untimed;  // rows without a date or a time
+    std::vector<Stretch> stretches;
+    std::vector<Point> points;
+    kept.reserve(static_cast<std::size_t>(rows));
+    for (int first = 1; first <= rows;) {
+        const RunOf run = ReadRun(g, c.run, first);
+        int last = first;
+        while (last < rows && ReadRun(g, c.run, last + 1) == run) ++last;
+        points.clear();
+        for (int r = first; r <= last; ++r) {
+            long long at = 0;
+            if (RowSeconds(g, c, r, at)) points.push_back({at, r});
+            else untimed.push_back(r);
+        }
+        first = last + 1;
+        if (points.empty()) continue;
+        std::stable_sort(points.begin(), points.end(),
+                         [](const Point& a, const Point& b) { return a.at < b.at; });
+        // The points joined to the median without a step over an hour stay.
+        const std::size_t mid = (points.size() - 1) / 2;
+        std::size_t lo = mid, hi = mid;
+        while (lo > 0 && points[lo].at - points[lo - 1].at <= kMaxStep) --lo;
+        while (hi + 1 < points.size() && points[hi + 1].at - points[hi].at <= kMaxStep) ++hi;
+        stretches.push_back({points[mid].at, kept.size(), hi - lo + 1});
+        for (std::size_t i = lo; i <= hi; ++i) kept.push_back(points[i].row);
+    }
+    std::stable_sort(stretches.begin(), stretches.end(),
+                     [](const Stretch& a, const Stretch& b) { return a.median < b.median; });
+    std::vector<int> order;
+    order.reserve(kept.size() + untimed.size());
+    for (const Stretch& s : stretches)
+        order.insert(order.end(), kept.begin() + static_cast<std::ptrdiff_t>(s.first),
+                     kept.begin() + static_cast<std::ptrdiff_t>(s.first + s.count));
+    // Rows that do not read as a point in time come last, by their cells.
+    SortByCellKeys(g, kind, c, untimed);
+    order.insert(order.end(), untimed.begin(), untimed.end());
+    KeepRowsInOrder(g, order);
+}
+
 }  // namespace
 
 void SortPoints(GridModel& g, PointGrid kind) {
     const int rows = g.MaxRows();
     if (rows < 2) return;
     const SecondsColumns c = ColumnsFor(kind);
-    std::vector<std::array<SortKey, 3>> keys(static_cast<std::size_t>(rows));
-    PointText::MidnightCounter days;  // GPS+OBD grid: in the source's order
-    for (int r = 1; r <= rows; ++r) {
-        auto& k = keys[static_cast<std::size_t>(r - 1)];
-        const int seconds = ReadTime(g, c.time, r).seconds;
-        const SortKey time = seconds >= 0 ? SortKey{0, double(seconds), {}} : TextKey(g.Text(c.time, r));
-        if (kind == PointGrid::GpsObd) {
-            k[0] = NumberKey(g, c.run, r);
-            k[1] = NumberKey(g, c.node, r);
-            k[2] = time;
-            if (seconds >= 0) k[2].value += double(days.DaysAfterFirst(seconds)) * kDaySeconds;
-        } else {
-            double day = 0;
-            k[0] = PointsToRuns::CellDate(g, c.date, r, day) ? SortKey{0, day, {}} : TextKey(g.Text(c.date, r));
-            k[1] = time;
-            k[2] = NumberKey(g, c.run, r);
-        }
+    if (kind != PointGrid::GpsObd) {
+        SortGpsOrObd(g, kind, c);
+        return;
     }
     std::vector<int> order(static_cast<std::size_t>(rows));
     std::iota(order.begin(), order.end(), 1);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto& ka = keys[static_cast<std::size_t>(a - 1)];
-        const auto& kb = keys[static_cast<std::size_t>(b - 1)];
-        for (std::size_t i = 0; i < 3; ++i)
-            if (const int cmp = CompareSortKeys(ka[i], kb[i])) return cmp < 0;
-        return false;
-    });
-    g.Reorder(order);
+    SortByCellKeys(g, kind, c, order);
+    KeepRowsInOrder(g, order);
 }
 
 namespace {
@@ -484,7 +662,9 @@ QString UnfilledGapsText(long long seconds) {
 
 bool IsSentinel(const GridModel& g, int col, int row) {
     // A number cell the user emptied holds no value either.
-    if (g.ColKind(col) != Grid::CellKind::Text && !g.HasNumber(col, row)) return true;
+    const bool number = g.HasNumber(col, row);
+    if (!number && g.ColKind(col) != Grid::CellKind::Text) return true;
+    if (number && g.Value(col, row) >= 0) return false;  // shows no minus
     return g.ShownValue(col, row) == -1.0;  // the number the cell's text starts with
 }
 

@@ -50,9 +50,24 @@ struct RepairState {
 
 // ---- order and one row per second -------------------------------------------
 
-// Sorts the rows as the window's activation does, by values rather than by
-// cell texts: the GPS and OBD-II grids by date, time of day and run; the
-// GPS+OBD grid by run, node and time, where its times of day (it has no
+// Puts the rows in order as the window's activation does, by values rather
+// than by cell texts; rows already in that order are left where they are.
+//
+// GPS and OBD-II grids: a run is a stretch of rows of one run number in the
+// grid's present order, the source's (a number that comes back after
+// another is another run). A stretch keeps its points together, in date and
+// time order; stretches follow each other by their median time, so one
+// wrong point cannot move its run. A point whose clock jumped is taken out:
+// among its stretch's points in time order, a step of more than an hour
+// (more than the one-row-per-second pass fills) parts it from the point at
+// the median. A point less than an hour from the rest stays in its run, and
+// the pass marks the gap. A stretch that goes on for hours, one point after
+// another, keeps every point. Rows whose date or time does not read come
+// last, by their cells (date, time, run). Where every row has its date and
+// time and no stretch overlaps another in time, this is the order of date,
+// time and run.
+//
+// GPS+OBD grid: by run, node and time, where its times of day (it has no
 // date) are first given their days in the grid's present order, the
 // source's: a day is added each time the time goes back by more than twelve
 // hours from the row before. A cell that does not read as what its column

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMetaObject>
@@ -369,10 +370,17 @@ void PointGridWindow::btnFindAndFixAll_Click() {
     // Cancel sets CancelRequested here.
     setCursor(Qt::WaitCursor);
     BtnCancel->setCursor(Qt::ArrowCursor);
+    // The grid moves to each gap as the loop goes, but is shown (and Cancel
+    // looked at) after the first step and then only every
+    // kFixAllShowEveryMs: painting the window at every step would take most
+    // of the loop's time.
+    QElapsedTimer sinceShown;
     const bool cancelled = PointGridRepair::FindAndFixAll(Points(), gridKind_, st, [&] {
-        SetOkColour(st.OkColour);
+        if (sinceShown.isValid() && sinceShown.elapsed() < PointWindows::kFixAllShowEveryMs) return;
+        if (st.OkColour != OkColour()) SetOkColour(st.OkColour);
         QCoreApplication::processEvents();
         st.CancelRequested = st.CancelRequested || CancelRequested;
+        sinceShown.start();
     });
     unsetCursor();
     BtnCancel->unsetCursor();

@@ -34,6 +34,8 @@ namespace PointWindows {
 inline constexpr int kHelpContext = 63;
 inline constexpr std::uint32_t kOkMissing = Palette::kLightRed;  // a missing speed is marked
 inline constexpr std::uint32_t kOkClear = Palette::kLightGreen;  // none is
+// How often Find and Fix All shows its progress and lets Cancel in, at most.
+inline constexpr int kFixAllShowEveryMs = 75;
 
 // Window size and the places SizeToScreen moves, in twips. The window's
 // width and height are its outer size.

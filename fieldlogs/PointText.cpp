@@ -26,16 +26,37 @@ bool InCalendar(double days) {
 
 namespace {
 
+// A date and its parts. The parts are worked out once per day: the points
+// of a source share a few days, and a day of them is tens of thousands.
+struct DayParts {
+    QDate date;
+    double whole = 0;  // the day count of the date
+    int year = 0, month = 0, day = 0;
+    // The empty date: 30 December of a year before 2000 (a time of day alone).
+    bool empty() const { return month == 12 && day == 30 && year < 2000; }
+};
+
+DayParts PartsOfDay(double wholeDays) {
+    thread_local double lastDay = std::numeric_limits<double>::quiet_NaN();
+    thread_local DayParts last;
+    if (!(wholeDays == lastDay)) {
+        last = DayParts{RecordCodec::DaysToDate(wholeDays), wholeDays};
+        if (last.date.isValid()) last.date.getDate(&last.year, &last.month, &last.day);
+        lastDay = wholeDays;
+    }
+    return last;
+}
+
 // Splits a day count into its date and its time of day in whole seconds,
 // rounding to the nearest second so that 23:59:59.7 shows the next day's
 // midnight with that next day's date.
-void Split(double days, QDate& date, int& seconds) {
+void Split(double days, DayParts& date, int& seconds) {
     if (days >= 0) {
         const long long total = std::llround(days * 86400.0);
-        date = RecordCodec::DaysToDate(static_cast<double>(total / 86400));
+        date = PartsOfDay(static_cast<double>(total / 86400));
         seconds = static_cast<int>(total % 86400);
     } else {
-        date = RecordCodec::DaysToDate(days);
+        date = PartsOfDay(std::trunc(days));
         seconds = RecordCodec::DaysToSecondsOfDay(days);
     }
 }
@@ -67,6 +88,19 @@ QString FormatDelayNumber(int delayNo) {
 
 std::optional<std::int16_t> ParseDelayNumber(const QString& text) {
     if (text.isEmpty()) return std::int16_t(-1);
+    // A delay button as the loaders write it, a few digits: read at once.
+    if (text.size() <= 6) {
+        int i = text.at(0) == QLatin1Char('-') ? 1 : 0;
+        int v = 0;
+        bool digits = i < text.size();
+        for (; digits && i < text.size(); ++i) {
+            const char16_t ch = text.at(i).unicode();
+            digits = ch >= '0' && ch <= '9';
+            v = v * 10 + (ch - '0');
+        }
+        if (text.at(0) == QLatin1Char('-')) v = -v;
+        if (digits && v >= -32768 && v <= 32767) return static_cast<std::int16_t>(v);
+    }
     if (!modMain::CanCInt(text)) return std::nullopt;
     return modMain::SafeCInt(text);
 }
@@ -75,22 +109,23 @@ QString FormatPointDate(double days) { return FormatPointDate(days, 0); }
 
 bool HasNoDate(double days) {
     if (!InCalendar(days)) return false;
-    QDate date;
+    DayParts date;
     int seconds = 0;
     Split(days, date, seconds);
-    return date.month() == 12 && date.day() == 30 && date.year() < 2000;
+    return date.empty();
 }
 
 double PointDay(double days, int laterDays) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     if (!InCalendar(days)) return kNone;
-    QDate date;
+    DayParts date;
     int seconds = 0;
     Split(days, date, seconds);
-    if (date.month() == 12 && date.day() == 30 && date.year() < 2000)
-        date = Environment::Today().addDays(laterDays);
-    if (!date.isValid()) return kNone;
-    return RecordCodec::DateSerial(date.year(), date.month(), date.day());
+    if (!date.date.isValid()) return kNone;
+    if (!date.empty()) return date.whole;
+    const QDate today = Environment::Today().addDays(laterDays);
+    if (!today.isValid()) return kNone;
+    return RecordCodec::DateSerial(today.year(), today.month(), today.day());
 }
 
 QString FormatPointDate(double days, int laterDays) {
@@ -102,7 +137,7 @@ QString FormatPointDate(double days, int laterDays) {
 
 int PointSecondsOfDay(double days) {
     if (!InCalendar(days)) return -1;
-    QDate date;
+    DayParts date;
     int seconds = 0;
     Split(days, date, seconds);
     return seconds;
@@ -127,7 +162,7 @@ int MidnightCounter::DaysAfterFirstOf(double days) {
 
 QString FormatPointTime(double days) {
     if (!InCalendar(days)) return {};
-    QDate date;
+    DayParts date;
     int seconds = 0;
     Split(days, date, seconds);
     return Grid::DigitGroupsText(seconds / 3600, seconds / 60 % 60, seconds % 60, 2, ':');
@@ -135,10 +170,10 @@ QString FormatPointTime(double days) {
 
 QString FormatLabelDate(double days) {
     if (!InCalendar(days)) return {};
-    QDate date;
+    DayParts date;
     int seconds = 0;
     Split(days, date, seconds);
-    return Grid::DigitGroupsText(date.month(), date.day(), date.year() % 100, 2, '/');
+    return Grid::DigitGroupsText(date.month, date.day, date.year % 100, 2, '/');
 }
 
 QString FormatFixed(double v, int decimals) { return Grid::FixedText(v, decimals); }

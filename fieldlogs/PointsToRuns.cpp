@@ -428,10 +428,10 @@ RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dat
                  const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
-    std::vector<PointFiles::GPSPoint> points;
-    points.reserve(static_cast<std::size_t>(grid.MaxRows()));
+    // Each row's record is made as it is written, top to bottom.
     RowCommon c;
-    for (int row = 1; row <= grid.MaxRows(); ++row) {
+    auto point = [&](std::size_t i) {
+        const int row = static_cast<int>(i) + 1;
         c.Read(grid, row, Gps::kDelayNo);
         PointFiles::GPSPoint p;
         p.Run = c.run;
@@ -446,9 +446,11 @@ RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dat
         p.HDOP = static_cast<float>(grid.Value(Gps::kHdop, row));
         p.Quality = ClampToInt16(grid.Value(Gps::kQuality, row));
         p.SatsUsed = ClampToInt16(grid.Value(Gps::kSatsUsed, row));
-        points.push_back(p);
-    }
-    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, points, batch)) return RewriteStatus::WriteFailed;
+        return p;
+    };
+    if (!PointFiles::RewriteGpsPointFile(path, dataDate, header, static_cast<std::size_t>(grid.MaxRows()),
+                                         point, batch))
+        return RewriteStatus::WriteFailed;
     return RewriteStatus::Ok;
 }
 
@@ -456,10 +458,9 @@ RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dat
                  const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
-    std::vector<PointFiles::OBDPoint> points;
-    points.reserve(static_cast<std::size_t>(grid.MaxRows()));
     RowCommon c;
-    for (int row = 1; row <= grid.MaxRows(); ++row) {
+    auto point = [&](std::size_t i) {
+        const int row = static_cast<int>(i) + 1;
         c.Read(grid, row, Obd::kDelayNo);
         PointFiles::OBDPoint p;
         p.Run = c.run;
@@ -468,9 +469,11 @@ RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dat
         p.Node = c.node;
         p.DelayNo = c.delay;
         p.DirCode = PointText::DirToCode(grid.Text(Gps::kDir, row));
-        points.push_back(p);
-    }
-    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, points, batch)) return RewriteStatus::WriteFailed;
+        return p;
+    };
+    if (!PointFiles::RewriteObdPointFile(path, dataDate, header, static_cast<std::size_t>(grid.MaxRows()),
+                                         point, batch))
+        return RewriteStatus::WriteFailed;
     return RewriteStatus::Ok;
 }
 
@@ -699,7 +702,12 @@ bool ParseCellTime(const QString& text, double& dayFraction) {
 bool CellDate(const GridModel& grid, int col, int row, double& days) {
     double kept = 0;
     if (grid.DateTimeValue(col, row, &kept)) {
-        // Its text is "MM/dd/yyyy" only for a whole day other than day 0.
+        // Its text is "MM/dd/yyyy" only for a whole day other than day 0
+        // (as the loaders write it, a whole number).
+        if (kept == std::trunc(kept) && kept != 0) {
+            days = kept;
+            return true;
+        }
         if (std::trunc(kept) == 0 || RecordCodec::DaysToSecondsOfDay(kept) != 0) return false;
         days = std::trunc(kept);
         return true;

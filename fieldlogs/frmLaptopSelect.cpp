@@ -2,6 +2,7 @@
 
 #include "fieldlogs/frmLaptopSelect.h"
 
+#include "fieldlogs/PointGridLoad.h"
 #include "platform/BusyCursor.h"
 #include "platform/Environment.h"
 #include "platform/FilePaths.h"
@@ -82,6 +83,7 @@ GridModel& PointFileChooser::Files() { return FileGrid->Model(); }
 
 void PointFileChooser::Form_Load() {
     SelectPressed = false;
+    PointGridLoad::ForgetChosenFile();
     FormLoaded = false;
     DataPath() = modMain::FieldDataPath;
     QCoreApplication::processEvents();
@@ -126,9 +128,13 @@ void PointFileChooser::BtnSelect_Click() {
     // folder as it is now: an empty grid would say nothing.
     const auto path = FilePaths::BuildPath(BrowsePath, choice->name, choice->ext);
     const QString shown = path.value_or(BrowsePath + choice->name + choice->ext);
-    PointFiles::PointFile file;
-    const PointFiles::ReadStatus status =
-        path ? PointFiles::ReadPointFile(*path, kind_, file) : PointFiles::ReadStatus::NotFound;
+    // The file is read here once, into the rows the window that shows it
+    // takes: a day of points takes a moment.
+    PointFiles::ReadStatus status = PointFiles::ReadStatus::NotFound;
+    if (path) {
+        const BusyCursor busy;
+        status = PointGridLoad::ChoosePointFile(*path, kind_);
+    }
     if (status != PointFiles::ReadStatus::Ok) {
         Prompts::MsgBox(PointFiles::ReadStatusText(status, shown), Prompts::Buttons::OK,
                         Prompts::Icon::Exclamation);

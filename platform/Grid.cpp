@@ -69,6 +69,9 @@ QString GeneralDateTimeText(double days) {
 QString PlainNumberText(double v, int digits) {
     if (!std::isfinite(v)) return {};
     if (v == 0) return QStringLiteral("0");
+    // A whole number of no more digits than shown is written as it is.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15 && std::fabs(v) < std::pow(10.0, digits))
+        return QString::number(static_cast<qlonglong>(v));
     QString s = QString::number(v, 'g', digits);
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     return s;
@@ -173,6 +176,14 @@ double FixedValue(double v, int decimals) {
     // rounding moves a value by less than 5e-15 of itself.
     double whole = 0;
     if (RoundedScaled(v, decimals, 1e-14, whole)) return ScaledBack(v, whole, decimals);
+    // An exact half (12.25 to one decimal, as a logger's quarter miles an
+    // hour come): its 15 digits show it whole, and it rounds away from zero.
+    if (decimals >= 0 && decimals <= 8) {
+        const double p = kPowersOfTen[decimals];
+        const double x = std::fabs(v) * p;
+        if (x < 1e14 && x - std::floor(x) == 0.5 && std::fma(std::fabs(v), p, -x) == 0)
+            return ScaledBack(v, std::floor(x) + 1, decimals);
+    }
     char out[420];
     const std::size_t len = FixedChars(v, decimals, out);
     double r = std::numeric_limits<double>::quiet_NaN();
@@ -380,10 +391,6 @@ bool KeptAsDateTime(const QString& t, double& days) {
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 GridModel::~GridModel() = default;
 
-bool GridModel::validCell(int col, int row) const {
-    return col >= 1 && col <= MaxCols() && row >= 1 && row <= MaxRows();
-}
-
 void GridModel::structureWillChange() {
     if (!redraw_ && !resetting_) {
         beginResetModel();
@@ -391,11 +398,7 @@ void GridModel::structureWillChange() {
     }
 }
 
-void GridModel::changed(int col1, int row1, int col2, int row2) {
-    if (!redraw_) {
-        dataDirty_ = true;
-        return;
-    }
+void GridModel::emitChanged(int col1, int row1, int col2, int row2) {
     if (MaxRows() == 0 || MaxCols() == 0) return;
     emit dataChanged(index(row1 - 1, col1 - 1), index(row2 - 1, col2 - 1));
 }
@@ -882,6 +885,18 @@ void GridModel::Sort(int key1, int key2, int key3) {
     cells_.reorder(order);
 
     if (redraw_) endResetModel();
+}
+
+bool GridModel::TakeRows(GridModel& from) {
+    if (&from == this || from.MaxCols() != MaxCols()) return false;
+    if (redraw_) beginResetModel();
+    else structureWillChange();
+    cells_.swap(from.cells_);
+    std::swap(selectedCount_, from.selectedCount_);
+    if (redraw_) endResetModel();
+    clampTopRow();
+    from.SetMaxRows(0);  // this grid's rows before
+    return true;
 }
 
 bool GridModel::Reorder(const std::vector<int>& order) {

@@ -184,6 +184,11 @@ public:
     // of up to three key columns (a key < 1 or > MaxCols() is not used), in
     // the order of Grid::CompareKeyTexts.
     void Sort(int key1, int key2 = 0, int key3 = 0);
+    // Takes every data row of `from`, with its cells, colours and selection,
+    // in place of this grid's rows; `from` is left without rows. The two
+    // grids' columns must be set up alike (kinds decide what a cell keeps).
+    // False, and nothing moves, when their column counts differ.
+    bool TakeRows(GridModel& from);
     // Puts the data rows in the given order: new row i is the row that was
     // row order[i - 1]. False, and nothing moves, unless `order` names every
     // row 1..MaxRows() exactly once.
@@ -267,14 +272,21 @@ private:
     };
     using Content = GridCells::Content;
 
-    bool validCell(int col, int row) const;
+    bool validCell(int col, int row) const {
+        return col >= 1 && col <= MaxCols() && row >= 1 && row <= MaxRows();
+    }
     Content contentOf(int col, int row) const { return cells_.content(col - 1, std::size_t(row - 1)); }
     // What a cell of this column keeps for a text or a number.
     void putText(int col, int row, const QString& text);
     void putNumber(int col, int row, double v, int digits);
     QString cellText(Content k, Grid::CellKind kind) const;
     double shownValue(Content k, Grid::CellKind kind) const;
-    void changed(int col1, int row1, int col2, int row2);
+    // Cells changed: told to a view now, or (redraw off) once it comes back.
+    void changed(int col1, int row1, int col2, int row2) {
+        if (redraw_) emitChanged(col1, row1, col2, row2);
+        else dataDirty_ = true;
+    }
+    void emitChanged(int col1, int row1, int col2, int row2);
     void structureWillChange();  // redraw off: start the one reset
     void clampTopRow();
     void setSelected(int row, bool on);

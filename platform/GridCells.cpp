@@ -2,6 +2,8 @@
 
 #include "platform/Grid.h"
 
+#include <utility>
+
 namespace {
 
 // The colour a cell of a fresh (white) row takes in a lane: the lane's own
@@ -72,9 +74,26 @@ void GridCells::Block::eraseRow(std::size_t i) {
 GridCells::GridCells() = default;
 GridCells::~GridCells() = default;
 
+void GridCells::swap(GridCells& other) noexcept {
+    std::swap(list_, other.list_);
+    std::swap(fresh_, other.fresh_);
+    std::swap(cols_, other.cols_);
+    pool_.swap(other.pool_);
+    free_.swap(other.free_);
+    ids_.swap(other.ids_);
+    std::swap(lastRetained_, other.lastRetained_);
+}
+
 // ---- the text pool -----------------------------------------------------------
 
 std::uint32_t GridCells::retain(const QString& text) {
+    // A column of one text (a direction, a run's name) writes it row after
+    // row: the text pooled last is looked at first.
+    if (lastRetained_ < pool_.size() && pool_[lastRetained_].refs > 0 &&
+        pool_[lastRetained_].text == text) {
+        ++pool_[lastRetained_].refs;
+        return lastRetained_;
+    }
     auto it = ids_.constFind(text);
     std::uint32_t id;
     if (it != ids_.constEnd()) {
@@ -94,6 +113,7 @@ std::uint32_t GridCells::retain(const QString& text) {
         ids_.insert(text, id);
     }
     ++pool_[id].refs;
+    lastRetained_ = id;
     return id;
 }
 

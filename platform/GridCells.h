@@ -139,6 +139,10 @@ public:
     GridCells(const GridCells&) = delete;
     GridCells& operator=(const GridCells&) = delete;
 
+    // Exchanges every row, cell, colour and pooled text with `other` (of as
+    // many columns).
+    void swap(GridCells& other) noexcept;
+
     std::size_t rows() const { return list_.size(); }
     int cols() const { return cols_; }
     // New columns and rows are empty and white, new rows unselected.
@@ -228,4 +232,5 @@ private:
     std::vector<Pooled> pool_;
     std::vector<std::uint32_t> free_;
     QHash<QString, std::uint32_t> ids_;
+    std::uint32_t lastRetained_ = 0;  // the text retain() pooled or found last
 };

@@ -3,6 +3,7 @@
 
 #include "fieldlogs/LaptopFileList.h"
 #include "fieldlogs/PointFiles.h"
+#include "fieldlogs/frmGPSViewData.h"
 #include "fieldlogs/frmLaptopSelect.h"
 #include "platform/Environment.h"
 #include "platform/Grid.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -264,6 +266,38 @@ TEST_F(LaptopChooserTest, ObdAndCombinedSelectHandTheirOwnValuesOver) {
     EXPECT_TRUE(modMain::GPSOBDDataReady);
     EXPECT_EQ(modMain::GPSOBDDataPath, folder);
     EXPECT_EQ(modMain::GPSOBDFileName, "trip one");
+}
+
+// Select reads the chosen file, and the point window it leads to shows
+// those very points without reading the file again; a file that changed on
+// disk in between is read again.
+TEST_F(LaptopChooserTest, TheWindowShowsThePointsSelectRead) {
+    const double date = RecordCodec::DateSerial(2008, 6, 15);
+    modMain::GPSFromPDA = false;
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "changed since" : "as Select read it");
+        Put("trip.gd2", GpsFile(2, date, {{1, At(2008, 6, 15, 8, 30)}}));
+        WindowRegistry::ScriptedWindows windows;
+        windows.On<frmGPSLaptopSelect>([](frmGPSLaptopSelect& w) { w.BtnSelect->click(); });
+        WindowRegistry::ShowModal<frmGPSLaptopSelect>();
+        ASSERT_TRUE(modMain::GPSDataReady);
+        // The same length under the same time stamp, unless touched: only a
+        // second read would see run 7.
+        const QString path = folder + "trip.gd2";
+        const QDateTime stamp = QFileInfo(path).lastModified();
+        Put("trip.gd2", GpsFile(2, date, {{7, At(2008, 6, 15, 8, 30)}}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(touched ? stamp.addSecs(5) : stamp, QFileDevice::FileModificationTime));
+        file.close();
+        QString run;
+        windows.On<frmGPSViewData>([&](frmGPSViewData& w) {
+            run = w.Points().Text(1, 1);
+            w.BtnCancel->click();
+        });
+        WindowRegistry::ShowModal<frmGPSViewData>();
+        EXPECT_EQ(run, touched ? "7" : "1");
+    }
 }
 
 TEST_F(LaptopChooserTest, EveryOtherWayOutLeavesTheReadyFlagFalse) {

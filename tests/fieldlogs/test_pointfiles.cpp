@@ -174,6 +174,42 @@ TEST(PointFileRead, RunZeroEndsTheDataAndPartialRecordsAreIgnored) {
     }
 }
 
+// A read that hands its points over a stretch at a time hands over the
+// points a whole read gives, in order, and stops where the data ends, also
+// in the middle of a stretch; the file and the bytes alike.
+TEST(PointFileRead, StretchesHandOverThePointsAWholeReadGives) {
+    const int records = int(2 * kStretchRecords + 300);
+    QByteArray b = Blank(2, records);
+    for (int i = 0; i < records; ++i) {
+        PutI16(Rec(b, i), std::int16_t(1 + i % 7));
+        PutF64(Rec(b, i) + 12, 39217.0 + i / 86400.0);
+    }
+    PutI16(Rec(b, int(kStretchRecords) + 5), 0);  // the data ends in the second stretch
+    TestSupport::TempFolder tmp;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("day.gd2"), b));
+    for (const ReadMode mode : {ReadMode::StopAtRunZero, ReadMode::AllRecords}) {
+        PointFile whole;
+        ASSERT_EQ(ParsePointFile(b, PointFileKind::GPS, whole, mode), ReadStatus::Ok);
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "file" : "bytes");
+            std::vector<GPSPoint> handed;
+            std::vector<std::size_t> sizes;
+            PointFile rest;
+            const StretchReader take = [&](PointFile& stretch) {
+                sizes.push_back(stretch.gps.size());
+                handed.insert(handed.end(), stretch.gps.begin(), stretch.gps.end());
+            };
+            ASSERT_EQ(fromFile ? ReadPointFile(tmp.file("day.gd2"), PointFileKind::GPS, rest, mode, take)
+                               : ParsePointFile(b, PointFileKind::GPS, rest, mode, take),
+                      ReadStatus::Ok);
+            EXPECT_EQ(handed, whole.gps);
+            EXPECT_TRUE(rest.gps.empty());
+            EXPECT_EQ(rest.prefix.DataDate, whole.prefix.DataDate);
+            for (std::size_t n : sizes) EXPECT_LE(n, std::size_t(kStretchRecords));
+        }
+    }
+}
+
 TEST(PointFileRead, MissingShortAndFolderPathsGiveNoPoints) {
     TestSupport::TempFolder tmp;
     PointFile f;

@@ -148,6 +148,41 @@ TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
     EXPECT_EQ(Times(g), QStringList({"10:00:00", "10:00:01", "11:00:04", "11:00:05", "11:00:06"}));
 }
 
+// Runs that lie apart in time take the order of date, time and run, however
+// the source had them; each run's points go by time (a repeated second in
+// the order the source had it), across midnight too. Rows without a date or
+// a time come last. A grid in that order is left as it is.
+TEST(SortPoints, RunsApartInTimeTakeTheOrderOfDateTimeAndRun) {
+    struct Row {
+        int run;
+        const char* date;
+        const char* time;
+    };
+    const Row rows[] = {
+        {3, "03/08/2008", "00:00:02"}, {3, "03/07/2008", "23:59:59"}, {3, "03/08/2008", "00:00:00"},
+        {1, "03/07/2008", "10:00:01"}, {1, "03/07/2008", "10:00:00"}, {1, "03/07/2008", "10:00:01"},
+        {2, "03/07/2008", "12:00:00"}, {2, "", "10:00:00"},           {2, "03/07/2008", "12:00:01"},
+        {4, "03/07/2008", ""},
+    };
+    for (const PointGrid kind : {PointGrid::Gps, PointGrid::Obd}) {
+        GridModel g;
+        PointGridColumns::SetUpColumns(g, kind);
+        g.SetMaxRows(static_cast<int>(std::size(rows)));
+        for (int r = 1; r <= g.MaxRows(); ++r) {
+            const Row& row = rows[r - 1];
+            g.SetNumber(Gps::kRun, r, row.run);
+            g.SetText(Gps::kDate, r, QString::fromLatin1(row.date));
+            g.SetText(Gps::kTime, r, QString::fromLatin1(row.time));
+            g.SetNumber(Gps::kSpeed, r, r);  // the row it came from
+        }
+        SortPoints(g, kind);
+        const std::vector<double> order = {5, 4, 6, 7, 9, 2, 3, 1, 10, 8};
+        EXPECT_EQ(Speeds(g), order);
+        SortPoints(g, kind);
+        EXPECT_EQ(Speeds(g), order);
+    }
+}
+
 TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
     // Rows as the loader gives them, in the source's order; the sort and the
     // pass go by date and time values ("01/01" is not before "12/31").

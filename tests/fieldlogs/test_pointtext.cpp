@@ -45,6 +45,13 @@ TEST(PointText, DelayNumbers) {
     EXPECT_EQ(ParseDelayNumber(" 3 "), std::optional<std::int16_t>(3));
     EXPECT_FALSE(ParseDelayNumber("abc").has_value());
     EXPECT_FALSE(ParseDelayNumber("40000").has_value());
+    EXPECT_FALSE(ParseDelayNumber("32768").has_value());
+    EXPECT_FALSE(ParseDelayNumber("-").has_value());
+    EXPECT_FALSE(ParseDelayNumber("12a").has_value());
+    EXPECT_EQ(ParseDelayNumber("-32768"), std::optional<std::int16_t>(-32768));
+    EXPECT_EQ(ParseDelayNumber("007"), std::optional<std::int16_t>(7));
+    EXPECT_EQ(ParseDelayNumber("-7"), std::optional<std::int16_t>(-7));
+    EXPECT_EQ(ParseDelayNumber("2.5"), std::optional<std::int16_t>(2));  // halves to even
 }
 
 TEST(PointText, DatesAndTimes) {

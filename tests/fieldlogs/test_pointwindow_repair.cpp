@@ -623,6 +623,43 @@ void ClickCell(GridView* view, int col, int row) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
 }
 
+// A drive of `seconds` points of one run from hh:mm:00 on 3/3/2007, 30 mph.
+std::vector<GPSPoint> Drive(std::int16_t run, int h, int m, int seconds) {
+    std::vector<GPSPoint> pts;
+    for (int s = 0; s < seconds; ++s) {
+        GPSPoint p = PointAt(0, 30);
+        p.Run = run;
+        p.DateTime = DateSerial(2007, 3, 3) + TimeSerial(h, m, 0) + s / 86400.0;
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+std::vector<GPSPoint> operator+(std::vector<GPSPoint> a, const std::vector<GPSPoint>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The points with the clock of point `index` moved by `seconds`.
+std::vector<GPSPoint> Jumped(std::vector<GPSPoint> pts, std::size_t index, int seconds) {
+    pts.at(index).DateTime += seconds / 86400.0;
+    return pts;
+}
+
+// The run files in the temporary runs folder, "name seconds", in the order
+// of their texts.
+QStringList RunsWritten() {
+    QStringList runs;
+    for (const QString& file : QDir(modMain::TempRunsPath).entryList({"*.rd2"}, QDir::Files, QDir::Name)) {
+        const QString name = file.chopped(4);
+        RunHeader h;
+        EXPECT_TRUE(modMain::ReadRunFile(h, modMain::TempRunsPath, name, true)) << name.toStdString();
+        runs << QStringLiteral("%1 %2").arg(name).arg(h.SampleCount);
+    }
+    runs.sort();
+    return runs;
+}
+
 }  // namespace
 
 // Delete or Backspace on a selected speed cell empties it, with no editor
@@ -731,5 +768,67 @@ TEST_F(PointRepairRunTest, FixAllKeepsTheStraightLineWhereTheCellEditorStoodOpen
     for (int k = 1; k <= 8; ++k) {
         EXPECT_EQ(modMain::RunSamples[std::size_t(k)].Speed, line[k - 1]) << k;
         EXPECT_EQ(f.gps[std::size_t(k - 1)].Speed, line[k - 1]) << k;
+    }
+}
+
+// A point keeps to its run, whatever its clock said: the runs Ok writes from
+// the GPS and the OBD-II window, with their seconds. A point more than an
+// hour from the rest of its run costs that point (its second is filled as
+// missing), and no other run is cut; a point less than an hour away stays
+// in its run. A run number used again later is a run of its own.
+TEST_F(PointRepairRunTest, APointKeepsToItsRunWhereverItsClockJumped) {
+    constexpr int kHour = 3600;
+    const std::vector<GPSPoint> first = Drive(1, 8, 0, 60), second = Drive(2, 10, 0, 60);
+    struct Case {
+        const char* what;
+        std::vector<GPSPoint> points;
+        QStringList runs;
+    } cases[] = {
+        {"a point of run 1 two hours ahead, inside run 2", Jumped(first, 30, 2 * kHour) + second,
+         {"trip-R001 60", "trip-R002 60"}},
+        {"a point of run 2 two hours back, inside run 1", first + Jumped(second, 30, -2 * kHour),
+         {"trip-R001 60", "trip-R002 60"}},
+        {"a point of run 2 two hours back, before the rest of its run",
+         first + Jumped(Drive(2, 11, 0, 60), 30, -2 * kHour), {"trip-R001 60", "trip-R002 60"}},
+        {"two points of run 1 a day ahead, after every run",
+         Jumped(Jumped(Drive(1, 8, 0, 300), 10, 24 * kHour), 279, 24 * kHour) + second,
+         {"trip-R001 300", "trip-R002 60"}},
+        {"a point of run 1 half an hour ahead stays, leaving a gap",
+         Jumped(first, 30, kHour / 2) + second, {"trip-R001 1831", "trip-R002 60"}},
+        {"run 1 driven again hours later", first + Drive(2, 9, 0, 60) + Drive(1, 14, 0, 60),
+         {"trip-R001 60", "trip-R001-2 60", "trip-R002 60"}},
+        {"a run of three hours", Drive(1, 8, 0, 3 * kHour) + Drive(2, 12, 0, 60),
+         {"trip-R001 10800", "trip-R002 60"}},
+    };
+    for (const bool gps : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gps ? "GPS: " : "OBD-II: ") + c.what);
+            QDir(modMain::TempRunsPath).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            auto ok = [](PointGridWindow& w) { w.BtnOk->click(); };
+            if (gps) {
+                PointFixtures::ChooseGpsFile(tmp, "trip", c.points);
+                modMain::GPSDataReady = true;
+                windows.On<frmGPSViewData>(ok);
+                WindowRegistry::ShowModal<frmGPSViewData>();
+            } else {
+                std::vector<OBDPoint> pts;
+                for (const GPSPoint& p : c.points) {
+                    OBDPoint o = ObdAt(0, p.Speed);
+                    o.Run = p.Run;
+                    o.DateTime = p.DateTime;
+                    pts.push_back(o);
+                }
+                ASSERT_TRUE(TestSupport::WriteAll(tmp.file("trip.odf"), ObdFile(pts)));
+                modMain::OBDDataPath = tmp.path();
+                modMain::OBDFileName = "trip";
+                modMain::OBDFileExt = ".odf";
+                modMain::OBDFromPDA = false;
+                modMain::OBDDataReady = true;
+                windows.On<frmOBDViewData>(ok);
+                WindowRegistry::ShowModal<frmOBDViewData>();
+            }
+            EXPECT_EQ(RunsWritten(), c.runs);
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -789,6 +790,73 @@ TEST(GridCells, PooledTextsGoWithTheirLastCell) {
     EXPECT_EQ(cells.pooledTexts(), 0u);
 }
 
+// A number's plain text is the 'g' form with as many significant digits,
+// whole numbers included (a delay button, a run as a text cell shows it).
+TEST(GridText, PlainNumberTextOfWholeNumbers) {
+    std::mt19937_64 rng(9);
+    std::vector<double> values{1, -1, 9999999, 10000000, -10000000, 999999999999999, 1e15, -1e15,
+                               123456789012345678.0, 32767, -32768};
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(std::trunc(static_cast<double>(static_cast<std::int64_t>(rng() % 4000000000000000ULL) -
+                                                        2000000000000000LL) /
+                                    std::pow(10.0, static_cast<int>(rng() % 16))));
+    for (double v : values) {
+        for (int digits : {1, 5, 7, 15, 17, 40}) {
+            QString want = v == 0 ? QStringLiteral("0") : QString::number(v, 'g', digits);
+            want.replace(QLatin1Char('e'), QLatin1Char('E'));
+            ASSERT_EQ(Grid::PlainNumberText(v, digits), want) << v << " " << digits;
+        }
+    }
+}
+
+// A grid filled aside hands its rows over whole: texts, numbers, colours and
+// selection come across, pooled texts still read and go when their last
+// cell does, the grid it came from is left without rows, and a view of the
+// taking grid sees the new rows. Grids of other columns hand nothing over.
+TEST(GridModel, TakeRowsHandsEveryRowOver) {
+    auto setUp = [](GridModel& g) {
+        g.SetMaxCols(3);
+        g.SetColKind(2, CellKind::Decimal1);
+        g.SetMode(Mode::Multi);
+    };
+    GridModel aside, shown;
+    setUp(aside);
+    setUp(shown);
+    shown.SetMaxRows(5);
+    shown.SetText(1, 1, QStringLiteral("old"));
+    aside.SetRedraw(false);
+    aside.SetMaxRows(3000);
+    for (int r = 1; r <= 3000; ++r) {
+        aside.SetText(1, r, r % 3 ? QStringLiteral("NB") : QStringLiteral("row %1").arg(r));
+        aside.SetNumber(2, r, r / 4.0);
+        aside.SetDateTime(3, r, 39217.0 + r / 86400.0);
+    }
+    aside.SetBackColour(-1, 2000, kPink);
+    aside.SelectRow(7);
+    QSignalSpy reset(&shown, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(shown.TakeRows(aside));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(aside.MaxRows(), 0);
+    ASSERT_EQ(shown.MaxRows(), 3000);
+    EXPECT_EQ(shown.Text(1, 1), "NB");
+    EXPECT_EQ(shown.Text(1, 3), "row 3");
+    EXPECT_EQ(shown.Text(2, 3), "0.8");
+    EXPECT_EQ(shown.Text(3, 3000), "05/15/2007 00:50:00");
+    EXPECT_EQ(shown.BackColour(2, 2000), kPink);
+    EXPECT_EQ(shown.SelectedRows(), std::vector<int>{7});
+    EXPECT_EQ(shown.SelectedCount(), 1);
+    shown.SetText(1, 3, QStringLiteral("NB"));  // its pooled text goes, the others stay
+    EXPECT_EQ(shown.Text(1, 6), "row 6");
+    shown.SetMaxRows(0);
+    EXPECT_EQ(shown.SelectedCount(), 0);
+
+    GridModel other;
+    other.SetMaxCols(2);
+    other.SetMaxRows(4);
+    EXPECT_FALSE(shown.TakeRows(other));
+    EXPECT_EQ(other.MaxRows(), 4);
+}
+
 // The number a cell reads as, worked out without its text, is the one its
 // text starts with, for every kind: halves, values next to a half, signs of
 // values that show as zero, and the general date-and-time texts.
@@ -802,7 +870,8 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
     g.SetMaxRows(1);
     std::mt19937_64 rng(5);
     std::vector<double> values{0.25, 0.35, -0.05, -0.04, 1.005, 2.675, 0.125, -1.0, -0.95, -1.05,
-                               -0.9500000000000001, 99999999.95, 45.5020565, -122.5020565, 1e-9, -0.0};
+                               -0.9500000000000001, 99999999.95, 45.5020565, -122.5020565, 1e-9, -0.0,
+                               12.25, -12.75, 0.0625, 2.5, -2.5, 44.25f, 1e13 + 0.5, 123456.78125};
     for (int i = 0; i < 20000; ++i) {
         const double scale = std::pow(10.0, static_cast<int>(rng() % 12) - 4);
         values.push_back((static_cast<double>(rng() % 2000001) - 1000000.0) / 1000000.0 * scale);
@@ -829,7 +898,9 @@ TEST(GridModel, ShownValueIsTheNumberTheTextShows) {
                 ASSERT_EQ(kept, whole) << text.toStdString();
             }
         }
-        ASSERT_EQ(Grid::FixedValue(v, 3), Grid::LeadingNumberWithExponent(Grid::FixedText(v, 3))) << v;
+        for (int d = 0; d <= 6; ++d)
+            ASSERT_EQ(Grid::FixedValue(v, d), Grid::LeadingNumberWithExponent(Grid::FixedText(v, d)))
+                << v << " to " << d;
     }
     for (double days : {0.0, 0.5, 39217.0, 39217.75, -1.25, 2958465.99999}) {
         g.SetDateTime(5, 1, days);
