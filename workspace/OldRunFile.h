@@ -99,8 +99,9 @@ struct ConvertOutcome {
 // written over: nothing changes on disk. The one exception is what a
 // conversion stopped half way leaves: a "<name>.rd2" holding exactly the
 // bytes this conversion writes is taken as written, and the ".rdf" is
-// renamed. Either both files end up done or neither does. On success CurRun, RunPulses and RunSamples hold the
-// converted run (rec must be CurRun); on failure they are as they were.
+// renamed. Either both files end up done or neither does. On success
+// CurRun, RunPulses and RunSamples hold the converted run (rec must be
+// CurRun); on failure they are as they were.
 // ConvertOldRunFile tells the user of a missing or damaged ".rdf" as
 // ReadOldRunFile does and leaves every other failure to the caller, to word
 // with ConvertOutcomeText; ConvertOldRunFileSilently tells nothing.
