@@ -633,6 +633,16 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
                                            "the section's end is not set.")
                           : QStringLiteral("This delay does not count in the study's averages, since "
                                            "neither end of the section is set."));
+    } else if (r.status == ControlDelay::Status::Reversed) {
+        lblContDelay->clear();
+        lblLOS->clear();
+        const QString unit = metric_ ? QStringLiteral("m") : QStringLiteral("ft");
+        notes << QStringLiteral("No control delay: the section's stored ends are reversed: its start, "
+                                "%1 %3, lies after its end, %2 %3. Move a blue line to put the "
+                                "section in order.")
+                     .arg(modMain::FeetToUnits(e->ContDelayStart))
+                     .arg(modMain::FeetToUnits(e->ContDelayEnd))
+                     .arg(unit);
     } else {
         lblContDelay->clear();
         lblLOS->clear();
