@@ -556,6 +556,11 @@ void frmPlotRunSpeedProfileHoriz::cmdHelp_Click() { modMain::ShowHelp(48); }
 bool frmPlotRunSpeedProfileHoriz::Form_QueryUnload() {
     if (!loaded_) return true;  // nothing was shown: nothing to check
     if (DragCount < 2) {
+        // A line held while the window is asked to close (Escape, the close
+        // box) is let go where it stands; that is not one of the two
+        // releases that arm the window. Whatever the answer, no line follows
+        // the pointer until the user presses on one again.
+        DragMode = 0;
         const auto a = Prompts::MsgBox(QStringLiteral("Please Click-and-Drag both blue lines on the graph."),
                                        Prompts::Buttons::RetryCancel, Prompts::Icon::None,
                                        Prompts::ProgramTitle(), this);

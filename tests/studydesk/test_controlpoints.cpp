@@ -680,3 +680,84 @@ TEST_F(ControlPointsTest, AStoredSectionTheWrongWayRoundGivesNoDelay) {
         EXPECT_EQ(prompts->log.size(), 1u) << prompts->LastText().toStdString();
     }
 }
+
+// Escape while a line is held, in a window not yet armed: the line is let go
+// where it stands, which is not one of the two releases that arm the window,
+// and the close check asks its question. After Retry no line follows the
+// pointer (moves with the button still held or with none, the button let go,
+// a click on an empty part of the plot) until the user presses on one again.
+// Cancel then closes the window with the section as the Escape left it.
+TEST_F(ControlPointsTest, EscapeWhileALineIsHeldEndsTheDrag) {
+    struct Case {
+        const char* name;
+        bool secondDrag;
+        int line;
+        double heldAt;  // feet: where the held line was moved to
+        std::int32_t start, end;
+        int dragCount;
+    } cases[] = {
+        {"during the first drag", false, kLine1, 1000, 1000, 0, 0},
+        {"during the second drag", true, kLine2, 3000, 1000, 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        EditQ(m, [&](Plot& w) {
+            if (c.secondDrag) Drag(w, LineX(w, kLine1), FeetX(1000));
+            w.Form_MouseDown(1, 0, LineX(w, c.line), 3000);
+            w.Form_MouseMove(1, 0, FeetX(c.heldAt), 3000);
+            prompts->answers = {Prompts::Answer::Retry};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            ASSERT_TRUE(WindowRegistry::IsOpen(&w));
+            ASSERT_EQ(prompts->Texts(), QStringList{"Please Click-and-Drag both blue lines on the graph."});
+            const StudyRunEntry held = Q();
+            EXPECT_EQ(held.ContDelayStart, c.start);
+            EXPECT_EQ(held.ContDelayEnd, c.end);
+
+            const double line1 = LineX(w, kLine1), line2 = LineX(w, kLine2);
+            EXPECT_NEAR(LineX(w, c.line), FeetX(c.heldAt), 1);
+            w.Form_MouseMove(1, 0, FeetX(2226), 3000);  // the button still held
+            w.Form_MouseMove(0, 0, FeetX(2500), 3000);  // and with none
+            w.Form_MouseUp(1, 0, FeetX(2500), 3000);
+            w.Form_MouseMove(0, 0, FeetX(2226), 3000);
+            w.Form_MouseDown(1, 0, 4000, 1000);  // away from every line
+            w.Form_MouseMove(1, 0, FeetX(2226), 1000);
+            w.Form_MouseUp(1, 0, FeetX(2226), 1000);
+            EXPECT_EQ(LineX(w, kLine1), line1);
+            EXPECT_EQ(LineX(w, kLine2), line2);
+            EXPECT_EQ(Q(), held);
+            EXPECT_EQ(w.DragCount, c.dragCount);
+            EXPECT_FALSE(w.BtnPlotSpeedExit->isEnabled());
+
+            prompts->answers = {Prompts::Answer::Cancel};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+            EXPECT_EQ(prompts->log.size(), 2u);
+        });
+        const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+        EXPECT_EQ(q.contDelayStart, c.start);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, 0);
+        EXPECT_EQ(q.idealSpeed, 30);
+    }
+
+    // After Retry, a line pressed on again is dragged as ever: a first drag
+    // cut short by Escape and two whole ones arm the window.
+    Restart();
+    frmMain& m = OpenPeak(0, 0);
+    EditQ(m, [&](Plot& w) {
+        w.Form_MouseDown(1, 0, LineX(w, kLine1), 3000);
+        w.Form_MouseMove(1, 0, FeetX(500), 3000);
+        prompts->answers = {Prompts::Answer::Retry};
+        QTest::keyClick(&w, Qt::Key_Escape);
+        w.Form_MouseUp(1, 0, FeetX(500), 3000);
+        Drag(w, LineX(w, kLine1), FeetX(1000));
+        EXPECT_EQ(w.DragCount, 1);
+        Drag(w, LineX(w, kLine2), FeetX(2530));
+        EXPECT_EQ(w.DragCount, 999);
+        EXPECT_EQ(w.lblContDelay->text(), " 93");  // 1000 to 2530 feet at 30 mph
+        SaveExit(w);
+    });
+    EXPECT_EQ(EntryOnDisk(SaveNow(m), 2).controlDelay, 93);
+}
