@@ -228,7 +228,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     lblLOS->clear();
     computeNote_.clear();
     viewNote_.clear();
-    openingNote_.clear();
+    openingStored_.clear();
     ShowNote();
     {
         QSignalBlocker block(txtIdealSpeed);
@@ -262,11 +262,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     // kept, and the note names both.
     if (DragCount == 999) {
         const QString before = FiguresText(stored);
-        const QString now = FiguresText(*EntryAt(plot_.EntryIndex));
-        if (before != now)
-            openingNote_ = QStringLiteral("Stored: %1. Worked out again now: %2. Closing the window "
-                                          "keeps the figures now shown.")
-                               .arg(before, now);
+        if (before != FiguresText(*EntryAt(plot_.EntryIndex))) openingStored_ = before;
         ShowNote();
     }
     return true;
@@ -296,15 +292,25 @@ void frmPlotRunSpeedProfileHoriz::ShowViewNote() {
 }
 
 void frmPlotRunSpeedProfileHoriz::DropOpeningNote() {
-    if (openingNote_.isEmpty()) return;
-    openingNote_.clear();
+    if (openingStored_.isEmpty()) return;
+    openingStored_.clear();
     ShowNote();
 }
 
 void frmPlotRunSpeedProfileHoriz::ShowNote() {
     QStringList parts;
-    for (const QString* p : {&computeNote_, &viewNote_, &openingNote_})
+    for (const QString* p : {&computeNote_, &viewNote_})
         if (!p->isEmpty()) parts << *p;
+    // The figures the opening worked out, while the user has changed nothing
+    // of the section or the speed: those now shown (a mode switch works them
+    // out from the seconds), named beside those stored while they differ.
+    if (const StudyRunEntry* e = EntryAt(plot_.EntryIndex); e && !openingStored_.isEmpty()) {
+        const QString now = FiguresText(*e);
+        if (now != openingStored_)
+            parts << QStringLiteral("Stored: %1. Worked out again now: %2. Closing the window keeps "
+                                    "the figures now shown.")
+                         .arg(openingStored_, now);
+    }
     lblDelayNote->setText(parts.join(QLatin1Char(' ')));
 }
 
@@ -406,24 +412,29 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
     auto& l3 = lines[kLine3];
     // Only a line the user can see is grabbed: a line scrolled out of view
     // keeps the x where it last stood, and a press there finds nothing.
+    bool grabbed = false;
     if (l1.visible && l1.x1 - 75 < x && x < l1.x1 + 75) {
         DragMode = 1;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (x > PlotLeft) l1.x1 = l1.x2 = x;
     }
     if (l2.visible && l2.x1 - 75 < x && x < l2.x1 + 75) {
         DragMode = 2;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (x < PlotRight) l2.x1 = l2.x2 = x;
     }
     if (l3.visible && l3.y1 - 75 < y && y < l3.y1 + 75) {
         DragMode = 3;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (PlotTop < y && y < PlotBottom) l3.y1 = l3.y2 = y;
     }
-    // The release works the figures out again: those of the opening are
-    // no longer the ones shown.
-    DropOpeningNote();
+    // A line grabbed changes the section or the speed: the figures of the
+    // opening are no longer the ones worked out. A press that grabs nothing
+    // changes nothing, and the note stays.
+    if (grabbed) DropOpeningNote();
     canvas_->update();
 }
 

@@ -120,9 +120,10 @@ private:
     bool loaded_ = false;
     QString runName_;
     int entryIndex_ = 0;
-    // Parts of the note below the plot: of the last computation, of the
-    // view, and of the opening (until the user grabs a line or types).
-    QString computeNote_, viewNote_, openingNote_;
+    // Parts of the note below the plot: of the last computation and of the
+    // view; and the figures stored before the opening worked them out again,
+    // named until the user grabs a line or types a speed.
+    QString computeNote_, viewNote_, openingStored_;
     // The run's ideal speed (whole mph) that the figures shown were computed with.
     std::int32_t computedIdeal_ = 0;
 };

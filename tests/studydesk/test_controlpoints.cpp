@@ -761,3 +761,42 @@ TEST_F(ControlPointsTest, EscapeWhileALineIsHeldEndsTheDrag) {
     });
     EXPECT_EQ(EntryOnDisk(SaveNow(m), 2).controlDelay, 93);
 }
+
+// The note naming the stored figures stays while the figures shown are
+// those the opening worked out: a press on an empty part of the plot grabs
+// nothing and changes nothing; after a mode switch it names the figures the
+// new mode shows. It goes once a line is grabbed. Q's section 1010 to 2000
+// feet, stored as 5 s "A": samples 23 (1012 feet) to 46 (2024 feet), 23 s;
+// distance mode 990 / 44 = 22.5 -> 22: 1 s; time mode, seconds 23 to 46,
+// 1012 / 44 = 23: 0 s.
+TEST_F(ControlPointsTest, TheOpeningsNoteStaysTrueUntilALineIsGrabbed) {
+    frmMain& m = OpenPeak(1010, 2000, 5, 0, "A");
+    EditQ(m, [&](Plot& w) {
+        const QString stored = "Stored: 5 s A, stop 0. Worked out again now: ";
+        auto noteSays = [&](const char* now) {
+            EXPECT_TRUE(w.lblDelayNote->text().contains(stored + now)) << w.lblDelayNote->text().toStdString();
+        };
+        noteSays("1 s A, stop 0.");
+        w.Form_MouseDown(1, 0, 4000, 1000);
+        w.Form_MouseUp(1, 0, 4000, 1000);
+        noteSays("1 s A, stop 0.");
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_EQ(w.lblContDelay->text(), " 0");
+        noteSays("0 s A, stop 0.");
+        w.Form_MouseDown(1, 0, 4000, 1000);
+        w.Form_MouseUp(1, 0, 4000, 1000);
+        noteSays("0 s A, stop 0.");
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_EQ(w.lblContDelay->text(), " 1");
+        noteSays("1 s A, stop 0.");
+        // The right line grabbed and let go where it stands.
+        w.Form_MouseDown(1, 0, LineX(w, kLine2), 3000);
+        EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+        w.Form_MouseUp(1, 0, LineX(w, kLine2), 3000);
+        EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+        SaveExit(w);
+    });
+    const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+    EXPECT_EQ(q.controlDelay, 1);
+    EXPECT_EQ(q.losGrade, 'A');
+}
