@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,16 +77,22 @@ QString FiguresText(const StudyRunEntry& e) {
     return delay + QStringLiteral(", stop %1").arg(e.StopDelay);
 }
 
-class ClickFilter : public QObject {
+// Hands the ideal-speed box's presses and keystrokes to the window; a
+// keystroke the window takes care of itself goes no further.
+class IdealSpeedBoxFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    IdealSpeedBoxFilter(QObject* parent, std::function<void()> click,
+                        std::function<bool(QKeyEvent*)> key)
+        : QObject(parent), click_(std::move(click)), key_(std::move(key)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) f_();
+        if (e->type() == QEvent::MouseButtonPress) click_();
+        if (e->type() == QEvent::KeyPress) return key_(static_cast<QKeyEvent*>(e));
         return false;
     }
 
 private:
-    std::function<void()> f_;
+    std::function<void()> click_;
+    std::function<bool(QKeyEvent*)> key_;
 };
 
 }  // namespace
@@ -178,7 +185,8 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     });
     connect(btnToggleSpdTime, &QPushButton::clicked, this, [this] { btnToggleSpdTime_Click(); });
     connect(txtIdealSpeed, &QLineEdit::textChanged, this, [this] { txtIdealSpeed_Change(); });
-    txtIdealSpeed->installEventFilter(new ClickFilter(this, [this] { txtIdealSpeed_Click(); }));
+    txtIdealSpeed->installEventFilter(new IdealSpeedBoxFilter(
+        this, [this] { txtIdealSpeed_Click(); }, [this](QKeyEvent* k) { return txtIdealSpeed_KeyPress(k); }));
     connect(BtnPlotSpeedExit, &QPushButton::clicked, this, [this] { BtnPlotSpeedExit_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 
@@ -230,10 +238,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     viewNote_.clear();
     openingStored_.clear();
     ShowNote();
-    {
-        QSignalBlocker block(txtIdealSpeed);
-        txtIdealSpeed->clear();
-    }
+    PutIdealSpeedText(QString(), false);
     // The entry the opener chose, which must be this run's: a study may
     // hold one run name more than once, so it is not looked up by name.
     plot_.EntryIndex = EntryCarries(entryIndex_, RunName()) ? entryIndex_ : 0;
@@ -490,7 +495,7 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
         if (PlotTop < y && y < PlotBottom) {
             l3.y1 = l3.y2 = y;
             const float s = static_cast<float>((PlotBottom - y) / plot_.TwipsPerSpeedUnit);
-            txtIdealSpeed->setText(QStringLiteral(" ") + QString::number(RoundToInteger(s)));
+            PutIdealSpeedText(QStringLiteral(" ") + QString::number(RoundToInteger(s)), true);
             e->IdealSpeed = ControlDelay::DisplaySpeedToMph(s);
         }
     }
@@ -540,7 +545,7 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
     std::int32_t value = 0;
     if (text.isEmpty()) {
         if (txtIdealSpeed->text() != QStringLiteral("0")) {
-            txtIdealSpeed->setText(QStringLiteral("0"));  // handled as a change of its own
+            PutIdealSpeedText(QStringLiteral("0"), true);  // handled as a change of its own
             return;
         }
         l3.y1 = l3.y2 = PlotBottom;
@@ -559,6 +564,47 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
 }
 
 void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Click() { modMain::StudyChanged = true; }
+
+bool frmPlotRunSpeedProfileHoriz::txtIdealSpeed_KeyPress(QKeyEvent* k) {
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString typed = k->text();
+    if (typed.size() != 1 || !typed[0].isPrint()) return false;  // editing keys
+    QLineEdit* box = txtIdealSpeed;
+    const QString text = box->text();
+    // A "0" the box put in (emptied, or a speed of 0 shown) stands for no
+    // speed typed: the first digit typed takes its place, wherever the caret
+    // stands, so that emptying the box and typing 100 gives 100.
+    if (typed[0].isDigit() && text == idealPutIn_ && RecordCodec::TrimBlanks(text) == QStringLiteral("0")) {
+        box->selectAll();
+        return false;  // typed over the selection
+    }
+    // A keystroke the box cannot take (a fourth digit, a letter) leaves the
+    // text as it was, and says so.
+    QString after = text;
+    int at = box->cursorPosition();
+    if (box->hasSelectedText()) {
+        at = box->selectionStart();
+        after.remove(at, box->selectedText().size());
+    }
+    after.insert(at, typed);
+    int pos = at + 1;
+    const bool tooLong = after.size() > box->maxLength();
+    if (tooLong || (box->validator() && box->validator()->validate(after, pos) == QValidator::Invalid)) {
+        Prompts::Beep();
+        return true;
+    }
+    return false;
+}
+
+void frmPlotRunSpeedProfileHoriz::PutIdealSpeedText(const QString& text, bool asChange) {
+    idealPutIn_ = text;
+    if (asChange) {
+        txtIdealSpeed->setText(text);
+    } else {
+        const QSignalBlocker block(txtIdealSpeed);
+        txtIdealSpeed->setText(text);
+    }
+}
 
 void frmPlotRunSpeedProfileHoriz::BtnPlotSpeedExit_Click() { close(); }
 
@@ -690,12 +736,8 @@ void frmPlotRunSpeedProfileHoriz::ShowIdealSpeed(std::int32_t mph) {
     // The program's own text is not a change the box stores. A speed the box
     // cannot show whole (below 0, or more digits than it holds) leaves it
     // empty; the note says what is stored.
-    const QSignalBlocker block(txtIdealSpeed);
     const QString text = QString::number(ControlDelay::IdealSpeedBoxValue(static_cast<float>(mph)));
-    if (mph >= 0 && text.size() <= txtIdealSpeed->maxLength())
-        txtIdealSpeed->setText(text);
-    else
-        txtIdealSpeed->clear();
+    PutIdealSpeedText(mph >= 0 && text.size() <= txtIdealSpeed->maxLength() ? text : QString(), false);
 }
 
 QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {
