@@ -90,36 +90,64 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
         }
     };
 
+    // A stored section the wrong way round (a file edited elsewhere) has no
+    // length to work a delay out for; a line the user moves cannot pass the
+    // other, which puts it in order again.
+    if (entry.ContDelayEnd != 0 && entry.ContDelayStart > entry.ContDelayEnd) {
+        r.status = Status::Reversed;
+        r.idealMph = entry.IdealSpeed;
+        r.ideal = static_cast<float>(r.idealMph);
+        entry.StopDelay = 0;
+        entry.ControlDelay = 0;
+        entry.LOSGrade.Assign(QStringLiteral(" "));
+        return r;
+    }
+
     Walk w;
+    // The section's feet as worked out (distance mode): an end not set is the
+    // trace end, which is not written.
+    std::int32_t startFeet = entry.ContDelayStart, endFeet = entry.ContDelayEnd;
     if (timeMode) {
-        // A second past the samples is the last sample the walk reaches.
+        // A second past the samples is the last sample the walk reaches, and
+        // so is an end not set yet.
         if (section.startSecond > last) {
             section.startSecond = last;
             r.startClamped = true;
         }
-        if (section.endSecond > last) {
-            section.endSecond = last;
+        std::int32_t endSecond = section.endSecond;
+        if (endSecond == 0) {
+            endSecond = last;
+            r.endUnset = true;
+        } else if (endSecond > last) {
+            section.endSecond = endSecond = last;
             r.endClamped = true;
         }
-        w = walk(section.startSecond, section.endSecond);
+        w = walk(section.startSecond, endSecond);
+        r.elapsed = ClampedDifference(endSecond, section.startSecond);
     } else {
-        w = walk(entry.ContDelayStart, entry.ContDelayEnd);
+        r.endUnset = endFeet == 0;
+        if (r.endUnset) endFeet = std::numeric_limits<std::int32_t>::max();
+        w = walk(startFeet, endFeet);
         if (!w.startFound || !w.endFound) {
             // An end beyond the samples is the last distance they cover, found
             // by the same walk as a line placed there: the sample that reached
             // it, not a stopped second after it.
-            if (entry.ContDelayStart > w.lastDistance) {
-                entry.ContDelayStart = w.lastDistance;
+            if (startFeet > w.lastDistance) {
+                entry.ContDelayStart = startFeet = w.lastDistance;
                 r.startClamped = true;
             }
-            if (entry.ContDelayEnd > w.lastDistance) {
-                entry.ContDelayEnd = w.lastDistance;
-                r.endClamped = true;
+            if (endFeet > w.lastDistance) {
+                endFeet = w.lastDistance;
+                if (!r.endUnset) {
+                    entry.ContDelayEnd = endFeet;
+                    r.endClamped = true;
+                }
             }
-            w = walk(entry.ContDelayStart, entry.ContDelayEnd);
+            w = walk(startFeet, endFeet);
         }
         section.startSecond = w.startSample;
         section.endSecond = w.endSample;
+        r.elapsed = ClampedDifference(section.endSecond, section.startSecond);
     }
     entry.StopDelay = w.stops;
     r.startDistance = w.startDistance;
@@ -137,7 +165,6 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     }
     r.ideal = static_cast<float>(r.idealMph);
 
-    r.elapsed = ClampedDifference(section.endSecond, section.startSecond);
     if (!(r.ideal > 0)) {
         // No free-flow time without a speed: no delay, no grade.
         r.status = Status::NoIdealSpeed;
@@ -148,7 +175,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     // Distance mode: the section as set; time mode: as the samples found cover it.
     const double dist = timeMode
                             ? static_cast<double>(w.endDistance) - w.startDistance
-                            : static_cast<double>(entry.ContDelayEnd) - entry.ContDelayStart;
+                            : static_cast<double>(endFeet) - startFeet;
     r.freeFlow = RoundToLong(dist / ((5280.0 / 3600.0) * static_cast<double>(r.ideal)));
     entry.ControlDelay = ClampedDifference(r.elapsed, r.freeFlow);
     entry.LOSGrade.Assign(modMain::LOSGradeLetter(entry.ControlDelay));

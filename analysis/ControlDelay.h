@@ -27,6 +27,7 @@ struct Section {
 enum class Status {
     Computed,      // the entry holds a control delay and a grade
     NoIdealSpeed,  // the ideal speed is not above 0: no delay, grade blank
+    Reversed,      // the stored start lies after the stored end: no delay, grade blank
     NoSamples,     // the run has fewer than 2 seconds: nothing was written
 };
 
@@ -46,6 +47,10 @@ struct Result {
     std::int32_t endDistance = 0;
     bool startClamped = false;   // the start lay beyond the walk: taken as the walk's end
     bool endClamped = false;     // the end lay beyond the walk: taken as the walk's end
+    // The end was not set (0 feet in distance mode, second 0 in time mode):
+    // the figures run to the trace end, the last sample the walk reaches,
+    // and the end is left unset.
+    bool endUnset = false;
 };
 
 // Walks samples 1 to SampleCount - 1 and writes StopDelay, MeanSpotSpeed
@@ -55,12 +60,18 @@ struct Result {
 // and end samples go into `section`. An end beyond the last distance the
 // samples cover is that last distance (written into the entry), found by the
 // same walk as a line placed there, so the end sample is the one that
-// reached it, never a stopped second after it.
+// reached it, never a stopped second after it. An end still 0 (not set) is
+// worked out the same way as that last distance, but stays 0.
 // Time mode: the section is `section`'s seconds; the entry's section ends
 // are not written (the window stores the end of a line the user moved, see
 // DistanceAtSecond). A second beyond the last sample is that last sample
-// (written into `section`). The elapsed time counts from the seconds set, the
+// (written into `section`); an end second still 0 is worked out as the last
+// sample and stays 0. The elapsed time counts from the seconds set, the
 // distance between the running distances at the samples found.
+//
+// A stored section whose start lies after its end (ContDelayStart >
+// ContDelayEnd, the end set), in either mode, is no section: StopDelay and
+// ControlDelay become 0 and LOSGrade blank, nothing else is written.
 //
 // Without an ideal speed set on the run, the ideal speed is the mean of the
 // two spot speeds rounded as the ideal-speed box stores it, so computing the

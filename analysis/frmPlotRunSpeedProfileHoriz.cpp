@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,16 +77,22 @@ QString FiguresText(const StudyRunEntry& e) {
     return delay + QStringLiteral(", stop %1").arg(e.StopDelay);
 }
 
-class ClickFilter : public QObject {
+// Hands the ideal-speed box's presses and keystrokes to the window; a
+// keystroke the window takes care of itself goes no further.
+class IdealSpeedBoxFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    IdealSpeedBoxFilter(QObject* parent, std::function<void()> click,
+                        std::function<bool(QKeyEvent*)> key)
+        : QObject(parent), click_(std::move(click)), key_(std::move(key)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) f_();
+        if (e->type() == QEvent::MouseButtonPress) click_();
+        if (e->type() == QEvent::KeyPress) return key_(static_cast<QKeyEvent*>(e));
         return false;
     }
 
 private:
-    std::function<void()> f_;
+    std::function<void()> click_;
+    std::function<bool(QKeyEvent*)> key_;
 };
 
 }  // namespace
@@ -178,7 +185,8 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     });
     connect(btnToggleSpdTime, &QPushButton::clicked, this, [this] { btnToggleSpdTime_Click(); });
     connect(txtIdealSpeed, &QLineEdit::textChanged, this, [this] { txtIdealSpeed_Change(); });
-    txtIdealSpeed->installEventFilter(new ClickFilter(this, [this] { txtIdealSpeed_Click(); }));
+    txtIdealSpeed->installEventFilter(new IdealSpeedBoxFilter(
+        this, [this] { txtIdealSpeed_Click(); }, [this](QKeyEvent* k) { return txtIdealSpeed_KeyPress(k); }));
     connect(BtnPlotSpeedExit, &QPushButton::clicked, this, [this] { BtnPlotSpeedExit_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 
@@ -228,12 +236,9 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     lblLOS->clear();
     computeNote_.clear();
     viewNote_.clear();
-    openingNote_.clear();
+    openingStored_.clear();
     ShowNote();
-    {
-        QSignalBlocker block(txtIdealSpeed);
-        txtIdealSpeed->clear();
-    }
+    PutIdealSpeedText(QString(), false);
     // The entry the opener chose, which must be this run's: a study may
     // hold one run name more than once, so it is not looked up by name.
     plot_.EntryIndex = EntryCarries(entryIndex_, RunName()) ? entryIndex_ : 0;
@@ -262,11 +267,7 @@ bool frmPlotRunSpeedProfileHoriz::LoadPlot() {
     // kept, and the note names both.
     if (DragCount == 999) {
         const QString before = FiguresText(stored);
-        const QString now = FiguresText(*EntryAt(plot_.EntryIndex));
-        if (before != now)
-            openingNote_ = QStringLiteral("Stored: %1. Worked out again now: %2. Closing the window "
-                                          "keeps the figures now shown.")
-                               .arg(before, now);
+        if (before != FiguresText(*EntryAt(plot_.EntryIndex))) openingStored_ = before;
         ShowNote();
     }
     return true;
@@ -296,15 +297,25 @@ void frmPlotRunSpeedProfileHoriz::ShowViewNote() {
 }
 
 void frmPlotRunSpeedProfileHoriz::DropOpeningNote() {
-    if (openingNote_.isEmpty()) return;
-    openingNote_.clear();
+    if (openingStored_.isEmpty()) return;
+    openingStored_.clear();
     ShowNote();
 }
 
 void frmPlotRunSpeedProfileHoriz::ShowNote() {
     QStringList parts;
-    for (const QString* p : {&computeNote_, &viewNote_, &openingNote_})
+    for (const QString* p : {&computeNote_, &viewNote_})
         if (!p->isEmpty()) parts << *p;
+    // The figures the opening worked out, while the user has changed nothing
+    // of the section or the speed: those now shown (a mode switch works them
+    // out from the seconds), named beside those stored while they differ.
+    if (const StudyRunEntry* e = EntryAt(plot_.EntryIndex); e && !openingStored_.isEmpty()) {
+        const QString now = FiguresText(*e);
+        if (now != openingStored_)
+            parts << QStringLiteral("Stored: %1. Worked out again now: %2. Closing the window keeps "
+                                    "the figures now shown.")
+                         .arg(openingStored_, now);
+    }
     lblDelayNote->setText(parts.join(QLatin1Char(' ')));
 }
 
@@ -406,24 +417,29 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
     auto& l3 = lines[kLine3];
     // Only a line the user can see is grabbed: a line scrolled out of view
     // keeps the x where it last stood, and a press there finds nothing.
+    bool grabbed = false;
     if (l1.visible && l1.x1 - 75 < x && x < l1.x1 + 75) {
         DragMode = 1;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (x > PlotLeft) l1.x1 = l1.x2 = x;
     }
     if (l2.visible && l2.x1 - 75 < x && x < l2.x1 + 75) {
         DragMode = 2;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (x < PlotRight) l2.x1 = l2.x2 = x;
     }
     if (l3.visible && l3.y1 - 75 < y && y < l3.y1 + 75) {
         DragMode = 3;
+        grabbed = true;
         modMain::StudyChanged = true;
         if (PlotTop < y && y < PlotBottom) l3.y1 = l3.y2 = y;
     }
-    // The release works the figures out again: those of the opening are
-    // no longer the ones shown.
-    DropOpeningNote();
+    // A line grabbed changes the section or the speed: the figures of the
+    // opening are no longer the ones worked out. A press that grabs nothing
+    // changes nothing, and the note stays.
+    if (grabbed) DropOpeningNote();
     canvas_->update();
 }
 
@@ -479,7 +495,7 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
         if (PlotTop < y && y < PlotBottom) {
             l3.y1 = l3.y2 = y;
             const float s = static_cast<float>((PlotBottom - y) / plot_.TwipsPerSpeedUnit);
-            txtIdealSpeed->setText(QStringLiteral(" ") + QString::number(RoundToInteger(s)));
+            PutIdealSpeedText(QStringLiteral(" ") + QString::number(RoundToInteger(s)), true);
             e->IdealSpeed = ControlDelay::DisplaySpeedToMph(s);
         }
     }
@@ -529,7 +545,7 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
     std::int32_t value = 0;
     if (text.isEmpty()) {
         if (txtIdealSpeed->text() != QStringLiteral("0")) {
-            txtIdealSpeed->setText(QStringLiteral("0"));  // handled as a change of its own
+            PutIdealSpeedText(QStringLiteral("0"), true);  // handled as a change of its own
             return;
         }
         l3.y1 = l3.y2 = PlotBottom;
@@ -549,6 +565,47 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
 
 void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Click() { modMain::StudyChanged = true; }
 
+bool frmPlotRunSpeedProfileHoriz::txtIdealSpeed_KeyPress(QKeyEvent* k) {
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString typed = k->text();
+    if (typed.size() != 1 || !typed[0].isPrint()) return false;  // editing keys
+    QLineEdit* box = txtIdealSpeed;
+    const QString text = box->text();
+    // A "0" the box put in (emptied, or a speed of 0 shown) stands for no
+    // speed typed: the first digit typed takes its place, wherever the caret
+    // stands, so that emptying the box and typing 100 gives 100.
+    if (typed[0].isDigit() && text == idealPutIn_ && RecordCodec::TrimBlanks(text) == QStringLiteral("0")) {
+        box->selectAll();
+        return false;  // typed over the selection
+    }
+    // A keystroke the box cannot take (a fourth digit, a letter) leaves the
+    // text as it was, and says so.
+    QString after = text;
+    int at = box->cursorPosition();
+    if (box->hasSelectedText()) {
+        at = box->selectionStart();
+        after.remove(at, box->selectedText().size());
+    }
+    after.insert(at, typed);
+    int pos = at + 1;
+    const bool tooLong = after.size() > box->maxLength();
+    if (tooLong || (box->validator() && box->validator()->validate(after, pos) == QValidator::Invalid)) {
+        Prompts::Beep();
+        return true;
+    }
+    return false;
+}
+
+void frmPlotRunSpeedProfileHoriz::PutIdealSpeedText(const QString& text, bool asChange) {
+    idealPutIn_ = text;
+    if (asChange) {
+        txtIdealSpeed->setText(text);
+    } else {
+        const QSignalBlocker block(txtIdealSpeed);
+        txtIdealSpeed->setText(text);
+    }
+}
+
 void frmPlotRunSpeedProfileHoriz::BtnPlotSpeedExit_Click() { close(); }
 
 void frmPlotRunSpeedProfileHoriz::cmdHelp_Click() { modMain::ShowHelp(48); }
@@ -556,6 +613,11 @@ void frmPlotRunSpeedProfileHoriz::cmdHelp_Click() { modMain::ShowHelp(48); }
 bool frmPlotRunSpeedProfileHoriz::Form_QueryUnload() {
     if (!loaded_) return true;  // nothing was shown: nothing to check
     if (DragCount < 2) {
+        // A line held while the window is asked to close (Escape, the close
+        // box) is let go where it stands; that is not one of the two
+        // releases that arm the window. Whatever the answer, no line follows
+        // the pointer until the user presses on one again.
+        DragMode = 0;
         const auto a = Prompts::MsgBox(QStringLiteral("Please Click-and-Drag both blue lines on the graph."),
                                        Prompts::Buttons::RetryCancel, Prompts::Icon::None,
                                        Prompts::ProgramTitle(), this);
@@ -633,6 +695,16 @@ void frmPlotRunSpeedProfileHoriz::CalcControlDelay() {
                                            "the section's end is not set.")
                           : QStringLiteral("This delay does not count in the study's averages, since "
                                            "neither end of the section is set."));
+    } else if (r.status == ControlDelay::Status::Reversed) {
+        lblContDelay->clear();
+        lblLOS->clear();
+        const QString unit = metric_ ? QStringLiteral("m") : QStringLiteral("ft");
+        notes << QStringLiteral("No control delay: the section's stored ends are reversed: its start, "
+                                "%1 %3, lies after its end, %2 %3. Move a blue line to put the "
+                                "section in order.")
+                     .arg(modMain::FeetToUnits(e->ContDelayStart))
+                     .arg(modMain::FeetToUnits(e->ContDelayEnd))
+                     .arg(unit);
     } else {
         lblContDelay->clear();
         lblLOS->clear();
@@ -664,12 +736,8 @@ void frmPlotRunSpeedProfileHoriz::ShowIdealSpeed(std::int32_t mph) {
     // The program's own text is not a change the box stores. A speed the box
     // cannot show whole (below 0, or more digits than it holds) leaves it
     // empty; the note says what is stored.
-    const QSignalBlocker block(txtIdealSpeed);
     const QString text = QString::number(ControlDelay::IdealSpeedBoxValue(static_cast<float>(mph)));
-    if (mph >= 0 && text.size() <= txtIdealSpeed->maxLength())
-        txtIdealSpeed->setText(text);
-    else
-        txtIdealSpeed->clear();
+    PutIdealSpeedText(mph >= 0 && text.size() <= txtIdealSpeed->maxLength() ? text : QString(), false);
 }
 
 QImage frmPlotRunSpeedProfileHoriz::RenderPlot() const {

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,9 @@ public:
     void btnToggleSpdTime_Click();
     void txtIdealSpeed_Change();
     void txtIdealSpeed_Click();
+    // A keystroke in the ideal-speed box; true when the window took care of
+    // it and the box is not to see it.
+    bool txtIdealSpeed_KeyPress(QKeyEvent* k);
     void BtnPlotSpeedExit_Click();
     void cmdHelp_Click();
     // The close check: true when the window may close.
@@ -111,6 +115,9 @@ private:
     // The note's part of the opening goes once the user grabs a line or
     // types an ideal speed.
     void DropOpeningNote();
+    // The ideal-speed box showing the program's own text, handled as a
+    // change of the box (stored) or not.
+    void PutIdealSpeedText(const QString& text, bool asChange);
 
     Drawing::Surface surface_;
     SpeedProfile::Plot plot_{surface_};
@@ -120,9 +127,12 @@ private:
     bool loaded_ = false;
     QString runName_;
     int entryIndex_ = 0;
-    // Parts of the note below the plot: of the last computation, of the
-    // view, and of the opening (until the user grabs a line or types).
-    QString computeNote_, viewNote_, openingNote_;
+    // Parts of the note below the plot: of the last computation and of the
+    // view; and the figures stored before the opening worked them out again,
+    // named until the user grabs a line or types a speed.
+    QString computeNote_, viewNote_, openingStored_;
+    // The text the program last put in the ideal-speed box.
+    QString idealPutIn_;
     // The run's ideal speed (whole mph) that the figures shown were computed with.
     std::int32_t computedIdeal_ = 0;
 };

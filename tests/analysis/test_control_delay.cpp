@@ -240,6 +240,62 @@ TEST_F(ControlDelayTest, HandComputedSections) {
     }
 }
 
+// An end not set yet (0) is worked out as the trace end, the last sample the
+// walk reaches, as a line placed there gives, and is left unset; a section
+// stored the wrong way round (its start after its end) is no section, in
+// either mode: no delay, no grade, no stopped seconds, nothing else written.
+// Run T:
+//  distance 100 to (690): samples 5 to 23, 18 s, stops 10-13; ideal
+//    (30 + 20.45) / 2 -> 25; 590 / 36.67 = 16.1 -> 16: 2 s "A"
+//  time 3 to (26): samples 3 to 26, 23 s, stops 10-13 and 24-26; ideal
+//    (30 + 0) / 2 = 15; 646 / 22 = 29.4 -> 29: -6 s "A"
+TEST_F(ControlDelayTest, AnUnsetEndIsTheTraceEndAndAReversedSectionIsNone) {
+    struct {
+        const char* name;
+        bool timeMode;
+        std::int32_t contStart, contEnd, startSecond, endSecond;  // as stored / as the window holds them
+        Status status;
+        std::int32_t sectionStart, sectionEnd;  // the window's seconds afterwards
+        std::int32_t stops, elapsed, delay;
+        const char* grade;
+    } cases[] = {
+        {"distance mode, end not set", false, 100, 0, 777, 777, Status::Computed, 5, 23, 4, 18, 2, "A"},
+        {"time mode, end not set", true, 44, 0, 3, 0, Status::Computed, 3, 0, 7, 23, -6, "A"},
+        {"distance mode, start after the end", false, 600, 100, 777, 777, Status::Reversed, 777, 777, 0, 0, 0, " "},
+        {"time mode, start stored after the end", true, 600, 100, 3, 20, Status::Reversed, 3, 20, 0, 0, 0, " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pulses = RunTPulses();
+        StudyRunEntry e;
+        e.ContDelayStart = c.contStart;
+        e.ContDelayEnd = c.contEnd;
+        e.MeanSpotSpeed = -7;
+        e.StopDelay = 99;
+        e.ControlDelay = 25;
+        e.LOSGrade.Assign("C");
+        Section s{c.timeMode, c.startSecond, c.endSecond};
+        const auto r = ControlDelay::CalcControlDelay(Header(27, 1000), pulses, Settings(0), e, s);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.endUnset, c.contEnd == 0);
+        EXPECT_FALSE(r.endClamped);
+        EXPECT_EQ(e.ContDelayStart, c.contStart);
+        EXPECT_EQ(e.ContDelayEnd, c.contEnd);  // an end not set stays so
+        EXPECT_EQ(s.startSecond, c.sectionStart);
+        EXPECT_EQ(s.endSecond, c.sectionEnd);
+        EXPECT_EQ(e.StopDelay, c.stops);
+        EXPECT_EQ(r.elapsed, c.elapsed);
+        EXPECT_EQ(e.ControlDelay, c.delay);
+        EXPECT_EQ(e.LOSGrade.Value(), QString(c.grade));
+        EXPECT_EQ(e.IdealSpeed, 0);
+        if (c.status == Status::Reversed) {
+            EXPECT_EQ(e.MeanSpotSpeed, -7);
+            EXPECT_FALSE(r.idealFromMean);
+            EXPECT_FALSE(StudyFigures::CountsInStudyFigures(e));
+        }
+    }
+}
+
 TEST_F(ControlDelayTest, TimeModeStartAtLeftEdgeCountsFromZero) {
     // Left line at the left edge: StartSecond 0; start sample 1; elapsed from 0.
     auto pulses = RunSPulses();

@@ -788,3 +788,70 @@ TEST_F(WindowTest, TheLeftLineOfAStartAt0IsAlwaysInReach) {
     }));
     EXPECT_EQ(Saved().contDelayStart, 1000);
 }
+
+// Emptying the ideal-speed box with Backspace leaves the "0" the box puts
+// in; the first digit typed takes its place wherever the caret stands, so
+// 100 typed reads 100 and is stored: 100 mph, or 100 km/h = 62 mph. A fourth
+// digit cannot be taken: a beep, and the box keeps its text. Run S, 100 to
+// 700 feet (seconds 3 to 25, 22 s): 600 / 146.67 = 4.1 -> 4: 18 s "B" at
+// 100 mph; 600 / 90.93 = 6.6 -> 7: 15 s "B" at 62 mph.
+TEST_F(WindowTest, AnEmptiedIdealSpeedBoxTakesTheSpeedTyped) {
+    struct {
+        const char* name;
+        bool metric, caretFirst;
+        const char* opened;  // the box as opened, for 30 mph
+        std::int32_t ideal, delay;
+    } cases[] = {
+        {"mph", false, false, "30", 100, 18},
+        {"km/h", true, false, "48", 62, 15},
+        {"mph, the caret moved before the 0", false, true, "30", 100, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modMain::Prefs.MetricUnits = c.metric ? -1 : 0;
+        modMain::SpeedUnitLabel = c.metric ? "KPH" : "MPH";
+        SetEntry(100, 700, 30);
+        const int beeps = prompts.Beeps();
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            QLineEdit* box = w.txtIdealSpeed;
+            ASSERT_EQ(box->text(), c.opened);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_End);
+            for (int i = 0; i < 5 && box->text() != "0"; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+            ASSERT_EQ(box->text(), "0");
+            EXPECT_EQ(box->cursorPosition(), 1);
+            EXPECT_EQ(entry().IdealSpeed, 0);
+            if (c.caretFirst) QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClicks(box, "100");
+            EXPECT_EQ(box->text(), "100");
+            EXPECT_EQ(entry().IdealSpeed, c.ideal);
+            EXPECT_EQ(prompts.Beeps(), beeps);
+            QTest::keyClick(box, Qt::Key_5);  // a fourth digit
+            EXPECT_EQ(box->text(), "100");
+            EXPECT_EQ(entry().IdealSpeed, c.ideal);
+            EXPECT_EQ(prompts.Beeps(), beeps + 1);
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.idealSpeed, c.ideal);
+        EXPECT_EQ(saved.controlDelay, c.delay);
+        EXPECT_EQ(saved.losGrade, 'B');
+    }
+    EXPECT_TRUE(prompts.log.size() == 3u) << prompts.Texts().join(", ").toStdString();  // the beeps alone
+
+    // The "0" the window shows for a speed worked out as 0 (a vehicle that
+    // never moved) gives way to the first digit typed as well.
+    modMain::Prefs.MetricUnits = 0;
+    modMain::SpeedUnitLabel = "MPH";
+    WriteRun(tmp.path(), "R1", std::vector<std::int16_t>(14, 0));
+    SetEntry(0, 5000, 0);
+    ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+        ASSERT_EQ(w.txtIdealSpeed->text(), "0");
+        QTest::mouseClick(w.txtIdealSpeed, Qt::LeftButton);
+        QTest::keyClick(w.txtIdealSpeed, Qt::Key_End);
+        QTest::keyClicks(w.txtIdealSpeed, "25");
+        EXPECT_EQ(w.txtIdealSpeed->text(), "25");
+        EXPECT_EQ(entry().IdealSpeed, 25);
+        w.DragCount = 999;
+    }));
+}

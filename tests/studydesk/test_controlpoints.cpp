@@ -529,3 +529,274 @@ TEST_F(ControlPointsTest, ALineDraggedInDistanceModeCarriesIntoTimeMode) {
         });
     }
 }
+
+// Distance mode, on an unanalysed run, only the left line dragged, released
+// twice (which arms the window): the right end is not set, and the figures
+// are those of the section from the left line to the run's end, where the
+// right line stands (at the trace end, or at the plot's right edge when the
+// view shows only part of the run). The end stays 0, so the run does not
+// count, and the note says so. Q, left line on 1320 feet (sample 30) to the
+// end, 4704 feet (sample 200): 170 s less 3384 / 44 = 76.9 -> 77: 93 s "F",
+// 90 stopped. Time mode, where the left line stands on second 30, counts
+// an end not set to the last second as well. Opened again, the window works
+// nothing out until it is armed again, and then gives the same figures.
+TEST_F(ControlPointsTest, ALeftLineAloneGivesTheFiguresToTheRunsEnd) {
+    struct Case {
+        const char* name;
+        int scale;
+        double rightLine;  // x of the right line
+        bool timeMode;     // the second release in time mode, on the right line
+    } cases[] = {
+        {"at the opening scale, the whole run in view", 500, FeetX(4704), false},
+        {"at 200 feet a division, the first 2000 feet in view", 200, 5900, false},
+        {"the right line grabbed and let go in time mode", 500, SecondX(200), true},
+    };
+    QByteArray first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        const double x = 700 + 1320 * 520.0 / c.scale;
+        auto figures = [&](Plot& w, double leftLine) {
+            ASSERT_EQ(w.DragCount, 999);
+            EXPECT_EQ(Q().ContDelayStart, 1320);
+            EXPECT_EQ(Q().ContDelayEnd, 0);
+            EXPECT_EQ(w.lblContDelay->text(), " 93");
+            EXPECT_EQ(w.lblLOS->text(), "F");
+            EXPECT_TRUE(w.lblDelayNote->text().contains(
+                "This delay does not count in the study's averages, since the section's end is not set."))
+                << w.lblDelayNote->text().toStdString();
+            EXPECT_NEAR(LineX(w, kLine1), leftLine, 1);
+            EXPECT_NEAR(LineX(w, kLine2), c.rightLine, 1);
+        };
+        EditQ(m, [&](Plot& w) {
+            ChooseScale(w, c.scale);
+            Drag(w, LineX(w, kLine1), x);
+            if (c.timeMode) {
+                ToTimeMode(w);
+                EXPECT_NEAR(LineX(w, kLine2), c.rightLine, 1);
+                w.Form_MouseDown(1, 0, LineX(w, kLine2), 3000);
+                w.Form_MouseUp(1, 0, LineX(w, kLine2), 3000);
+                figures(w, SecondX(30));
+            } else {
+                EXPECT_NEAR(LineX(w, kLine2), c.rightLine, 1);
+                Drag(w, x, x);
+                figures(w, x);
+            }
+            SaveExit(w);
+        });
+        const QByteArray file = SaveNow(m);
+        const SavedEntry q = EntryOnDisk(file, 2);
+        EXPECT_EQ(q.contDelayStart, 1320);
+        EXPECT_EQ(q.contDelayEnd, 0);
+        EXPECT_EQ(q.idealSpeed, 30);
+        EXPECT_EQ(q.controlDelay, 93);
+        EXPECT_EQ(q.losGrade, 'F');
+        EXPECT_EQ(q.stopDelay, 90);
+        EXPECT_EQ(m.lblAvgContDelay->text(), " 5");  // Other alone
+        EXPECT_EQ(m.lblLOSGrade->text(), "A");
+        EXPECT_NE(m.RunGrid().BackColour(-1, 2), kGreen);
+        if (first.isEmpty()) first = file;
+        EXPECT_EQ(file, first);  // whatever the scale or mode
+
+        if (c.timeMode) continue;
+        EditQ(m, [&](Plot& w) {
+            EXPECT_FALSE(w.BtnPlotSpeedExit->isEnabled());
+            EXPECT_TRUE(w.lblContDelay->text().isEmpty());
+            ChooseScale(w, c.scale);
+            Drag(w, x, x);
+            Drag(w, x, x);
+            figures(w, x);
+            SaveExit(w);
+        });
+        EXPECT_EQ(SaveNow(m), file);
+    }
+}
+
+// A stored section whose start lies after its end (a study file edited
+// elsewhere): Q from 1200 to 100 feet, stored as 25 s "C". In either mode it
+// gives no delay and no grade, and the note says the stored ends are
+// reversed, until a line is moved: a line pushed against the other does not
+// pass it, and one moved the other way puts the section in order. The right
+// line moved to 2530 feet (distance mode) or to second 151, 2548 feet (time
+// mode): samples 28 (1232 feet) to 151, 123 s, 90 stopped; 1330 / 44 = 30.2
+// or 1316 / 44 = 29.9, both 30: 93 s "F".
+TEST_F(ControlPointsTest, AStoredSectionTheWrongWayRoundGivesNoDelay) {
+    struct Case {
+        const char* name;
+        bool timeMode, moved;
+        std::int32_t end;
+    } cases[] = {
+        {"distance mode", false, false, 100},
+        {"time mode", true, false, 100},
+        {"distance mode, the right line moved past the left", false, true, 2530},
+        {"time mode, the right line moved past the left", true, true, 2548},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(1200, 100, 25, 3, "C");
+        EditQ(m, [&](Plot& w) {
+            EXPECT_TRUE(w.lblDelayNote->text().contains(
+                "Stored: 25 s C, stop 3. Worked out again now: no delay, stop 0."))
+                << w.lblDelayNote->text().toStdString();
+            if (c.timeMode) ToTimeMode(w);
+            const QString reversed =
+                "No control delay: the section's stored ends are reversed: its start, 1200 ft, lies "
+                "after its end, 100 ft.";
+            auto noDelay = [&](const char* when) {
+                SCOPED_TRACE(when);
+                EXPECT_TRUE(w.lblContDelay->text().isEmpty());
+                EXPECT_TRUE(w.lblLOS->text().isEmpty());
+                EXPECT_TRUE(w.lblDelayNote->text().contains(reversed)) << w.lblDelayNote->text().toStdString();
+                EXPECT_EQ(Q().ControlDelay, 0);
+                EXPECT_EQ(Q().LOSGrade.Value(), " ");
+                EXPECT_TRUE(w.BtnPlotSpeedExit->isEnabled());
+            };
+            noDelay("opened");
+            // The left line pushed further right, against nothing it may pass.
+            Drag(w, LineX(w, kLine1), LineX(w, kLine1) + 600);
+            EXPECT_EQ(Q().ContDelayStart, 1200);
+            noDelay("the left line pushed away from the right");
+            if (c.moved) {
+                Drag(w, LineX(w, kLine2), c.timeMode ? SecondX(151) : FeetX(2530));
+                EXPECT_EQ(w.lblContDelay->text(), " 93");
+                EXPECT_EQ(w.lblLOS->text(), "F");
+                EXPECT_FALSE(w.lblDelayNote->text().contains("reversed")) << w.lblDelayNote->text().toStdString();
+            }
+            SaveExit(w);
+        });
+        const QByteArray file = SaveNow(m);
+        const SavedEntry q = EntryOnDisk(file, 2);
+        EXPECT_EQ(q.contDelayStart, 1200);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, c.moved ? 93 : 0);
+        EXPECT_EQ(q.losGrade, c.moved ? 'F' : ' ');
+        EXPECT_EQ(q.stopDelay, c.moved ? 90 : 0);
+        EXPECT_EQ(q.idealSpeed, 30);
+        // Counted only once in order: (5 + 93) / 2 = 49 "D".
+        EXPECT_EQ(m.lblAvgContDelay->text(), c.moved ? " 49" : " 5");
+        EXPECT_EQ(m.RunGrid().Text(5, 2), QString::number(c.moved ? 93 : 0));
+        EXPECT_EQ(prompts->log.size(), 1u) << prompts->LastText().toStdString();
+    }
+}
+
+// Escape while a line is held, in a window not yet armed: the line is let go
+// where it stands, which is not one of the two releases that arm the window,
+// and the close check asks its question. After Retry no line follows the
+// pointer (moves with the button still held or with none, the button let go,
+// a click on an empty part of the plot) until the user presses on one again.
+// Cancel then closes the window with the section as the Escape left it.
+TEST_F(ControlPointsTest, EscapeWhileALineIsHeldEndsTheDrag) {
+    struct Case {
+        const char* name;
+        bool secondDrag;
+        int line;
+        double heldAt;  // feet: where the held line was moved to
+        std::int32_t start, end;
+        int dragCount;
+    } cases[] = {
+        {"during the first drag", false, kLine1, 1000, 1000, 0, 0},
+        {"during the second drag", true, kLine2, 3000, 1000, 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        EditQ(m, [&](Plot& w) {
+            if (c.secondDrag) Drag(w, LineX(w, kLine1), FeetX(1000));
+            w.Form_MouseDown(1, 0, LineX(w, c.line), 3000);
+            w.Form_MouseMove(1, 0, FeetX(c.heldAt), 3000);
+            prompts->answers = {Prompts::Answer::Retry};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            ASSERT_TRUE(WindowRegistry::IsOpen(&w));
+            ASSERT_EQ(prompts->Texts(), QStringList{"Please Click-and-Drag both blue lines on the graph."});
+            const StudyRunEntry held = Q();
+            EXPECT_EQ(held.ContDelayStart, c.start);
+            EXPECT_EQ(held.ContDelayEnd, c.end);
+
+            const double line1 = LineX(w, kLine1), line2 = LineX(w, kLine2);
+            EXPECT_NEAR(LineX(w, c.line), FeetX(c.heldAt), 1);
+            w.Form_MouseMove(1, 0, FeetX(2226), 3000);  // the button still held
+            w.Form_MouseMove(0, 0, FeetX(2500), 3000);  // and with none
+            w.Form_MouseUp(1, 0, FeetX(2500), 3000);
+            w.Form_MouseMove(0, 0, FeetX(2226), 3000);
+            w.Form_MouseDown(1, 0, 4000, 1000);  // away from every line
+            w.Form_MouseMove(1, 0, FeetX(2226), 1000);
+            w.Form_MouseUp(1, 0, FeetX(2226), 1000);
+            EXPECT_EQ(LineX(w, kLine1), line1);
+            EXPECT_EQ(LineX(w, kLine2), line2);
+            EXPECT_EQ(Q(), held);
+            EXPECT_EQ(w.DragCount, c.dragCount);
+            EXPECT_FALSE(w.BtnPlotSpeedExit->isEnabled());
+
+            prompts->answers = {Prompts::Answer::Cancel};
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_FALSE(WindowRegistry::IsOpen(&w));
+            EXPECT_EQ(prompts->log.size(), 2u);
+        });
+        const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+        EXPECT_EQ(q.contDelayStart, c.start);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, 0);
+        EXPECT_EQ(q.idealSpeed, 30);
+    }
+
+    // After Retry, a line pressed on again is dragged as ever: a first drag
+    // cut short by Escape and two whole ones arm the window.
+    Restart();
+    frmMain& m = OpenPeak(0, 0);
+    EditQ(m, [&](Plot& w) {
+        w.Form_MouseDown(1, 0, LineX(w, kLine1), 3000);
+        w.Form_MouseMove(1, 0, FeetX(500), 3000);
+        prompts->answers = {Prompts::Answer::Retry};
+        QTest::keyClick(&w, Qt::Key_Escape);
+        w.Form_MouseUp(1, 0, FeetX(500), 3000);
+        Drag(w, LineX(w, kLine1), FeetX(1000));
+        EXPECT_EQ(w.DragCount, 1);
+        Drag(w, LineX(w, kLine2), FeetX(2530));
+        EXPECT_EQ(w.DragCount, 999);
+        EXPECT_EQ(w.lblContDelay->text(), " 93");  // 1000 to 2530 feet at 30 mph
+        SaveExit(w);
+    });
+    EXPECT_EQ(EntryOnDisk(SaveNow(m), 2).controlDelay, 93);
+}
+
+// The note naming the stored figures stays while the figures shown are
+// those the opening worked out: a press on an empty part of the plot grabs
+// nothing and changes nothing; after a mode switch it names the figures the
+// new mode shows. It goes once a line is grabbed. Q's section 1010 to 2000
+// feet, stored as 5 s "A": samples 23 (1012 feet) to 46 (2024 feet), 23 s;
+// distance mode 990 / 44 = 22.5 -> 22: 1 s; time mode, seconds 23 to 46,
+// 1012 / 44 = 23: 0 s.
+TEST_F(ControlPointsTest, TheOpeningsNoteStaysTrueUntilALineIsGrabbed) {
+    frmMain& m = OpenPeak(1010, 2000, 5, 0, "A");
+    EditQ(m, [&](Plot& w) {
+        const QString stored = "Stored: 5 s A, stop 0. Worked out again now: ";
+        auto noteSays = [&](const char* now) {
+            EXPECT_TRUE(w.lblDelayNote->text().contains(stored + now)) << w.lblDelayNote->text().toStdString();
+        };
+        noteSays("1 s A, stop 0.");
+        w.Form_MouseDown(1, 0, 4000, 1000);
+        w.Form_MouseUp(1, 0, 4000, 1000);
+        noteSays("1 s A, stop 0.");
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_EQ(w.lblContDelay->text(), " 0");
+        noteSays("0 s A, stop 0.");
+        w.Form_MouseDown(1, 0, 4000, 1000);
+        w.Form_MouseUp(1, 0, 4000, 1000);
+        noteSays("0 s A, stop 0.");
+        QTest::mouseClick(w.btnToggleSpdTime, Qt::LeftButton);
+        EXPECT_EQ(w.lblContDelay->text(), " 1");
+        noteSays("1 s A, stop 0.");
+        // The right line grabbed and let go where it stands.
+        w.Form_MouseDown(1, 0, LineX(w, kLine2), 3000);
+        EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+        w.Form_MouseUp(1, 0, LineX(w, kLine2), 3000);
+        EXPECT_FALSE(w.lblDelayNote->text().contains("Stored:")) << w.lblDelayNote->text().toStdString();
+        SaveExit(w);
+    });
+    const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+    EXPECT_EQ(q.controlDelay, 1);
+    EXPECT_EQ(q.losGrade, 'A');
+}
