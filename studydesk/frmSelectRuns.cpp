@@ -240,7 +240,9 @@ void frmSelectRuns::BtnSelect_Click() {
     if (!modMain::CheckSettingsFolder(BrowsedFolder)) return;
     SelectPressed = true;
     const std::vector<QString> names = SelectRuns::TakeSelectedRuns(Grid(), BrowsedFolder);
-    modMain::CurrentStudyGroupPath = BrowsedFolder;
+    // The study follows its runs into the folder only when a run comes from
+    // there; with every row refused it stays where it is, with its runs.
+    if (!names.empty()) modMain::CurrentStudyGroupPath = BrowsedFolder;
     modMain::SelectedRunNames.assign(1, QString());
     if (names.empty())
         modMain::SelectedRunNames.push_back(QStringLiteral("blank"));

@@ -4,7 +4,8 @@
 // modMain::SelectedRunNames ("blank" alone when nothing is to be added).
 //
 // The main window opens it with WindowRegistry::ShowModal<frmSelectRuns>()
-// and then reads SelectedRunNames and CurrentStudyGroupPath.
+// and then reads SelectedRunNames and CurrentStudyGroupPath, which Select
+// sets to the browsed folder when it hands back at least one run.
 //
 // The work is done by the plain functions of namespace SelectRuns, which
 // the tests call on a GridModel without any window.

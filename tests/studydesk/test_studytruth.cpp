@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,48 @@ TEST_F(StudyTruthTest, RunNamesTheStudyCannotStoreAreNotAdded) {
     ASSERT_EQ(file.size(), 320 + 2 * 128);
     EXPECT_EQ(file.mid(320 + 128, 80), Padded("B", 80));
     EXPECT_FALSE(file.contains('?'));
+}
+
+// Add Run(s) from another folder whose every selected row is refused (a
+// version-1 run whose conversion is declined, a name the study cannot
+// store): nothing is handed back, and the study stays in its own folder
+// with its runs, so its rows, its caption and its untouched exit are as
+// before.
+TEST_F(StudyTruthTest, RunChooserWithEveryRowRefusedLeavesTheStudyWhereItIs) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"R1", 100, 900, 12, 2, "B"}});
+    const QByteArray saved = File("Peak.ld2");
+    const QString rowOfR1 = m.RunGrid().Text(2, 1);
+    ASSERT_FALSE(rowOfR1.isEmpty());  // the run's date: its file was read
+    const QString south = root() + QStringLiteral("South/");
+    ASSERT_TRUE(QDir().mkpath(south));
+    QByteArray old = TestSupport::HexFixture(TestSupport::DataFolder() + "records/RunHeaderV1.hex", 3840);
+    ASSERT_TRUE(TestSupport::WriteAll(south + "V1.rdf", old + QByteArray(6, '\x01')));
+    ASSERT_TRUE(QFile::copy(group() + "R1.rd2", south + QStringLiteral("\u0141\u00f3d\u017a 1.rd2")));
+    Prefs.ConvertVer1Automatically = 0;
+
+    windows->On<frmSelectRuns>([&](frmSelectRuns& w) {
+        w.treSelectRuns_SelectionChange(QDir::cleanPath(south), true);
+        ASSERT_EQ(w.Grid().MaxRows(), 2);
+        ClickRow(w.vaSelRuns, 1);
+        ClickRow(w.vaSelRuns, 2);
+        ASSERT_EQ(w.Grid().SelectedCount(), 2);
+        prompts->answers = {Answer::OK, Answer::No};  // the listing's message; no conversion
+        QTest::mouseClick(w.BtnSelect, Qt::LeftButton);
+    });
+    QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
+    EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("blank")}));
+    EXPECT_EQ(CurrentStudyGroupPath, group());
+    EXPECT_EQ(m.FrStudyDetails->title(), QStringLiteral(" Study Group: North"));
+    ASSERT_EQ(m.RunGrid().MaxRows(), 1);
+    EXPECT_EQ(m.RunGrid().Text(2, 1), rowOfR1);
+
+    prompts->log.clear();
+    prompts->defaultAnswer = Answer::Yes;  // a question would save
+    m.mnuFileExit->trigger();
+    EXPECT_EQ(prompts->Texts(), QStringList());
+    EXPECT_EQ(exits->calls, 1);
+    EXPECT_TRUE(File("Peak.ld2") == saved);
+    EXPECT_FALSE(QFile::exists(south + "Peak.ld2"));
 }
 
 // The study chooser refuses to open a study whose name the settings could
