@@ -82,8 +82,10 @@ bool frmIntro::CommandLineStudyFits(const QString& line) {
     QString folder, name;
     // Without a folder the settings' own study opens, which they hold already.
     if (!StudyView::SplitStudyPath(path, folder, name)) return true;
+    // A name with a blank at either end is the study of its own file (it is
+    // kept as it is, and never remembered as the most recent study).
     if (const FilePaths::NameCheck check =
-            FilePaths::CheckStoredName(name, StudySaveAs::kStudyNameCapacity);
+            FilePaths::CheckName(name, StudySaveAs::kStudyNameCapacity);
         !check.ok()) {
         Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
                         Prompts::Icon::Exclamation);

@@ -25,9 +25,8 @@ public:
     // Whether the study a command line names can be opened as the current
     // study: its folder must fit the settings (Windows-1252, 80 characters
     // with the '/') and its name the study file's name field (Windows-1252,
-    // 32 characters, no blank at either end), or they would be stored
-    // changed. Otherwise the user is told why, as the choosers tell, and
-    // false.
+    // 32 characters), or they would be stored changed. Otherwise the user is
+    // told why, as the choosers tell, and false.
     static bool CommandLineStudyFits(const QString& line);
     void tmrTimer_Timer();
     // A click anywhere, or a character key: close and open the main window.

@@ -127,8 +127,6 @@ TEST_F(StartTest, CommandLineStudyThatCannotBeStoredIsRefused) {
         {group(), longName,
          QStringLiteral("The name \"") + longName +
              QStringLiteral("\" cannot be used: it is longer than 32 characters.")},
-        {group(), QStringLiteral("PM "),
-         QStringLiteral("The name \"PM \" cannot be used: it begins or ends with a blank.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said.toStdString());
