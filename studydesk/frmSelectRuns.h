@@ -46,11 +46,13 @@ void SetUpGrid(GridModel& grid);
 
 // Lists the folder's runs: one row per run file with the cells of its
 // header (read into CurRun), sorted on columns 1, 2, 3; a file whose header
-// cannot be read shows its name and version with blank cells. Then marks
-// the open study's runs. Returns what the user is to be told about runs
-// with more than one file (empty when nothing). unusable, when given,
-// receives the words for the runs whose names begin or end with a blank,
-// which a study's entry cannot keep (empty when none).
+// cannot be read, or whose name no run can be opened by, shows its name and
+// version with blank cells. Then marks the open study's runs. Returns what
+// the user is to be told about runs with more than one file (empty when
+// nothing). unusable, when given, receives the words for every run file
+// whose name cannot be used (a blank at either end, a character outside
+// Windows-1252, a name that is not valid UTF-8 and so has no row), one line
+// each (empty when none).
 QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable = nullptr);
 
 // Gives every row whose name equals a run of the open study (exactly,
