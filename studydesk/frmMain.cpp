@@ -457,13 +457,13 @@ void frmMain::ExitSequence() {
         return;
     }
     const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
-    // A name with a blank at either end would come back from the settings
-    // trimmed, the name of another file: the most recent study stays the
-    // one before.
     // Written back: what this window changed, and the study it leaves as
     // the most recent one; whatever another copy of the program saved
     // meanwhile stays.
     RecentStudy recent = RecentStudy::IfChanged;
+    // A name with a blank at either end would come back from the settings
+    // trimmed, the name of another file: the most recent study stays the
+    // one before.
     if (!name.isEmpty() && name != QStringLiteral("blank") && name == CurrentStudyName) {
         LastStudyGroupPath = CurrentStudyGroupPath;
         LastStudyName = CurrentStudyName;
