@@ -171,7 +171,8 @@ TEST_F(TwoWindowsTest, UntouchedWindowExitsWithoutAskingAndKeepsTheOthersSave) {
 // B writes over its own file after A saved there: Yes to B's own save
 // question, then the question about A's save, whose Enter answers No. No
 // keeps A's file and gives up the save and what asked for it (the exit, a
-// new study); Save Study Now untouched asks the same. A later Yes replaces it.
+// new study); Save Study Now and Save As onto its own name, untouched, ask
+// the same. A later Yes replaces it.
 TEST_F(TwoWindowsTest, WindowIsAskedBeforeItReplacesTheOthersSave) {
     frmMain& b = OpenB();
     const QByteArray byA = SavedByA();
@@ -182,6 +183,18 @@ TEST_F(TwoWindowsTest, WindowIsAskedBeforeItReplacesTheOthersSave) {
     b.mnuSaveStudyNow->trigger();
     EXPECT_EQ(prompts->Texts(), (QStringList{kSaveNowPM, kChangedOutside}));
     EXPECT_EQ(prompts->log.back().buttons, Prompts::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(TestSupport::ReadAll(pm()) == byA) << "A's study was replaced";
+
+    // Save As onto its own name, the same.
+    prompts->log.clear();
+    windows->On<frmStudySaveAs>([](frmStudySaveAs& w) {
+        EXPECT_EQ(w.TxtNewStudyName->text(), QStringLiteral("PM"));
+        QTest::mouseClick(w.BtnOk, Qt::LeftButton);
+        EXPECT_FALSE(w.Saved());
+        QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+    });
+    b.mnuSaveStudyAs->trigger();
+    EXPECT_EQ(prompts->Texts(), QStringList{kChangedOutside});
     EXPECT_TRUE(TestSupport::ReadAll(pm()) == byA) << "A's study was replaced";
 
     // B's own notes, then the exit and a new study: both given up.
