@@ -81,12 +81,88 @@ QString NameCheckText(const NameCheck& check, const QString& name) {
     return QStringLiteral("The name \"%1\" cannot be used: %2.").arg(name, WhyRefused(check));
 }
 
-QString EdgeBlankNamesText(const QStringList& names) {
+QString UnusableNamesText(const QStringList& names, const QStringList& undecodable) {
     QStringList lines;
     for (const QString& name : names)
-        if (const NameCheck check = CheckStoredName(name, 0); check.problem == NameProblem::EdgeBlank)
+        if (const NameCheck check = CheckStoredName(name, 0); !check.ok())
             lines << NameCheckText(check, name);
+    for (const QString& name : undecodable)
+        lines << QStringLiteral("The name \"%1\" cannot be used: it is not valid UTF-8 text "
+                                "(shown with \\xhh for each byte that is not).")
+                     .arg(name);
     return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
+int Utf8SequenceAt(const QByteArray& bytes, qsizetype i) {
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80) return 1;
+    int n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+    else if (lead == 0xE0) n = 3, low = 0xA0;
+    else if (lead >= 0xE1 && lead <= 0xEC) n = 3;
+    else if (lead == 0xED) n = 3, high = 0x9F;  // no surrogates
+    else if (lead >= 0xEE && lead <= 0xEF) n = 3;
+    else if (lead == 0xF0) n = 4, low = 0x90;
+    else if (lead >= 0xF1 && lead <= 0xF3) n = 4;
+    else if (lead == 0xF4) n = 4, high = 0x8F;
+    else return 0;
+    if (i + n > bytes.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (int k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// The name as text, each byte outside a valid UTF-8 sequence as "\xhh";
+// nothing when the whole name is valid UTF-8.
+std::optional<QString> UndecodableText(const QByteArray& name) {
+    QString text;
+    bool bad = false;
+    for (qsizetype i = 0; i < name.size();) {
+        if (const int n = Utf8SequenceAt(name, i); n > 0) {
+            text += QString::fromUtf8(name.constData() + i, n);
+            i += n;
+        } else {
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(name[i]), 2, 16, QLatin1Char('0'));
+            bad = true;
+            ++i;
+        }
+    }
+    if (!bad) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+QStringList UndecodableFiles(const QString& folder, const QString& ext, Qt::CaseSensitivity extCase) {
+    if (folder.isEmpty()) return {};  // never the process's own folder
+    const QByteArray dirPath = QFile::encodeName(folder);
+    const QByteArray extBytes = ext.toUtf8();
+    DIR* dir = ::opendir(dirPath.constData());
+    if (!dir) return {};
+    const int dfd = ::dirfd(dir);
+    std::vector<QByteArray> found;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.') || name.size() <= extBytes.size()) continue;
+        const QByteArray tail = name.right(extBytes.size());
+        if (extCase == Qt::CaseSensitive ? tail != extBytes
+                                         : qstricmp(tail.constData(), extBytes.constData()) != 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (UndecodableText(name)) found.push_back(name.chopped(extBytes.size()));
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const QByteArray& stem : found) out << UndecodableText(stem).value_or(QString::fromUtf8(stem));
+    return out;
 }
 
 QString SanitizeName(const QString& name, int capacity) {

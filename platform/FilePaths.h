@@ -41,9 +41,20 @@ NameCheck CheckName(const QString& name, int capacity = 0);
 // the blanks at its ends, so "R9 " would come back as "R9", the name of
 // another file.
 NameCheck CheckStoredName(const QString& name, int capacity);
-// What a list of such names tells the user about those with a blank at
-// either end: NameCheckText for each, one per line (empty when none has).
-QString EdgeBlankNamesText(const QStringList& names);
+// What a folder listing tells the user, in one message, about the names it
+// cannot use: NameCheckText for each of `names` (as listed) that
+// CheckStoredName refuses (a blank at either end, a character outside
+// Windows-1252, ...), then a line for each of `undecodable` (names that are
+// not valid UTF-8, as UndecodableFiles shows them); empty when there are none.
+QString UnusableNamesText(const QStringList& names, const QStringList& undecodable = {});
+// The files of a folder whose names are not valid UTF-8 text, such as
+// "Caf\xe9.rd2" copied from a Windows machine: no QString can name them, so
+// they cannot be opened, and Qt's listings leave them out. Those that are
+// not hidden and end in ext (in any letter case, or exactly), as their names
+// less the extension with each byte that is not UTF-8 text shown as "\xhh",
+// sorted by their bytes. An empty folder text lists nothing.
+QStringList UndecodableFiles(const QString& folder, const QString& ext,
+                             Qt::CaseSensitivity extCase = Qt::CaseInsensitive);
 // Plain words for CheckName's answer about `name` (empty when it passed).
 QString NameCheckText(const NameCheck& check, const QString& name);
 

@@ -1,11 +1,15 @@
 #include "studydesk/frmIntro.h"
 
 #include "platform/Environment.h"
+#include "platform/FilePaths.h"
+#include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "workspace/ListTexts.h"
 #include "workspace/ModMain.h"
 #include "workspace/StudyView.h"
 #include "studydesk/frmMain.h"
+#include "studydesk/frmStudySaveAs.h"
+#include "workspace/Settings.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -57,7 +61,7 @@ void frmIntro::Form_Load() {
                             .arg(Environment::VersionMajor())
                             .arg(Environment::VersionMinor())
                             .arg(Environment::VersionRevision()));
-    if (StudyView::IsStudyCommandLine(line)) {
+    if (StudyView::IsStudyCommandLine(line) && CommandLineStudyFits(line)) {
         done_ = true;
         close();
         LoadPreferences();
@@ -67,9 +71,27 @@ void frmIntro::Form_Load() {
         WindowRegistry::Show<frmMain>();
         return;
     }
+    // No study path, or one refused: the normal start.
     show();
     Count = 10;
     tmrTimer.start();
+}
+
+bool frmIntro::CommandLineStudyFits(const QString& line) {
+    QString path = line;
+    QString folder, name;
+    // Without a folder the settings' own study opens, which they hold already.
+    if (!StudyView::SplitStudyPath(path, folder, name)) return true;
+    // A name with a blank at either end is the study of its own file (it is
+    // kept as it is, and never remembered as the most recent study).
+    if (const FilePaths::NameCheck check =
+            FilePaths::CheckName(name, StudySaveAs::kStudyNameCapacity);
+        !check.ok()) {
+        Prompts::MsgBox(FilePaths::NameCheckText(check, name), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        return false;
+    }
+    return CheckSettingsFolder(folder);  // tells the user why not
 }
 
 void frmIntro::SplitStudyPath(QString& path) {

@@ -457,14 +457,19 @@ void frmMain::ExitSequence() {
         return;
     }
     const QString name = RecordCodec::TrimBlanks(CurrentStudyName);
+    // Written back: what this window changed, and the study it leaves as
+    // the most recent one; whatever another copy of the program saved
+    // meanwhile stays.
+    RecentStudy recent = RecentStudy::IfChanged;
     // A name with a blank at either end would come back from the settings
     // trimmed, the name of another file: the most recent study stays the
     // one before.
     if (!name.isEmpty() && name != QStringLiteral("blank") && name == CurrentStudyName) {
         LastStudyGroupPath = CurrentStudyGroupPath;
         LastStudyName = CurrentStudyName;
+        recent = RecentStudy::Write;
     }
-    if (const SettingsSaveResult saved = SavePreferences(); !saved)
+    if (const SettingsSaveResult saved = SavePreferences(recent); !saved)
         Prompts::MsgBox(QStringLiteral("The settings were not saved to \"%1\" (%2); the changes "
                                        "made in this session are not kept.")
                             .arg(SettingsFileToWrite(), SettingsSaveText(saved)),
@@ -477,13 +482,14 @@ void frmMain::ExitSequence() {
 frmMain::SaveAnswer frmMain::CheckStudySaved() {
     if (SkipSaveCheck) return SaveAnswer::NotAsked;
     const QString path = StudyFilePath(CurrentStudyGroupPath, CurrentStudyName);
-    // Only the study's own file is compared with it. A new study has nothing
-    // to compare and nothing to save until it holds runs, whatever files of
-    // its name exist.
+    // A study with a file of its own is compared with what this window read
+    // from it or last wrote there, not with what the file holds now (another
+    // copy of the program may have saved it since). A new study, or one
+    // whose file is gone, has nothing to compare and nothing to save until
+    // it holds runs, whatever files of its name exist.
+    const bool hasFile = StudySaveAs::IsOpenStudyFile(path) && FileExists(path);
     const StudyView::FileState state =
-        StudySaveAs::IsOpenStudyFile(path) ? StudyView::CompareWithFile(path, Study, StudyRuns)
-        : Study.NumRuns > 0   ? StudyView::FileState::NoFile
-                              : StudyView::FileState::NoFileEmpty;
+        StudyView::CompareWithSaved(hasFile ? &OpenStudySaved : nullptr, Study, StudyRuns);
     QString question;
     switch (state) {
     case StudyView::FileState::Same:
@@ -849,8 +855,8 @@ void frmMain::mnuSaveStudyNow_Click() {
         ReportSaveFailure(name, CurrentStudyGroupPath, saved);
         return;
     }
-    // The exit's save check compares with the file from now on, so it asks
-    // again only after a later change.
+    // The exit's save check compares with the study as saved now, so it
+    // asks again only after a later change.
     StudyChanged = false;
 }
 

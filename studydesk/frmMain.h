@@ -48,13 +48,15 @@ public:
         Declined,  // No
         Failed,    // Yes, but nothing was written: the file could not be written
                    // (the user was told), or the user would not replace another
-                   // study's file of that name
+                   // study's file of that name, or the study's own file as another
+                   // window saved it meanwhile
     };
     // The exit sequence's save question: asked when the study differs from
-    // its file (the one it was loaded from or saved to in this session), or
-    // has no file and holds runs. Saves under CurrentStudyGroupPath &
-    // CurrentStudyName; a file there that is not the study's own is replaced
-    // only after a second question.
+    // what this window loaded from its file or last saved there (the file
+    // it was loaded from or saved to in this session), or has no file and
+    // holds runs. Saves under CurrentStudyGroupPath & CurrentStudyName; a
+    // file there that is not the study's own, or its own file saved since
+    // by another window, is replaced only after a second question.
     SaveAnswer CheckStudySaved();
     // Before a command replaces the open study, and at exit: stores the
     // window's fields (once the window has shown a study) and asks the save

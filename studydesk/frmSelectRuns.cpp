@@ -91,10 +91,12 @@ QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable) {
         grid.SetText(1, row, QStringLiteral(" ") + f.name);
         grid.SetText(2, row, f.version1 ? QStringLiteral("1") : QStringLiteral("2"));
         // A header that cannot be read leaves its cells blank: never the
-        // figures of the run read before it.
-        const bool read = f.version1
-                              ? modMain::ReadOldRunFile(modMain::CurRun, folder, f.name, false)
-                              : modMain::ReadRunFile(modMain::CurRun, folder, f.name, false);
+        // figures of the run read before it. A name no run can be opened by
+        // is not read at all: the listing's one message says why.
+        const bool read =
+            FilePaths::CheckName(f.name).ok() &&
+            (f.version1 ? modMain::ReadOldRunFile(modMain::CurRun, folder, f.name, false)
+                        : modMain::ReadRunFile(modMain::CurRun, folder, f.name, false));
         if (read) PutHeaderCells(grid, row, modMain::CurRun);
     }
     modMain::SortGrid(grid, 1, 2, 3);
@@ -102,7 +104,10 @@ QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable) {
     grid.SetRedraw(true);
     if (unusable) {
         names.removeDuplicates();  // an old and a new file of one name
-        *unusable = FilePaths::EdgeBlankNamesText(names);
+        QStringList undecodable = FilePaths::UndecodableFiles(folder, modMain::kRunFileExt) +
+                                  FilePaths::UndecodableFiles(folder, modMain::kOldRunFileExt);
+        undecodable.removeDuplicates();
+        *unusable = FilePaths::UnusableNamesText(names, undecodable);
     }
     return listedOnce;
 }
@@ -240,7 +245,9 @@ void frmSelectRuns::BtnSelect_Click() {
     if (!modMain::CheckSettingsFolder(BrowsedFolder)) return;
     SelectPressed = true;
     const std::vector<QString> names = SelectRuns::TakeSelectedRuns(Grid(), BrowsedFolder);
-    modMain::CurrentStudyGroupPath = BrowsedFolder;
+    // The study follows its runs into the folder only when a run comes from
+    // there; with every row refused it stays where it is, with its runs.
+    if (!names.empty()) modMain::CurrentStudyGroupPath = BrowsedFolder;
     modMain::SelectedRunNames.assign(1, QString());
     if (names.empty())
         modMain::SelectedRunNames.push_back(QStringLiteral("blank"));

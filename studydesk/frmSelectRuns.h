@@ -4,7 +4,8 @@
 // modMain::SelectedRunNames ("blank" alone when nothing is to be added).
 //
 // The main window opens it with WindowRegistry::ShowModal<frmSelectRuns>()
-// and then reads SelectedRunNames and CurrentStudyGroupPath.
+// and then reads SelectedRunNames and CurrentStudyGroupPath, which Select
+// sets to the browsed folder when it hands back at least one run.
 //
 // The work is done by the plain functions of namespace SelectRuns, which
 // the tests call on a GridModel without any window.
@@ -45,11 +46,13 @@ void SetUpGrid(GridModel& grid);
 
 // Lists the folder's runs: one row per run file with the cells of its
 // header (read into CurRun), sorted on columns 1, 2, 3; a file whose header
-// cannot be read shows its name and version with blank cells. Then marks
-// the open study's runs. Returns what the user is to be told about runs
-// with more than one file (empty when nothing). unusable, when given,
-// receives the words for the runs whose names begin or end with a blank,
-// which a study's entry cannot keep (empty when none).
+// cannot be read, or whose name no run can be opened by, shows its name and
+// version with blank cells. Then marks the open study's runs. Returns what
+// the user is to be told about runs with more than one file (empty when
+// nothing). unusable, when given, receives the words for every run file
+// whose name cannot be used (a blank at either end, a character outside
+// Windows-1252, a name that is not valid UTF-8 and so has no row), one line
+// each (empty when none).
 QString FillRunGrid(GridModel& grid, const QString& folder, QString* unusable = nullptr);
 
 // Gives every row whose name equals a run of the open study (exactly,

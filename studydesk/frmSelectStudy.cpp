@@ -131,9 +131,12 @@ void frmSelectStudy::FillStudyGrid() {
     // no row selected there are none.
     shownRow_ = -1;
     if (ChkBoxShowDetails->isChecked()) ShowSelectedStudyDetails();
-    // Listed with the reason they cannot be opened: such a name would not
-    // come back from the settings as it is.
-    if (const QString unusable = FilePaths::EdgeBlankNamesText(names); !unusable.isEmpty())
+    // Listed with the reason they cannot be opened, all in one message: such
+    // a name would not come back from the settings as it is, and a name
+    // that is not UTF-8 text cannot be opened at all (it has no row).
+    if (const QString unusable = FilePaths::UnusableNamesText(
+            names, FilePaths::UndecodableFiles(BrowsedFolder, modMain::kStudyFileExt, Qt::CaseSensitive));
+        !unusable.isEmpty())
         Prompts::MsgBox(unusable + QLatin1Char('\n') + QStringLiteral("Such a study cannot be opened."),
                         Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
@@ -157,7 +160,9 @@ void frmSelectStudy::FillStudyDetails() {
     for (int r = 1; r <= g.MaxRows(); ++r) {
         StudyHeader header;
         std::vector<QString> titles;
-        if (!ReadStudySummary(BrowsedFolder, ListTexts::NameInListCell(g.Text(1, r)), header, titles))
+        // A name no study can be opened by is not read (the listing says why).
+        const QString name = ListTexts::NameInListCell(g.Text(1, r));
+        if (!FilePaths::CheckName(name).ok() || !ReadStudySummary(BrowsedFolder, name, header, titles))
             continue;
         g.SetText(2, r, ListTexts::StudyDateText(header.CreatedDate, ListTexts::StudyDateForm::FullYear));
         g.SetText(3, r, QString::number(header.NumRuns));
@@ -168,7 +173,7 @@ void frmSelectStudy::ShowStudyDetails(const QString& name) {
     StudyHeader header;
     std::vector<QString> titles;
     ListBoxRunTitles->clear();
-    if (!ReadStudySummary(BrowsedFolder, name, header, titles)) {
+    if (!FilePaths::CheckName(name).ok() || !ReadStudySummary(BrowsedFolder, name, header, titles)) {
         LblStudyNotes->clear();
         return;
     }

@@ -167,9 +167,21 @@ bool MayWriteStudyFile(const QString& folder, const QString& name) {
     const auto path = FilePaths::BuildPath(folder, name, modMain::kStudyFileExt);
     // A name no file can carry, or a folder in the way, is refused by the
     // save itself.
-    if (!path || IsOpenStudyFile(*path) ||
-        (!modMain::FileExists(*path) && !QFileInfo(*path).isSymLink()))
-        return true;
+    if (!path) return true;
+    if (IsOpenStudyFile(*path)) {
+        // Its own file, unless another window (another copy of the program)
+        // has saved the study there since this one read or wrote it: that
+        // save is replaced only when the user says so. A file that is gone
+        // is written again.
+        if (modMain::OpenStudyFileState() != modMain::OwnFileState::ChangedOutside) return true;
+        return Prompts::MsgBox(
+                   QStringLiteral("The study \"%1\" was changed outside this window since it was "
+                                  "opened or last saved here. Replace it with this window's study?")
+                       .arg(name),
+                   Prompts::Buttons::YesNoDefaultNo,
+                   Prompts::Icon::Exclamation) == Prompts::Answer::Yes;
+    }
+    if (!modMain::FileExists(*path) && !QFileInfo(*path).isSymLink()) return true;
     QString group = folder;
     const QString groupName = modMain::GetStudyGroupName(group);
     return Prompts::MsgBox(

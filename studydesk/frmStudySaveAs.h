@@ -76,10 +76,13 @@ GroupResult CreateStudyGroup(const QString& text, QString& browsedFolder);
 // The open study's own file: the one it was loaded from or last saved to in
 // this session. A file that merely carries its name is another study's.
 bool IsOpenStudyFile(const QString& path);
-// Whether the open study may be written as <folder><name>.ld2: yes when that
-// is its own file or nothing is there; another study's file only when the
-// user answers Yes to "Another study named ... Do you want to replace that
-// study with this one?", whose default button is No.
+// Whether the open study may be written as <folder><name>.ld2: yes when
+// nothing is there, or when that is its own file as this window read or last
+// wrote it (or its own file is gone); its own file written since by another
+// window only when the user answers Yes to "The study ... was changed outside
+// this window ... Replace it with this window's study?"; another study's file
+// only when the user answers Yes to "Another study named ... Do you want to
+// replace that study with this one?". Both questions default to No.
 bool MayWriteStudyFile(const QString& folder, const QString& name);
 
 // What "Ok" saves: the open study as <folder><name>.ld2, after every one of

@@ -4,6 +4,7 @@ namespace modMain {
 
 void ResetState() {
     Prefs = PrefsRecord{};
+    PrefsAsStored = PrefsRecord{};
     CurRun = RunHeader{};
     Study = StudyHeader{};
     StudyRuns.clear();
@@ -22,6 +23,8 @@ void ResetState() {
                     &TempRunsOnly, &GPSDataReady, &OBDDataReady, &GPSOBDDataReady, &GPSFromPDA,
                     &OBDFromPDA, &PDAFileIsPDB, &PDAConnected})
         *b = false;
+    OpenStudySaved = StudyImage{};
+    OpenStudyFileContents.clear();
     PDACopyResult = 0;
     ScreenWidthPixels = 0;
 }

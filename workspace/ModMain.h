@@ -21,6 +21,10 @@ namespace modMain {
 
 // ---- records ---------------------------------------------------------------
 inline PrefsRecord Prefs;
+// The settings as this window last read them from the settings file, or
+// last wrote them there: a save writes back only the fields that differ
+// from it (what this window changed), so another copy's saves survive.
+inline PrefsRecord PrefsAsStored;
 inline RunHeader CurRun;
 inline const RunHeader EmptyRun{};
 inline StudyHeader Study;
@@ -47,6 +51,12 @@ inline QString CurrentStudyName;
 // The file the open study was loaded from or last saved to in this session;
 // empty when it has none (a new study has no file, whatever files exist).
 inline QString OpenStudyFile;
+// The open study as this window loaded it from OpenStudyFile or last saved
+// it there (what the save check compares with), and StudyContents of the
+// file's bytes then (how a save finds that another window wrote it since).
+// Both empty when OpenStudyFile is.
+inline StudyImage OpenStudySaved;
+inline QByteArray OpenStudyFileContents;
 
 // ---- unit labels -----------------------------------------------------------
 inline QString SpeedUnitLabel;
@@ -121,8 +131,11 @@ void NewStudy();
 // Tells the user of a settings file it could not read, and of a default
 // folder the settings cannot hold; false when the file could not be read.
 bool LoadPreferences();
-// Silent: SettingsSaveText words a failure.
-[[nodiscard]] SettingsSaveResult SavePreferences();
+// Silent: SettingsSaveText words a failure. Writes into the settings file
+// as it is now only what this window changed since it last read or wrote
+// it (MergePreferences); with RecentStudy::Write also the most recent and
+// the current study, which the exit sets.
+[[nodiscard]] SettingsSaveResult SavePreferences(RecentStudy recent = RecentStudy::IfChanged);
 
 // ---- common procedures (workspace/CommonProcs.cpp) -------------------------
 bool FileExists(const QString& path);

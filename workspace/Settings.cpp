@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
+#include <cstdint>
+
 namespace modMain {
 
 namespace {
@@ -137,6 +140,56 @@ QString SettingsReadStatusText(SettingsReadStatus status, const QString& path) {
         .arg(path);
 }
 
+namespace {
+
+template <class T>
+bool SameValue(const T& a, const T& b) { return a == b; }
+// Bit for bit: a value that is not a number is still the value it was.
+bool SameValue(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
+PrefsRecord MergePreferences(const PrefsRecord& fresh, const PrefsRecord& base,
+                             const PrefsRecord& mine, RecentStudy recent) {
+    PrefsRecord out = fresh;
+    auto changed = [&](auto field) {
+        if (!SameValue(mine.*field, base.*field)) out.*field = mine.*field;
+    };
+    changed(&PrefsRecord::TempRunsPath);
+    changed(&PrefsRecord::StudyGroupRootPath);
+    changed(&PrefsRecord::FieldDataPath);
+    changed(&PrefsRecord::ZKDFileName);
+    changed(&PrefsRecord::LastStudyGroupPath);
+    changed(&PrefsRecord::LastStudyName);
+    changed(&PrefsRecord::CurrentStudyGroupPath);
+    changed(&PrefsRecord::CurrentStudyName);
+    changed(&PrefsRecord::UseStartUpWizard);
+    changed(&PrefsRecord::SpeedFactor);
+    changed(&PrefsRecord::EnableStopDelay);
+    changed(&PrefsRecord::StopSpeedThreshold);
+    changed(&PrefsRecord::CommPortNumber);
+    changed(&PrefsRecord::BaudRate);
+    changed(&PrefsRecord::MetricUnits);
+    changed(&PrefsRecord::ConvertVer1Automatically);
+    changed(&PrefsRecord::Reserved1);
+    changed(&PrefsRecord::ShowRunNames);
+    changed(&PrefsRecord::ShowPageNumbers);
+    changed(&PrefsRecord::Reserved2);
+    changed(&PrefsRecord::Reserved3);
+    for (std::size_t i = 1; i <= 3; ++i)
+        if (!SameValue(mine.ReportHeading[i], base.ReportHeading[i]))
+            out.ReportHeading[i] = mine.ReportHeading[i];
+    if (recent == RecentStudy::Write) {
+        out.LastStudyGroupPath = mine.LastStudyGroupPath;
+        out.LastStudyName = mine.LastStudyName;
+        out.CurrentStudyGroupPath = mine.CurrentStudyGroupPath;
+        out.CurrentStudyName = mine.CurrentStudyName;
+    }
+    return out;
+}
+
 QByteArray BuildSettingsFile(const PrefsRecord& record, const QByteArray& tail) {
     QByteArray bytes(static_cast<int>(PrefsRecord::kSize), '\0');
     record.Write(reinterpret_cast<unsigned char*>(bytes.data()));
@@ -177,6 +230,7 @@ bool LoadPreferences() {
     }
     if (!haveFile) PutDefaults(rec);
     Prefs = rec;
+    PrefsAsStored = rec;
     FirstRun = !haveFile;
 
     modAPICode::GetScreenWidth();
@@ -196,7 +250,7 @@ bool LoadPreferences() {
     return fileGood;
 }
 
-SettingsSaveResult SavePreferences() {
+SettingsSaveResult SavePreferences(RecentStudy recent) {
     StoreWorkingCopy(Prefs.TempRunsPath, TempRunsPath);
     StoreWorkingCopy(Prefs.FieldDataPath, FieldDataPath);
     StoreWorkingCopy(Prefs.ZKDFileName, ZKDFileName);
@@ -207,29 +261,45 @@ SettingsSaveResult SavePreferences() {
 
     const QString target = SettingsFileToWrite();
 
-    // Whatever the file holds after the record is written back unchanged.
-    // When the file to write is new, the tail comes from the file the
-    // settings were read from.
+    // The file as it is now, read fresh: another copy of the program may
+    // have saved settings since this window read them, and only what this
+    // window changed replaces them. Whatever the file holds after the
+    // record is written back unchanged. When the file to write is new, both
+    // come from the file the settings were read from.
     QByteArray tail;
+    PrefsRecord fresh = Prefs;
+    bool haveFresh = false;
     const bool targetExists = FileExists(target);
     const QString source = targetExists ? target : SettingsFileToRead();
     if (!source.isEmpty()) {
         QFile f(source);
         if (f.open(QIODevice::ReadOnly)) {
-            if (f.size() > static_cast<qint64>(PrefsRecord::kSize) &&
-                f.seek(static_cast<qint64>(PrefsRecord::kSize)))
-                tail = f.readAll();
+            const QByteArray record = f.read(static_cast<qint64>(PrefsRecord::kSize));
+            if (f.error() == QFileDevice::NoError)
+                haveFresh = ParsePreferences(record, fresh) == SettingsReadStatus::Ok;
+            if (haveFresh) tail = f.readAll();
+            if (f.error() != QFileDevice::NoError) {
+                if (targetExists) return {SettingsSaveStatus::TailUnreadable, f.errorString(), {}};
+                haveFresh = false;
+                tail.clear();
+            }
         } else if (targetExists) {
             // Its tail cannot be kept: leave the file as it is.
             return {SettingsSaveStatus::TailUnreadable, f.errorString(), {}};
         }
     }
+    // With no record to keep (no file, or one too short to hold one), this
+    // window's settings are written whole.
+    const PrefsRecord record = haveFresh ? MergePreferences(fresh, PrefsAsStored, Prefs, recent) : Prefs;
 
-    const QByteArray bytes = BuildSettingsFile(Prefs, tail);
+    const QByteArray bytes = BuildSettingsFile(record, tail);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return {SettingsSaveStatus::FolderNotMade, QString(), {}};
     const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(target, bytes);
     if (!written) return {SettingsSaveStatus::WriteFailed, QString(), written};
+    // From now on a change is what differs from the settings as this window
+    // has them now; the fields another copy saved stay as that copy wrote them.
+    PrefsAsStored = Prefs;
     return {};
 }
 

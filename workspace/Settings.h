@@ -34,6 +34,18 @@ enum class SettingsReadStatus {
 // Plain words for a status, naming the file (empty for Ok).
 QString SettingsReadStatusText(SettingsReadStatus status, const QString& path);
 
+// Which study fields a save writes: only when this window changed them,
+// or in any case (the exit's most recent study, and the study open then).
+enum class RecentStudy { IfChanged, Write };
+
+// What a save writes when the file holds `fresh` (another copy of the
+// program may have saved it since this window read it): `fresh`, with each
+// field in which `mine` differs from `base` (this window's change) taken from
+// `mine`; with RecentStudy::Write the last and current study group and name
+// are taken from `mine` in any case.
+PrefsRecord MergePreferences(const PrefsRecord& fresh, const PrefsRecord& base,
+                             const PrefsRecord& mine, RecentStudy recent);
+
 // The bytes of a settings file: the record, then `tail` as it is.
 QByteArray BuildSettingsFile(const PrefsRecord& record, const QByteArray& tail);
 

@@ -9,9 +9,11 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <limits>
+#include <optional>
 
 namespace modMain {
 
@@ -47,6 +49,20 @@ void TakeSummary(const StudyImage& img, StudyHeader& header, std::vector<QString
         names[i] = RecordCodec::TrimBlanks(img.entries[i].RunFileName.Value().left(32));
 }
 
+// StudyContents of `start`, the bytes already read from `f`, and of the
+// rest of `f`; nothing when the rest cannot be read.
+std::optional<QByteArray> FileContents(QFile& f, const QByteArray& start) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(start);
+    while (!f.atEnd()) {
+        const QByteArray more = f.read(1 << 16);
+        if (f.error() != QFileDevice::NoError) return std::nullopt;
+        if (more.isEmpty()) break;
+        hash.addData(more);
+    }
+    return hash.result();
+}
+
 }  // namespace
 
 StudyReadStatus ParseStudyFile(const QByteArray& bytes, StudyImage& out) {
@@ -68,14 +84,24 @@ StudyReadStatus ParseStudyFile(const QByteArray& bytes, StudyImage& out) {
     return StudyReadStatus::Ok;
 }
 
-StudyReadStatus ReadStudyFile(const QString& folder, const QString& name, StudyImage& out) {
+StudyReadStatus ReadStudyFile(const QString& folder, const QString& name, StudyImage& out,
+                              QByteArray* contents) {
     const auto path = StudyPath(folder, name);
     if (!path || !FileExists(*path)) return StudyReadStatus::NotFound;
     QFile f(*path);
     if (!f.open(QIODevice::ReadOnly)) return StudyReadStatus::Unreadable;
     const QByteArray bytes = f.read(kMostStudyBytes);
     if (f.error() != QFileDevice::NoError) return StudyReadStatus::Unreadable;
-    return ParseStudyFile(bytes, out);
+    // What the file holds is taken from the very bytes parsed (and any
+    // after them), never from a second read another save could come between.
+    std::optional<QByteArray> held;
+    if (contents) {
+        held = FileContents(f, bytes);
+        if (!held) return StudyReadStatus::Unreadable;
+    }
+    const StudyReadStatus status = ParseStudyFile(bytes, out);
+    if (status == StudyReadStatus::Ok && contents) *contents = *held;
+    return status;
 }
 
 StudyReadStatus ParseStudySummary(const QByteArray& bytes, StudyHeader& header,
@@ -130,6 +156,20 @@ QString StudySaveText(const StudySaveResult& result) {
     return QString();
 }
 
+QByteArray StudyContents(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+OwnFileState OpenStudyFileState() {
+    if (OpenStudyFile.isEmpty()) return OwnFileState::NoOwnFile;
+    if (!FilePaths::EntryExists(OpenStudyFile)) return OwnFileState::Gone;
+    QFile f(OpenStudyFile);
+    if (!f.open(QIODevice::ReadOnly)) return OwnFileState::ChangedOutside;
+    const std::optional<QByteArray> now = FileContents(f, QByteArray());
+    return now && *now == OpenStudyFileContents ? OwnFileState::AsLeft
+                                                : OwnFileState::ChangedOutside;
+}
+
 void NewStudy() {
     Study.StudyName.Assign(QString());
     const QDate today = Environment::Today();
@@ -145,11 +185,14 @@ void NewStudy() {
     StudyRuns.assign(1, StudyRunEntry{});
     StudyLoadedFlag = true;
     OpenStudyFile.clear();
+    OpenStudySaved = StudyImage{};
+    OpenStudyFileContents.clear();
 }
 
 bool LoadStudy(const QString& folder, const QString& name) {
     StudyImage img;
-    const StudyReadStatus status = ReadStudyFile(folder, name, img);
+    QByteArray contents;
+    const StudyReadStatus status = ReadStudyFile(folder, name, img, &contents);
     if (status != StudyReadStatus::Ok) {
         TellNotRead(status, folder, name);
         NewStudy();
@@ -163,9 +206,11 @@ bool LoadStudy(const QString& folder, const QString& name) {
     const std::size_t n = img.entries.size();
     std::vector<QString> names(n);
     for (std::size_t i = 1; i < n; ++i) names[i] = img.entries[i].RunFileName.RTrimmed();
+    OpenStudySaved = img;
     StudyRuns = std::move(img.entries);
     StudyRunNames = std::move(names);
     OpenStudyFile = *StudyPath(folder, name);
+    OpenStudyFileContents = contents;
     StudyChanged = false;
     StudyLoadedFlag = true;
     return true;
@@ -193,6 +238,9 @@ StudySaveResult SaveStudy(const QString& folder, const QString& name) {
     const FilePaths::WriteResult written = FilePaths::WriteFileAtomically(*path, bytes);
     if (!written) return {StudySaveStatus::WriteFailed, written};
     OpenStudyFile = *path;
+    OpenStudySaved.header = Study;
+    OpenStudySaved.entries.assign(StudyRuns.begin(), StudyRuns.begin() + Study.NumRuns + 1);
+    OpenStudyFileContents = StudyContents(bytes);
     return {};
 }
 

@@ -35,8 +35,9 @@ struct StudyImage {
 // announced entries are ignored. On anything but Ok, `out` is left as it was.
 [[nodiscard]] StudyReadStatus ParseStudyFile(const QByteArray& bytes, StudyImage& out);
 // The same from folder & name & ".ld2". The file is only read, never changed.
+// contents, when given, receives StudyContents of every byte read (on Ok).
 [[nodiscard]] StudyReadStatus ReadStudyFile(const QString& folder, const QString& name,
-                                            StudyImage& out);
+                                            StudyImage& out, QByteArray* contents = nullptr);
 // What the study chooser lists: the header, and names[1..NumRuns] the run
 // file names (their first 32 characters, blanks removed at both ends).
 // On anything but Ok, header and names are left as they were.
@@ -65,5 +66,20 @@ struct StudySaveResult {
 
 // Why a save failed, in plain words (empty for Ok).
 QString StudySaveText(const StudySaveResult& result);
+
+// What a study file holds, for telling whether it is still the file this
+// window read or wrote: a SHA-256 digest of all its bytes (size and time
+// cannot tell two saves apart).
+QByteArray StudyContents(const QByteArray& bytes);
+
+// The open study's own file (OpenStudyFile) now, against the bytes this
+// window read from it at opening or wrote at its last save.
+enum class OwnFileState {
+    NoOwnFile,       // the study has no file of its own
+    AsLeft,          // the file holds what this window read or wrote last
+    Gone,            // nothing is there any more
+    ChangedOutside,  // another window (or program) has written it since, or it cannot be read
+};
+OwnFileState OpenStudyFileState();
 
 }  // namespace modMain

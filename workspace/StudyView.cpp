@@ -6,8 +6,6 @@
 #include "workspace/ModMain.h"
 #include "workspace/StudyFigures.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -123,36 +121,10 @@ bool SplitStudyPath(QString& path, QString& folder, QString& name) {
     return true;
 }
 
-namespace {
-
-bool ReadFileImage(const QString& path, StudyHeader& header, std::vector<StudyRunEntry>& entries) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(StudyHeader::kSize);
-    if (head.size() != static_cast<int>(StudyHeader::kSize)) return false;
-    header.Read(reinterpret_cast<const unsigned char*>(head.constData()));
-    const int count = header.NumRuns;
-    if (count < 0) return false;
-    const qint64 need = static_cast<qint64>(StudyRunEntry::kSize) * count;
-    if (f.size() - static_cast<qint64>(StudyHeader::kSize) < need) return false;
-    const QByteArray body = f.read(need);
-    if (body.size() != need) return false;
-    entries.assign(static_cast<std::size_t>(count) + 1, StudyRunEntry{});
-    const auto* p = reinterpret_cast<const unsigned char*>(body.constData());
-    for (int i = 1; i <= count; ++i)
-        entries[static_cast<std::size_t>(i)].Read(p + StudyRunEntry::kSize * (i - 1));
-    return true;
-}
-
-}  // namespace
-
-FileState CompareWithFile(const QString& path, const StudyHeader& study,
-                          const std::vector<StudyRunEntry>& runs) {
-    if (path.isEmpty() || !modMain::FileExists(path))
-        return study.NumRuns > 0 ? FileState::NoFile : FileState::NoFileEmpty;
-    StudyHeader stored;
-    std::vector<StudyRunEntry> storedRuns;
-    if (!ReadFileImage(path, stored, storedRuns)) return FileState::Changed;
+FileState CompareWithSaved(const modMain::StudyImage* saved, const StudyHeader& study,
+                           const std::vector<StudyRunEntry>& runs) {
+    if (!saved) return study.NumRuns > 0 ? FileState::NoFile : FileState::NoFileEmpty;
+    const StudyHeader& stored = saved->header;
     // Texts count as changed only when they read differently: notes whose
     // line ends differ, or NULs where blanks were, are the same text.
     if (stored.StudyName != study.StudyName ||
@@ -163,7 +135,8 @@ FileState CompareWithFile(const QString& path, const StudyHeader& study,
         return FileState::Changed;
     for (int i = 1; i <= study.NumRuns; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (k >= runs.size() || !(runs[k] == storedRuns[k])) return FileState::Changed;
+        if (k >= runs.size() || k >= saved->entries.size() || !(runs[k] == saved->entries[k]))
+            return FileState::Changed;
     }
     return FileState::Same;
 }

@@ -2,9 +2,10 @@
 // What the main window shows of the open study, as plain functions over
 // plain data: the summary figures and their texts, the row texts of the run
 // grid, the layout bands, the command-line study path and the comparison of
-// the open study with its file that decides the save question.
+// the open study with its saved self that decides the save question.
 
 #include "workspace/Records.h"
+#include "workspace/StudyFile.h"
 
 #include <QPoint>
 #include <QRect>
@@ -108,17 +109,20 @@ bool SplitStudyPath(QString& path, QString& folder, QString& name);
 // becomes the study "Sp" of another.
 QString OwnName(const QString& shown, const QString& current);
 
-// How the open study stands against its file. The comparison covers what
-// the user edits: name, notes, street, direction, critical lane and the run
-// entries; the study average and grade, which the window recomputes, do not
-// count.
+// How the open study stands against the study as this window loaded it
+// from its file or last saved it there (`saved`; null when the study has no
+// file of its own, or its file is gone), never against what the file holds
+// now: another copy of the program may have saved it since. The comparison
+// covers what the user edits: name, notes, street, direction, critical lane
+// and the run entries (the speed-profile window's figures among them); the
+// study average and grade, which the window recomputes, do not count.
 enum class FileState {
-    Same,        // the file holds what is open
-    Changed,     // the file differs (or cannot be read)
+    Same,        // nothing edited since
+    Changed,     // edited since
     NoFile,      // no file, and the study holds runs
     NoFileEmpty, // no file, and nothing worth saving
 };
-FileState CompareWithFile(const QString& path, const StudyHeader& study,
-                          const std::vector<StudyRunEntry>& runs);
+FileState CompareWithSaved(const modMain::StudyImage* saved, const StudyHeader& study,
+                           const std::vector<StudyRunEntry>& runs);
 
 }  // namespace StudyView

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KorvaneTests"));
+    // Started as a second copy of the program beside a test: that work only.
+    if (const int copy = TestSupport::RunSecondCopyIfAsked(argc, argv); copy >= 0) return copy;
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

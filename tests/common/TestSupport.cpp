@@ -1,11 +1,17 @@
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +61,45 @@ FullDisk::~FullDisk() {
 QStringList AllEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+namespace {
+constexpr char kSecondCopyOption[] = "--korvane-second-copy";
+std::map<std::string, SecondCopyRoutine>& SecondCopies() {
+    static std::map<std::string, SecondCopyRoutine> routines;
+    return routines;
+}
+}  // namespace
+
+SecondCopy::SecondCopy(const char* name, SecondCopyRoutine routine) {
+    SecondCopies()[name] = routine;
+}
+
+int RunSecondCopy(const QString& name, const QStringList& args, QString* output) {
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(QCoreApplication::applicationFilePath(),
+               QStringList{QString::fromLatin1(kSecondCopyOption), name} + args);
+    const bool ended = copy.waitForFinished(60000);
+    if (!ended) {
+        copy.kill();
+        copy.waitForFinished();
+    }
+    if (output) *output = QString::fromLocal8Bit(copy.readAll());
+    if (!ended || copy.exitStatus() != QProcess::NormalExit) return -1;
+    return copy.exitCode();
+}
+
+int RunSecondCopyIfAsked(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], kSecondCopyOption) != 0) return -1;
+    const auto routine = SecondCopies().find(argv[2]);
+    if (routine == SecondCopies().end()) {
+        std::fprintf(stderr, "No second-copy routine named \"%s\".\n", argv[2]);
+        return 2;
+    }
+    QStringList args;
+    for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return routine->second(args);
 }
 
 void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }

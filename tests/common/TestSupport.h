@@ -67,6 +67,23 @@ void PressEnter(QMessageBox& box);
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& bytes);
 
+// ---- a second copy of the program ---------------------------------------------
+// Work done by another process of this test program, as a second copy of
+// the program running beside the one a test drives: a routine registered
+// under a name runs there instead of the tests, with the QApplication the
+// tests have; what it returns is that process's exit code.
+using SecondCopyRoutine = int (*)(const QStringList& args);
+struct SecondCopy {
+    SecondCopy(const char* name, SecondCopyRoutine routine);  // registers the routine
+};
+// Runs the routine `name` with `args` in a new process of this test program
+// and waits for it to end. Returns its exit code, -1 when it crashed or did
+// not end within a minute; `output`, when given, receives what it wrote.
+int RunSecondCopy(const QString& name, const QStringList& args, QString* output = nullptr);
+// For the test main: when the command line asks for a routine, runs it and
+// gives its exit code; otherwise -1 and the tests run.
+int RunSecondCopyIfAsked(int argc, char** argv);
+
 // Parses a hex fixture: lines "offset: hh hh hh*count ..." (# starts a comment),
 // placed into a zero-filled buffer of `size` bytes.
 QByteArray HexFixture(const QString& path, int size);

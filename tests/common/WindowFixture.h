@@ -15,21 +15,29 @@
 #include <QDir>
 #include <memory>
 
+// The program's folders and machine as the tests have them, below `folder`
+// (a test's temporary folder, ending with '/'): the program's folder
+// "prog/", the configuration folder "config/", serial devices in "dev/",
+// the working folder itself; a screen 1024 pixels wide; no command line.
+inline void UseProgramFolder(const QString& folder) {
+    Environment::ResetOverrides();
+    Environment::Override().programFolder = folder + QStringLiteral("prog/");
+    Environment::Override().programFolderWritable = true;
+    Environment::Override().configFolder = folder + QStringLiteral("config/");
+    Environment::Override().workingFolder = folder;
+    Environment::Override().screenWidth = 1024;
+    Environment::SetArguments({});
+    SerialPorts::ResetOverrides();
+    SerialPorts::SetDeviceFolder(folder + QStringLiteral("dev/"));
+}
+
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.ok());
         WindowRegistry::DestroyAll();
         modMain::ResetState();
-        Environment::ResetOverrides();
-        Environment::Override().programFolder = tmp.file(QStringLiteral("prog/"));
-        Environment::Override().programFolderWritable = true;
-        Environment::Override().configFolder = tmp.file(QStringLiteral("config/"));
-        Environment::Override().workingFolder = tmp.path();
-        Environment::Override().screenWidth = 1024;
-        Environment::SetArguments({});
-        SerialPorts::ResetOverrides();
-        SerialPorts::SetDeviceFolder(tmp.file(QStringLiteral("dev/")));
+        UseProgramFolder(tmp.path());
         QDir().mkpath(tmp.file(QStringLiteral("prog")));
         QDir().mkpath(tmp.file(QStringLiteral("dev")));
         QDir().mkpath(tmp.file(QStringLiteral("Temp")));

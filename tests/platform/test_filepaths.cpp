@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,46 @@ TEST(FilePaths, EntriesWithTheExtensionInAnyCase) {
     for (const ListedFile& f : listed)
         EXPECT_EQ(WithExtensionOnDisk(tmp.file(f.stem), ".rd2"), tmp.file(f.fileName));
     EXPECT_TRUE(ListFilesWithExtension(QString(), ".rd2").empty());
+}
+
+// Names that are not UTF-8 text (Windows names copied as they were) are
+// found by their bytes, shown with \xhh for each byte that is not, and named
+// with the other unusable names of a listing in one text.
+TEST(FilePaths, NamesThatAreNotUtf8AreFoundAndNamed) {
+    TestSupport::TempFolder tmp;
+    const QByteArray folder = QFile::encodeName(tmp.path());
+    const char* files[] = {"Caf\xe9.rd2", "caf\xc3\xa9.rd2", "x\xed\xa0\x80.RD2", "\xc0\xaf.Rd2",
+                           ".hid\xe9.rd2", "t\xe9.txt", "S\xfc\xdf.rdf", "ok.rd2"};
+    for (const char* f : files) {
+        const int fd = ::open((folder + f).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << f;
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir((folder + "d\xe9.rd2").constData(), 0755), 0);
+    struct RemoveAll {
+        QByteArray folder;
+        std::vector<const char*> names;
+        ~RemoveAll() {
+            for (const char* f : names) ::unlink((folder + f).constData());
+            ::rmdir((folder + "d\xe9.rd2").constData());
+        }
+    } cleanUp{folder, std::vector<const char*>(std::begin(files), std::end(files))};
+
+    // Sorted by their bytes; valid names, hidden ones, other extensions and
+    // folders are not among them.
+    EXPECT_EQ(UndecodableFiles(tmp.path(), ".rd2"),
+              (QStringList{"Caf\\xe9", "x\\xed\\xa0\\x80", "\\xc0\\xaf"}));
+    EXPECT_EQ(UndecodableFiles(tmp.path(), ".rd2", Qt::CaseSensitive), QStringList{"Caf\\xe9"});
+    EXPECT_EQ(UndecodableFiles(tmp.path(), ".rdf"), QStringList{"S\\xfc\\xdf"});
+    EXPECT_TRUE(UndecodableFiles(QString(), ".rd2").isEmpty());
+
+    EXPECT_EQ(UnusableNamesText({"ok", "R9 ", QStringLiteral("\u0141\u00f3d\u017a"), "Sp"}, {"Caf\\xe9"}),
+              QStringLiteral("The name \"R9 \" cannot be used: it begins or ends with a blank.\n"
+                             "The name \"\u0141\u00f3d\u017a\" cannot be used: it contains characters "
+                             "that cannot be stored.\n"
+                             "The name \"Caf\\xe9\" cannot be used: it is not valid UTF-8 text (shown "
+                             "with \\xhh for each byte that is not)."));
+    EXPECT_EQ(UnusableNamesText({"ok"}), QString());
 }
 
 // ---- the one atomic file write ---------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -100,6 +101,62 @@ TEST_F(StartTest, CommandLineThatIsNoStudyPath) {
         ASSERT_NE(splash, nullptr);  // the normal start: the splash counts down
         EXPECT_TRUE(splash->tmrTimer.isActive());
         EXPECT_FALSE(OpenedFromCommandLine);
+    }
+}
+
+// A study whose folder the settings cannot store, or whose name its file
+// cannot hold, is refused with the reason, and the normal start follows;
+// nothing of it reaches the settings ("Łąka" would come back as "??ka").
+TEST_F(StartTest, CommandLineStudyThatCannotBeStoredIsRefused) {
+    const QString polishGroup = root() + QStringLiteral("\u0141\u0105ka/");
+    const QString longGroup = root() + QString(80, QLatin1Char('x')) + QLatin1Char('/');
+    const QString longName = QString(33, QLatin1Char('N'));
+    struct Case {
+        QString folder, name, said;
+    };
+    const Case cases[] = {
+        {polishGroup, QStringLiteral("PM"),
+         QStringLiteral("The folder \"") + polishGroup +
+             QStringLiteral("\" contains characters that the settings cannot store.")},
+        {longGroup, QStringLiteral("PM"),
+         QStringLiteral("The folder \"") + longGroup +
+             QStringLiteral("\" is longer than 80 characters, which the settings cannot store.")},
+        {group(), QStringLiteral("\u0141\u00f3d\u017a"),
+         QStringLiteral("The name \"\u0141\u00f3d\u017a\" cannot be used: it contains characters "
+                        "that cannot be stored.")},
+        {group(), longName,
+         QStringLiteral("The name \"") + longName +
+             QStringLiteral("\" cannot be used: it is longer than 32 characters.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        TearDown();
+        SetUp();
+        WriteSettings(false);
+        const QByteArray settings = TestSupport::ReadAll(settingsFile());
+        WriteRun(QStringLiteral("R1"), 6, 15, 7, 30, 1500);
+        MakeStudy(QStringLiteral("PM"), {{"R1", 100, 900, 25, 6, "C"}}, true);
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        if (c.folder + c.name != group() + QStringLiteral("PM")) {
+            ASSERT_TRUE(QFile::copy(group() + "PM.ld2", c.folder + c.name + ".ld2"));
+        }
+        ResetState();
+        Environment::SetArguments({c.folder + c.name + QStringLiteral(".ld2")});
+
+        frmIntro* splash = WindowRegistry::Show<frmIntro>();
+        ASSERT_NE(splash, nullptr);  // the normal start: the splash counts down
+        EXPECT_TRUE(splash->tmrTimer.isActive());
+        EXPECT_EQ(prompts->Texts(), QStringList{c.said});
+        EXPECT_FALSE(OpenedFromCommandLine);
+        splash->Dismiss();
+        ASSERT_TRUE(WindowRegistry::IsOpen<frmMain>());
+        EXPECT_EQ(CurrentStudyName, QStringLiteral("blank"));
+        EXPECT_EQ(Study.NumRuns, 0);
+        WindowRegistry::Get<frmMain>().mnuFileExit->trigger();
+        EXPECT_EQ(exits->calls, 1);
+        const QByteArray after = TestSupport::ReadAll(settingsFile());
+        EXPECT_EQ(after.mid(320, 160), settings.mid(320, 160));  // the most recent study
+        EXPECT_FALSE(after.left(640).contains('?'));  // the folder and name fields
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +28,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace modMain;
 using Prompts::Answer;
@@ -202,11 +209,11 @@ TEST_F(StudyTruthTest, RunNamesTheStudyCannotStoreAreNotAdded) {
     prompts->log.clear();
     QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
 
-    // Listing, the reader says it cannot use the name; Select says it is
+    // Listing, the chooser says it cannot use the name; Select says it is
     // not added, for both names.
     const QString polishRefused = QStringLiteral(
         "The name \"\u0141\u00f3d\u017a 1\" cannot be used: it contains characters that cannot be stored.");
-    EXPECT_EQ(listing, QStringList{polishRefused});
+    EXPECT_EQ(listing, QStringList{polishRefused + QStringLiteral("\nSuch a run cannot be added to a study.")});
     const QStringList said = prompts->Texts();
     ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
     // In the order of the rows.
@@ -228,6 +235,126 @@ TEST_F(StudyTruthTest, RunNamesTheStudyCannotStoreAreNotAdded) {
     ASSERT_EQ(file.size(), 320 + 2 * 128);
     EXPECT_EQ(file.mid(320 + 128, 80), Padded("B", 80));
     EXPECT_FALSE(file.contains('?'));
+}
+
+// Add Run(s) from another folder whose every selected row is refused (a
+// version-1 run whose conversion is declined, a name the study cannot
+// store): nothing is handed back, and the study stays in its own folder
+// with its runs, so its rows, its caption and its untouched exit are as
+// before.
+TEST_F(StudyTruthTest, RunChooserWithEveryRowRefusedLeavesTheStudyWhereItIs) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"R1", 100, 900, 12, 2, "B"}});
+    const QByteArray saved = File("Peak.ld2");
+    const QString rowOfR1 = m.RunGrid().Text(2, 1);
+    ASSERT_FALSE(rowOfR1.isEmpty());  // the run's date: its file was read
+    const QString south = root() + QStringLiteral("South/");
+    ASSERT_TRUE(QDir().mkpath(south));
+    QByteArray old = TestSupport::HexFixture(TestSupport::DataFolder() + "records/RunHeaderV1.hex", 3840);
+    ASSERT_TRUE(TestSupport::WriteAll(south + "V1.rdf", old + QByteArray(6, '\x01')));
+    ASSERT_TRUE(QFile::copy(group() + "R1.rd2", south + QStringLiteral("\u0141\u00f3d\u017a 1.rd2")));
+    Prefs.ConvertVer1Automatically = 0;
+
+    windows->On<frmSelectRuns>([&](frmSelectRuns& w) {
+        w.treSelectRuns_SelectionChange(QDir::cleanPath(south), true);
+        ASSERT_EQ(w.Grid().MaxRows(), 2);
+        ClickRow(w.vaSelRuns, 1);
+        ClickRow(w.vaSelRuns, 2);
+        ASSERT_EQ(w.Grid().SelectedCount(), 2);
+        prompts->answers = {Answer::OK, Answer::No};  // the listing's message; no conversion
+        QTest::mouseClick(w.BtnSelect, Qt::LeftButton);
+    });
+    QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
+    EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("blank")}));
+    EXPECT_EQ(CurrentStudyGroupPath, group());
+    EXPECT_EQ(m.FrStudyDetails->title(), QStringLiteral(" Study Group: North"));
+    ASSERT_EQ(m.RunGrid().MaxRows(), 1);
+    EXPECT_EQ(m.RunGrid().Text(2, 1), rowOfR1);
+
+    prompts->log.clear();
+    prompts->defaultAnswer = Answer::Yes;  // a question would save
+    m.mnuFileExit->trigger();
+    EXPECT_EQ(prompts->Texts(), QStringList());
+    EXPECT_EQ(exits->calls, 1);
+    EXPECT_TRUE(File("Peak.ld2") == saved);
+    EXPECT_FALSE(QFile::exists(south + "Peak.ld2"));
+}
+
+// File names the choosers cannot use, as files copied from elsewhere bring
+// them: four outside Windows-1252, one ending with a blank, one that is not
+// valid UTF-8 text. Each chooser names them all with their reasons in one
+// message as it lists the folder, and opens nothing it cannot use.
+TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
+    frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 100, 900, 12, 2, "B"}});
+    WriteRun(QStringLiteral("B"), 6, 15, 8, 0, 1300);
+    const QStringList foreign = {QStringLiteral("\u0141\u00f3d\u017a 1"), QStringLiteral("\u0141\u0105ka"),
+                                 QStringLiteral("\u017buraw"), QStringLiteral("\u0106ma")};
+    auto copyAs = [&](const QString& from, const QByteArray& rawName) {
+        const QByteArray bytes = File(from);
+        ASSERT_FALSE(bytes.isEmpty());
+        const QByteArray path = QFile::encodeName(group()) + rawName;
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f), std::size_t(bytes.size()));
+        ASSERT_EQ(std::fclose(f), 0);
+    };
+    for (const QString& name : foreign + QStringList{QStringLiteral("R9 ")}) {
+        copyAs(QStringLiteral("B.rd2"), name.toUtf8() + ".rd2");
+        copyAs(QStringLiteral("Peak.ld2"), name.toUtf8() + ".ld2");
+    }
+    copyAs(QStringLiteral("B.rd2"), "Caf\xe9.rd2");
+    copyAs(QStringLiteral("Peak.ld2"), "St\xe9.ld2");
+    // No QString names them, so the test folder could not remove them.
+    struct RemoveRaw {
+        QByteArray folder;
+        ~RemoveRaw() {
+            for (const char* name : {"Caf\xe9.rd2", "St\xe9.ld2"}) ::unlink((folder + name).constData());
+        }
+    } removeRaw{QFile::encodeName(group())};
+
+    auto reasons = [&](const QStringList& listing, const QString& tail) {
+        QStringList lines = listing.value(0).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.takeLast(), tail);
+        return QSet<QString>(lines.begin(), lines.end());
+    };
+    QSet<QString> expected;
+    for (const QString& name : foreign)
+        expected << QStringLiteral("The name \"%1\" cannot be used: it contains characters that cannot be "
+                                   "stored.").arg(name);
+    expected << QStringLiteral("The name \"R9 \" cannot be used: it begins or ends with a blank.");
+    const QString notUtf8 = QStringLiteral(
+        "The name \"%1\" cannot be used: it is not valid UTF-8 text (shown with \\xhh for each byte "
+        "that is not).");
+
+    // The run chooser: every listed name has its row; the one no text can
+    // name has none.
+    QStringList listing;
+    int rows = 0;
+    windows->On<frmSelectRuns>([&](frmSelectRuns& w) {
+        listing = prompts->Texts();
+        rows = w.Grid().MaxRows();
+        QTest::mouseClick(w.BtnCancel, Qt::LeftButton);
+    });
+    prompts->log.clear();
+    QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
+    ASSERT_EQ(listing.size(), 1) << listing.join(" | ").toStdString();
+    EXPECT_EQ(reasons(listing, QStringLiteral("Such a run cannot be added to a study.")),
+              expected + QSet<QString>{notUtf8.arg(QStringLiteral("Caf\\xe9"))});
+    EXPECT_EQ(rows, 2 + 5);  // A and B, and the five named above
+    EXPECT_EQ(Study.NumRuns, 1);
+
+    // The study chooser, the same.
+    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
+        listing = prompts->Texts();
+        rows = c.StudyGrid().MaxRows();
+        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
+    });
+    prompts->log.clear();
+    m.mnuOpenExistingStudy->trigger();
+    ASSERT_EQ(listing.size(), 1) << listing.join(" | ").toStdString();
+    EXPECT_EQ(reasons(listing, QStringLiteral("Such a study cannot be opened.")),
+              expected + QSet<QString>{notUtf8.arg(QStringLiteral("St\\xe9"))});
+    EXPECT_EQ(rows, 1 + 5);
+    EXPECT_EQ(CurrentStudyName, QStringLiteral("Peak"));
 }
 
 // The study chooser refuses to open a study whose name the settings could

@@ -165,6 +165,61 @@ TEST_F(SettingsTest, LoadAndSaveKeepEveryByteAndTheTail) {
     EXPECT_EQ(after.mid(160, 7), QByteArray("/field/"));
 }
 
+// Another copy of the program saved the settings after this one read them:
+// a save writes back exactly the fields this window changed, every one of
+// them, and the exit's most recent study in any case.
+TEST(SettingsMerge, OnlyTheFieldsThisWindowChangedAreWrittenBack) {
+    auto filled = [](char c) {
+        PrefsRecord r;
+        const QByteArray bytes(int(PrefsRecord::kSize), c);
+        r.Read(reinterpret_cast<const unsigned char*>(bytes.constData()));
+        return r;
+    };
+    auto bytesOf = [](const PrefsRecord& r) {
+        QByteArray b(int(PrefsRecord::kSize), '\0');
+        r.Write(reinterpret_cast<unsigned char*>(b.data()));
+        return b;
+    };
+    const PrefsRecord fresh = filled('f'), base = filled('b'), mine = filled('m');
+    EXPECT_EQ(bytesOf(MergePreferences(fresh, base, base, RecentStudy::IfChanged)), bytesOf(fresh));
+    EXPECT_EQ(bytesOf(MergePreferences(fresh, base, mine, RecentStudy::IfChanged)), bytesOf(mine));
+
+    // One heading and the port changed here; the rest stays as the other saved it.
+    PrefsRecord some = base;
+    some.ReportHeading[2].Assign(QStringLiteral("Second line"));
+    some.CommPortNumber = 3;
+    QByteArray expected = bytesOf(fresh);
+    expected.replace(750, 64, bytesOf(some).mid(750, 64));
+    expected.replace(650, 2, bytesOf(some).mid(650, 2));
+    EXPECT_EQ(bytesOf(MergePreferences(fresh, base, some, RecentStudy::IfChanged)), expected);
+    // The exit: its study too, last and current, also where unchanged.
+    expected.replace(320, 80 * 2, bytesOf(some).mid(320, 80 * 2));
+    expected.replace(480, 80 * 2, bytesOf(some).mid(480, 80 * 2));
+    EXPECT_EQ(bytesOf(MergePreferences(fresh, base, some, RecentStudy::Write)), expected);
+}
+
+// The settings file changed by another copy between this window's load and
+// its save: the save keeps the other's fields and the tail.
+TEST_F(SettingsTest, SaveKeepsWhatAnotherCopySavedMeanwhile) {
+    const QByteArray tail("tail", 4);
+    ASSERT_TRUE(WriteAll(ProgFile(), Fixture() + tail));
+    EXPECT_TRUE(LoadPreferences());
+    QByteArray other = Fixture();
+    other.replace(686, 64, QByteArray("Saved by the other copy").leftJustified(64, ' '));
+    other.replace(0, 80, QByteArray("/other temp/").leftJustified(80, ' '));
+    ASSERT_TRUE(WriteAll(ProgFile(), other + tail));
+
+    FieldDataPath = QStringLiteral("/field/");  // this window's change
+    ASSERT_TRUE(SavePreferences());
+    QByteArray expected = other + tail;
+    expected.replace(160, 80, QByteArray("/field/").leftJustified(80, ' '));
+    EXPECT_EQ(ReadAll(ProgFile()), expected);
+    // And again: the field written already is no change any more.
+    ASSERT_TRUE(WriteAll(ProgFile(), Fixture() + tail));
+    ASSERT_TRUE(SavePreferences());
+    EXPECT_EQ(ReadAll(ProgFile()), Fixture() + tail);
+}
+
 TEST_F(SettingsTest, SaveWritesSevenWorkingCopiesAndCutsToEighty) {
     ASSERT_TRUE(WriteAll(ProgFile(), Fixture()));
     EXPECT_TRUE(LoadPreferences());

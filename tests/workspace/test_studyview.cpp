@@ -181,7 +181,7 @@ TEST(StudyView, CommandLineStudyPath) {
 }
 
 // The save check reads texts as the screen shows them: notes whose line ends
-// differ, or a street of NULs where the file has blanks, are no change.
+// differ, or a street of NULs where the file had blanks, are no change.
 TEST(StudyView, SaveCheckComparesTextsAsShown) {
     TestSupport::TempFolder tmp;
     const QByteArray file = TestSupport::HexFixture(
@@ -189,29 +189,35 @@ TEST(StudyView, SaveCheckComparesTextsAsShown) {
         int(StudyHeader::kSize + StudyRunEntry::kSize));
     const QString path = tmp.file("Windows.ld2");
     ASSERT_TRUE(TestSupport::WriteAll(path, file));
+    modMain::StudyImage saved;
+    ASSERT_EQ(modMain::ReadStudyFile(tmp.path(), "Windows", saved), modMain::StudyReadStatus::Ok);
     const auto* p = reinterpret_cast<const unsigned char*>(file.constData());
     StudyHeader study;
     study.Read(p);
     std::vector<StudyRunEntry> runs(2);
     runs[1].Read(p + StudyHeader::kSize);
     using StudyView::FileState;
-    EXPECT_EQ(StudyView::CompareWithFile(path, study, runs), FileState::Same);
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, study, runs), FileState::Same);
+    EXPECT_EQ(StudyView::CompareWithSaved(nullptr, study, runs), FileState::NoFile);
 
     StudyHeader lf = study;
     lf.StudyNotes.Assign(QStringLiteral("Counted from the\nnorth\u00A0corner"));
-    EXPECT_EQ(StudyView::CompareWithFile(path, lf, runs), FileState::Same);
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, lf, runs), FileState::Same);
     StudyHeader edited = study;
     edited.StudyNotes.Assign(QStringLiteral("Counted from the\r\nsouth corner"));
-    EXPECT_EQ(StudyView::CompareWithFile(path, edited, runs), FileState::Changed);
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, edited, runs), FileState::Changed);
+    std::vector<StudyRunEntry> moved = runs;
+    moved[1].ContDelayEnd += 1;  // a section end moved in the speed-profile window
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, study, moved), FileState::Changed);
 
     QByteArray blankStreet = file;
     blankStreet.replace(184, 40, QByteArray(40, ' '));
-    ASSERT_TRUE(TestSupport::WriteAll(path, blankStreet));
+    ASSERT_EQ(modMain::ParseStudyFile(blankStreet, saved), modMain::StudyReadStatus::Ok);
     StudyHeader noStreet = study;
     noStreet.StreetName.Clear();
-    EXPECT_EQ(StudyView::CompareWithFile(path, noStreet, runs), FileState::Same);
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, noStreet, runs), FileState::Same);
     noStreet.StreetName.Assign(QStringLiteral("Oak"));
-    EXPECT_EQ(StudyView::CompareWithFile(path, noStreet, runs), FileState::Changed);
+    EXPECT_EQ(StudyView::CompareWithSaved(&saved, noStreet, runs), FileState::Changed);
 }
 
 // Rows are tied to entries by name; where one name carries several entries
