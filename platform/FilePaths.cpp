@@ -477,10 +477,13 @@ void RemoveFiles(const QString& folder, const QStringList& names) {
 
 // A file written into its temporary and waiting to be put in place.
 struct SaveBatch::Temp {
-    QString path;
+    QString path;    // as it was added
+    QString placed;  // the path it is put in place under (a new file's may change)
     QByteArray folder, target, temp;
     int fd = -1;
     qint64 size = 0;
+    bool isNew = false;  // never replaces an entry
+    NextNameRule next;   // a new file's next name when its own is taken
 };
 
 SaveBatch::SaveBatch() : groupSize_(GroupSize()) {}
@@ -498,7 +501,18 @@ bool SaveBatch::Waiting(const QString& path) const {
 
 bool SaveBatch::Given(const QString& path) const { return given_.contains(path); }
 
+QString SaveBatch::PlacedAs(const QString& path) const { return placed_.value(path, path); }
+
 WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
+    return AddFile(path, bytes, false, {});
+}
+
+WriteResult SaveBatch::AddNew(const QString& path, const QByteArray& bytes, NextNameRule next) {
+    return AddFile(path, bytes, true, std::move(next));
+}
+
+WriteResult SaveBatch::AddFile(const QString& path, const QByteArray& bytes, bool isNew,
+                               NextNameRule next) {
     given_.insert(path);
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
@@ -507,6 +521,9 @@ WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
 
     Temp t;
     t.path = path;
+    t.placed = path;
+    t.isNew = isNew;
+    t.next = std::move(next);
     t.folder = QFile::encodeName(WithSlash(info.path()));
     t.target = t.folder + fileName;
     const QString folderName = QFile::decodeName(t.folder);
@@ -526,7 +543,7 @@ WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
     // link is not followed: the link itself is replaced by the new file, so
     // a write never lands outside the folder it was meant for.
     struct stat old {};
-    if (::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (!isNew && ::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(t.fd, old.st_mode & 07777);
 
     if (const int err = WriteAllOf(t.fd, bytes.constData(), bytes.size())) return abandon(err);
@@ -569,8 +586,10 @@ void SaveBatch::CommitWaiting() {
     QList<QByteArray> folders;
     for (Temp& t : group) {
         if (t.fd < 0) continue;
-        if (::rename(t.temp.constData(), t.target.constData()) != 0) {
-            fail(t, Failed(errno));
+        const int err = t.isNew ? PlaceNew(t)
+                                : ::rename(t.temp.constData(), t.target.constData()) != 0 ? errno : 0;
+        if (err != 0) {
+            fail(t, Failed(err));
             continue;
         }
         if (!folders.contains(t.folder)) folders << t.folder;
@@ -586,6 +605,36 @@ void SaveBatch::CommitWaiting() {
         if (t.fd >= 0) ::close(t.fd);
 }
 
+int SaveBatch::PlaceNew(Temp& t) {
+    for (;;) {
+        const int err = LinkWithoutReplacing(t.temp, t.target);
+        if (err != EEXIST || !t.next) return err;
+        // Taken since the name was chosen: the next name of the file's rule,
+        // the file's head rewritten for it and forced to the disk again.
+        const std::optional<NextName> next = t.next(t.placed);
+        if (!next) return EEXIST;
+        const QByteArray fileName = QFile::encodeName(QFileInfo(next->path).fileName());
+        if (fileName.isEmpty()) return EEXIST;
+        given_.insert(next->path);
+        placed_.insert(t.path, next->path);
+        t.placed = next->path;
+        t.target = t.folder + fileName;
+        if (next->head.size() > t.size) return EINVAL;
+        const char* data = next->head.constData();
+        qsizetype left = next->head.size();
+        off_t at = 0;
+        while (left > 0) {
+            const ssize_t n = ::pwrite(t.fd, data, static_cast<size_t>(left), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : ENOSPC;
+            data += n;
+            left -= n;
+            at += n;
+        }
+        if (const int synced = SyncFile(t.fd, t.placed)) return synced;
+    }
+}
+
 std::vector<SaveBatch::Failure> SaveBatch::Commit() {
     CommitWaiting();
     std::vector<Failure> out;
@@ -598,6 +647,17 @@ WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     const WriteResult written = one.Add(path, bytes);
     if (!written) return written;
     const std::vector<SaveBatch::Failure> failed = one.Commit();
+    return failed.empty() ? WriteResult{} : failed.front().result;
+}
+
+WriteResult WriteNewFile(const QString& path, const QByteArray& bytes, SaveBatch::NextNameRule next,
+                         QString* placedAs) {
+    SaveBatch one;
+    const WriteResult written = one.AddNew(path, bytes, std::move(next));
+    if (placedAs) *placedAs = path;
+    if (!written) return written;
+    const std::vector<SaveBatch::Failure> failed = one.Commit();
+    if (placedAs) *placedAs = one.PlacedAs(path);
     return failed.empty() ? WriteResult{} : failed.front().result;
 }
 
