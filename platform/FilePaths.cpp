@@ -459,6 +459,36 @@ bool SameBytes(const QString& a, const QString& b) {
     return fb.atEnd();
 }
 
+namespace {
+// Whether two open files hold the same bytes, read from their starts
+// whatever their offsets.
+bool SameBytesOf(int a, int b) {
+    struct stat sa {}, sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+    constexpr size_t kChunk = 1 << 16;
+    QByteArray x(kChunk, Qt::Uninitialized), y(kChunk, Qt::Uninitialized);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(a, x.data(), kChunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        ssize_t m = 0;
+        while (m < n) {
+            const ssize_t got = ::pread(b, y.data() + m, static_cast<size_t>(n - m), at + m);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            m += got;
+        }
+        if (n == 0) {
+            char extra = 0;
+            return ::pread(b, &extra, 1, at) == 0;
+        }
+        if (std::memcmp(x.constData(), y.constData(), static_cast<size_t>(n)) != 0) return false;
+        at += n;
+    }
+}
+}  // namespace
+
 void RemoveLeftoverTemporaries(const QString& folder) {
     if (folder.isEmpty()) return;  // never the process's own folder by accident
     SweepFolder(QFile::encodeName(WithSlash(folder)));
@@ -705,7 +735,12 @@ WriteResult CopyFileDurably(const QString& source, const QString& destination) {
         if (const int err = WriteAllOf(out, buffer.constData(), n)) return abandon(Failed(err));
     }
     if (const int err = SyncFile(out, destination)) return abandon(Failed(err));
-    if (!SameBytes(source, QFile::decodeName(temp))) return abandon({WriteStatus::CopyDiffers, 0, 0, 0});
+    // Read back against the file copied, not against whatever its name
+    // leads to by now (another window may have moved it meanwhile).
+    const int back = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    const bool same = back >= 0 && SameBytesOf(in, back);
+    if (back >= 0) ::close(back);
+    if (!same) return abandon({WriteStatus::CopyDiffers, 0, 0, 0});
     // Named while still locked, so no sweep takes it for a leftover.
     if (const int err = LinkWithoutReplacing(temp, target)) return abandon(Failed(err));
     ::close(out);
