@@ -305,9 +305,9 @@ QStringList CommitRuns(FilePaths::SaveBatch& batch, Outcome& out) {
     auto pathOf = [&](const QString& name) { return folder + name + ext; };
     QStringList others;
     for (const FilePaths::SaveBatch::Failure& failed : batch.Commit()) {
-        const qsizetype run = out.written.indexOf(failed.path.mid(folder.size()).chopped(ext.size()));
-        if (!failed.path.startsWith(folder) || !failed.path.endsWith(ext) || run < 0 ||
-            pathOf(out.written[run]) != failed.path) {
+        qsizetype run = 0;
+        while (run < out.written.size() && pathOf(out.written[run]) != failed.path) ++run;
+        if (run == out.written.size()) {
             others << failed.path;
             continue;
         }

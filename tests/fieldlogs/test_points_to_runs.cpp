@@ -5,6 +5,7 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointText.h"
 #include "fieldlogs/PointsToRuns.h"
+#include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
@@ -646,4 +647,33 @@ TEST_F(PointsToRunsTest, TwoCopiesPressingOkSideBySideKeepEveryRunTheyReport) {
         EXPECT_EQ(wrong, 0) << "runs reported written that are missing or hold another's points";
         EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath).size(), 2 * kRuns);
     }
+}
+
+// Every name of a run's rule taken by another copy after the run's name was
+// chosen: the run is reported not saved by the name it was built with, and
+// nothing of it, nor of the other copy's runs, is changed or left behind.
+TEST_F(PointsToRunsTest, ARunWhoseEveryNameIsTakenMeanwhileIsReportedNotSaved) {
+    GridModel g;
+    GpsColumns(g);
+    AddGpsRow(g, {1, "NB", 1, "06/15/2024", "08:00:00", 10});
+    QStringList theirs = {"X-NB-R001", "X-NB-R001-2"};
+    for (char c = 'a'; c <= 'z'; ++c) theirs << QStringLiteral("X-NB-R001-") + QLatin1Char(c);
+    bool taken = false;
+    FilePaths::SetDiskWatch([&](const FilePaths::DiskEvent& e) {
+        if (taken || e.step != FilePaths::DiskStep::FileSynced) return;
+        taken = true;
+        for (const QString& name : theirs) Touch(name);
+    });
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "X");
+    FilePaths::SetDiskWatch({});
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(out.written.isEmpty());
+    EXPECT_EQ(NotSavedLines(out),
+              QStringList{"The run \"X-NB-R001\" was not saved: the temporary runs folder already holds "
+                          "runs of that name with -2 and -a to -z."});
+    QStringList files;
+    for (const QString& name : theirs) files << name + ".rd2";
+    files.sort();
+    EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath), files);
+    for (const QString& name : theirs) EXPECT_EQ(TestSupport::ReadAll(modMain::TempRunsPath + name + ".rd2"), "x");
 }
