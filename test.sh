@@ -20,10 +20,21 @@ korvane_install_missing
 JOBS="$(korvane_jobs)"
 export QT_QPA_PLATFORM=offscreen
 
+# The tests' temporary folders all go into one folder of this run, which
+# goes when the run ends: also when it is interrupted (Ctrl-C), hung up or
+# terminated, and when a test was killed before it could remove its own.
+RUN_TMP="$(mktemp -d "${TMPDIR:-/tmp}/korvane-tests.XXXXXX")" || exit 1
+trap 'rm -rf "$RUN_TMP"' EXIT
+trap 'exit 130' INT
+trap 'exit 129' HUP
+trap 'exit 143' TERM
+export TMPDIR="$RUN_TMP"
+
 if [ "$SANITIZE" -eq 0 ]; then
   korvane_build "$ROOT"
   cd "$ROOT/build" || exit 1
-  exec ctest -j "$JOBS" --output-on-failure --timeout 300
+  ctest -j "$JOBS" --output-on-failure --timeout 300
+  exit
 fi
 
 # GCC leaves float-to-integer conversions out of -fsanitize=undefined.
@@ -40,4 +51,5 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$ROOT/build-sanitize" || exit 1
-exec ctest -j "$JOBS" --output-on-failure --timeout 900
+ctest -j "$JOBS" --output-on-failure --timeout 900
+exit

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -126,9 +127,10 @@ void Finish(Walk& w, Outcome& out) {
     if (!w.open) return;
     w.open = false;
     SavedRun saved = SaveRun(w.current, w.batch);
-    if (saved.status == SaveStatus::Written)
+    if (saved.status == SaveStatus::Written) {
         out.written << saved.name;
-    else
+        out.builtAs << w.current.name;
+    } else
         out.notSaved.push_back(std::move(saved));
 }
 
@@ -195,8 +197,18 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
            (QStringLiteral("00") + QString::number(run)).right(2);
 }
 
-QString UniqueRunName(const QString& folder, const QString& name,
-                      const FilePaths::SaveBatch* batch) {
+namespace {
+// The names a run built as `name` may take, in the order they are tried.
+QStringList RunNameCandidates(const QString& name) {
+    const QString base = name.size() == 32 ? name.left(30) : name;
+    QStringList names{name, base + QStringLiteral("-2")};
+    for (char c = 'a'; c <= 'z'; ++c) names << base + QLatin1Char('-') + QLatin1Char(c);
+    return names;
+}
+
+// The first of the names after position `from` that is free in `folder`.
+QString FirstFreeRunName(const QString& folder, const QStringList& names, qsizetype from,
+                         const FilePaths::SaveBatch* batch) {
     // A run file of the name in any spelling of its extension ("x.RD2"), or
     // a name the batch was given: a run whose save failed (the disk filled
     // up part way) must not lend its name to a later run of the same OK,
@@ -206,15 +218,22 @@ QString UniqueRunName(const QString& folder, const QString& name,
         return modMain::RunNameTaken(folder, n) ||
                (batch && batch->Given(folder + n + modMain::kRunFileExt));
     };
-    if (!taken(name)) return name;
-    QString base = name.size() == 32 ? name.left(30) : name;
-    QString candidate = base + QStringLiteral("-2");
-    if (!taken(candidate)) return candidate;
-    for (char c = 'a'; c <= 'z'; ++c) {
-        candidate = base + QLatin1Char('-') + QLatin1Char(c);
-        if (!taken(candidate)) return candidate;
-    }
+    for (qsizetype i = from; i < names.size(); ++i)
+        if (!taken(names[i])) return names[i];
     return {};
+}
+}  // namespace
+
+QString UniqueRunName(const QString& folder, const QString& name,
+                      const FilePaths::SaveBatch* batch) {
+    return FirstFreeRunName(folder, RunNameCandidates(name), 0, batch);
+}
+
+QString NextRunName(const QString& folder, const QString& name, const QString& taken,
+                    const FilePaths::SaveBatch* batch) {
+    const QStringList names = RunNameCandidates(name);
+    const qsizetype at = names.indexOf(taken);
+    return at < 0 ? QString() : FirstFreeRunName(folder, names, at + 1, batch);
 }
 
 QString SavedRunText(const SavedRun& run) {
@@ -254,41 +273,64 @@ SavedRun SaveRun(const FinishedRun& run, FilePaths::SaveBatch* batch) {
     h.RunType = RecordCodec::ToBool16(run.nodeCount >= 3);
     modMain::ScanRunEvents();
 
-    const QString name = UniqueRunName(modMain::TempRunsPath, run.name, batch);
+    const QString folder = modMain::TempRunsPath;
+    QString name = UniqueRunName(folder, run.name, batch);
     if (name.isEmpty()) {
         saved.status = SaveStatus::NoFreeName;
         saved.name = run.name;
         return saved;
     }
     h.RunName.Assign(name);
+    // The run never replaces a file: a name another copy of the program
+    // takes before this run is in place gives the run the next of its rule.
+    const QString built = run.name;
+    const modMain::RunFileResult written = modMain::WriteNewRunFile(
+        folder, name,
+        [folder, built, batch](const QString& taken) { return NextRunName(folder, built, taken, batch); },
+        batch);
     saved.name = name;
-    const modMain::RunFileResult written = modMain::WriteRunFile(modMain::TempRunsPath, name, batch);
-    if (!written) {
+    if (written.status == modMain::RunFileStatus::NameTaken) {
+        saved.status = SaveStatus::NoFreeName;
+        saved.name = run.name;
+    } else if (!written) {
         saved.status = SaveStatus::WriteFailed;
-        problem = modMain::RunFileStatusText(written, modMain::TempRunsPath, name);
-        return saved;
+        problem = modMain::RunFileStatusText(written, folder, name);
     }
     return saved;
 }
 
 QStringList CommitRuns(FilePaths::SaveBatch& batch, Outcome& out) {
+    const QString& folder = modMain::TempRunsPath;
+    const QString& ext = modMain::kRunFileExt;
+    auto pathOf = [&](const QString& name) { return folder + name + ext; };
     QStringList others;
     for (const FilePaths::SaveBatch::Failure& failed : batch.Commit()) {
-        const auto run = std::find_if(out.written.begin(), out.written.end(), [&](const QString& name) {
-            return modMain::TempRunsPath + name + modMain::kRunFileExt == failed.path;
-        });
-        if (run == out.written.end()) {
+        qsizetype run = 0;
+        while (run < out.written.size() && pathOf(out.written[run]) != failed.path) ++run;
+        if (run == out.written.size()) {
             others << failed.path;
             continue;
         }
-        modMain::RunFileResult result;
-        result.status = modMain::RunFileStatus::NotSaved;
-        result.systemReason = FilePaths::WriteResultText(failed.result);
-        SavedRun lost{SaveStatus::WriteFailed, *run,
-                      modMain::RunFileStatusText(result, modMain::TempRunsPath, *run)};
-        out.written.erase(run);
+        const QString built = run < out.builtAs.size() ? out.builtAs[run] : out.written[run];
+        SavedRun lost;
+        if (failed.result.status == FilePaths::WriteStatus::SystemError &&
+            failed.result.systemError == EEXIST) {
+            // Every name of its rule was taken by the time it was put in place.
+            lost = SavedRun{SaveStatus::NoFreeName, built, QString()};
+        } else {
+            const QString name = batch.PlacedAs(failed.path).mid(folder.size()).chopped(ext.size());
+            modMain::RunFileResult result;
+            result.status = modMain::RunFileStatus::NotSaved;
+            result.systemReason = FilePaths::WriteResultText(failed.result);
+            lost = SavedRun{SaveStatus::WriteFailed, name, modMain::RunFileStatusText(result, folder, name)};
+        }
+        out.written.removeAt(run);
+        if (run < out.builtAs.size()) out.builtAs.removeAt(run);
         out.notSaved.push_back(std::move(lost));
     }
+    // A run whose name was taken before it was in place has the next name
+    // of its rule.
+    for (QString& name : out.written) name = batch.PlacedAs(pathOf(name)).mid(folder.size()).chopped(ext.size());
     return others;
 }
 
@@ -637,6 +679,7 @@ Outcome FinishGpsObdGrid(GridModel& grid, const PointFiles::PointFilePrefix& asR
     Outcome out = ConvertGridToRuns(grid, modMain::GPSOBDFileName, true, asRead.DataDate, &batch);
     const Outcome gps = ConvertGridToRuns(grid, modMain::GPSOBDFileName, false, asRead.DataDate, &batch);
     out.written << gps.written;
+    out.builtAs << gps.builtAs;
     out.notSaved.insert(out.notSaved.end(), gps.notSaved.begin(), gps.notSaved.end());
     RewriteAndTell(grid, batch, out, modMain::GPSOBDDataPath, modMain::GPSOBDFileName, QStringLiteral(".ddf"),
                    loadedFrom, [&](const QString& path) {

@@ -12,7 +12,10 @@
 //
 // A run never replaces a run file already in the temporary runs folder: a
 // clash takes "-2", then "-a", then "-b" .. "-z"; when all are taken the run
-// is not written and the outcome says so.
+// is not written and the outcome says so. A name taken after it was chosen
+// (another copy of the program saving runs into the same folder) is found
+// as the run is put in place, and the run takes the next name of the rule,
+// in its header as in its file name.
 //
 // OK's conversion saves its run files and the rewritten point file as one
 // batch (FilePaths::SaveBatch): each is forced to the disk with the others,
@@ -55,6 +58,7 @@ QString SavedRunText(const SavedRun& run);
 // What one conversion did.
 struct Outcome {
     QStringList written;             // names of the run files written, in order
+    QStringList builtAs;             // the name each of them was built with, in the same order
     std::vector<SavedRun> notSaved;  // the runs that were not written, in order
     bool anyRun = false;             // the grid had at least one data row
     double lastRunDate = 0;          // the date of the last run's first row (day count)
@@ -83,6 +87,11 @@ QString CombinedRunName(const QString& sourceName, bool useObdName, std::int32_t
 // too, whether or not that file could be saved: one name, one run.
 QString UniqueRunName(const QString& folder, const QString& name,
                       const FilePaths::SaveBatch* batch = nullptr);
+// The name a run built as `name` takes when `taken`, one of its names, was
+// found taken as the run was put in place: the next of those names that is
+// free as UniqueRunName judges it; empty when none is left.
+QString NextRunName(const QString& folder, const QString& name, const QString& taken,
+                    const FilePaths::SaveBatch* batch = nullptr);
 
 // Fills CurRun's header for the run held in RunPulses / RunSamples (seconds
 // 1..seconds), scans its events, finds its unique name in TempRunsPath and

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace Filing {
 
 namespace {
@@ -186,6 +188,14 @@ QString FailedRunText(const FailedRun& run) {
     case RunFailure::CopyFailed: return why(run.detail);
     case RunFailure::SourceKept:
         return why(QStringLiteral("copied, but still in the temporary runs folder (%1)").arg(run.detail));
+    case RunFailure::SourceGone:
+        if (run.detail.isEmpty())
+            return why(QStringLiteral("it is no longer in the temporary runs folder (moved or deleted "
+                                      "meanwhile, in another window perhaps); nothing was moved"));
+        return why(QStringLiteral("it is no longer in the temporary runs folder (moved or deleted "
+                                  "meanwhile, in another window perhaps); the copy made of it stays "
+                                  "in the study group, as it could not be removed (%1)")
+                       .arg(run.detail));
     }
     return run.name;
 }
@@ -314,11 +324,20 @@ MoveResult MoveFile(const QString& source, const QString& destination, QString* 
     // cut keeps at least one of them.
     const FilePaths::WriteResult copied = FilePaths::CopyFileDurably(source, destination);
     if (!copied) {
+        // Gone since the look above: moved or deleted in another window.
+        if (!FilePaths::EntryExists(source)) return MoveResult::SourceGone;
         if (why) *why = FilePaths::WriteResultText(copied);
         return MoveResult::CopyFailed;
     }
     const FilePaths::WriteResult removed = FilePaths::RemoveFileDurably(source);
     if (!removed) {
+        if (removed.status == FilePaths::WriteStatus::SystemError && removed.systemError == ENOENT) {
+            // Gone while it was copied: the run is wherever the other window
+            // put it, and this copy would be a second one.
+            const FilePaths::WriteResult undone = FilePaths::RemoveFileDurably(destination);
+            if (!undone && why) *why = FilePaths::WriteResultText(undone);
+            return MoveResult::SourceGone;
+        }
         if (why) *why = FilePaths::WriteResultText(removed);
         return MoveResult::SourceKept;
     }
@@ -358,6 +377,9 @@ Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             res.failures.push_back({name, RunFailure::SourceKept, why});
             grid.SelectRow(row, false);
             break;
+        case MoveResult::SourceGone:
+            res.failures.push_back({name, RunFailure::SourceGone, why});
+            break;  // the row goes: there is no run behind it any more
         }
     }
     for (int r = grid.MaxRows(); r >= 1; --r)

@@ -113,6 +113,8 @@ enum class RunFailure {
     DeleteFailed,  // Delete: the file could not be deleted (detail: why)
     CopyFailed,    // Move: the copy failed or differs; the source is kept (detail: why)
     SourceKept,    // Move: copied, but the source could not be deleted (detail: why)
+    SourceGone,    // Move: no longer in the temporary runs folder (detail: why its copy
+                   // stays in the group, when it does)
 };
 struct FailedRun {
     QString name;  // the run's file name
@@ -165,18 +167,24 @@ enum class MoveResult {
     SourceMissing,  // nothing to move
     CopyFailed,     // the target exists or the copy failed or differs; source kept
     SourceKept,     // copied, but the source could not be deleted
+    SourceGone,     // the source went while it was being moved (another window moved or
+                    // deleted it): nothing was moved, its copy was removed again
 };
 
 // Copies source to destination (never over an existing entry), checks that
 // the copy holds the same bytes, forces the copy and the destination's
 // folder to the disk, and only then deletes the source and forces its
-// folder to the disk. For CopyFailed and SourceKept, `why` gets the reason.
+// folder to the disk. For CopyFailed and SourceKept, `why` gets the reason;
+// for SourceGone, why the copy it made could not be removed again, if it
+// could not.
 MoveResult MoveFile(const QString& source, const QString& destination, QString* why = nullptr);
 
 // Move: each selected row's run goes from tempFolder into target (which
 // must exist). A run whose name exists there is a clash: its row stays,
 // deselected. A row whose copy failed stays, deselected. Moved rows and rows
-// whose temporary file was missing are removed. The selection is cleared
+// whose temporary file was missing are removed; so are the rows of runs that
+// went from the temporary runs folder while they were moved (SourceGone),
+// which are told as failures. The selection is cleared
 // and the rename state goes back to Rename.
 Result Move(GridModel& grid, const QString& tempFolder, const QString& target,
             RenameState& state);

@@ -102,6 +102,17 @@ QString ZKDRunName(const ZKDRecord& rec) {
     return FilePaths::SanitizeName(raw);
 }
 
+namespace {
+// The name's last character replaced by one more than its value (a
+// non-digit counts as 0).
+QString Increment(QString name) {
+    const QChar last = name.back();
+    const int value = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
+    name.chop(1);
+    return name + QString::number(value + 1);
+}
+}  // namespace
+
 bool MakeUniqueRunName(QString& name) {
     QString candidate = name;
     for (;;) {
@@ -111,13 +122,16 @@ bool MakeUniqueRunName(QString& name) {
         // extension: a folder or a broken link would make the write fail or
         // go elsewhere, and "x.RD2" copied from elsewhere is run "x".
         if (!modMain::RunNameTaken(modMain::TempRunsPath, candidate)) break;
-        const QChar last = candidate.back();
-        const int value = (last >= QLatin1Char('0') && last <= QLatin1Char('9')) ? last.unicode() - '0' : 0;
-        candidate.chop(1);
-        candidate += QString::number(value + 1);
+        candidate = Increment(candidate);
     }
     name = candidate;
     return true;
+}
+
+QString NextRunName(const QString& taken) {
+    if (taken.isEmpty()) return {};
+    QString name = Increment(taken);
+    return MakeUniqueRunName(name) ? name : QString();
 }
 
 void FillZKDHeader(const ZKDRecord& rec, const QString& name, RunHeader& h, Adjustments& adj) {
@@ -181,9 +195,26 @@ void BuildZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
     CurRun.BeforeOrAfter = RecordCodec::kTrue;
 }
 
-modMain::RunFileResult SaveZKDRun(const ZKDRecord& rec, const QString& name, Adjustments& adj) {
-    BuildZKDRun(rec, name, adj);
-    return modMain::WriteRunFile(modMain::TempRunsPath, name);
+modMain::RunFileResult SaveZKDRun(const ZKDRecord& rec, QString& name, Adjustments& adj) {
+    Adjustments run;
+    BuildZKDRun(rec, name, run);
+    const QString built = name;
+    const modMain::RunFileResult written =
+        modMain::WriteNewRunFile(modMain::TempRunsPath, name, NextRunName);
+    // What was adjusted is told by the name the run got.
+    auto add = [&](QStringList& into, QStringList names) {
+        for (QString& n : names)
+            if (n == built) n = name;
+        into << names;
+    };
+    adj.pulsesOutOfRange += run.pulsesOutOfRange;
+    adj.negativeEvents += run.negativeEvents;
+    add(adj.tooLong, run.tooLong);
+    add(adj.badDates, run.badDates);
+    add(adj.badTimes, run.badTimes);
+    add(adj.badCal, run.badCal);
+    add(adj.badNumbers, run.badNumbers);
+    return written;
 }
 
 Result ExtractZKDRunsSilently() {
@@ -229,6 +260,8 @@ Result ExtractZKDRunsSilently() {
         QString name = ZKDRunName(rec);
         if (!MakeUniqueRunName(name)) return fail(ExtractStatus::NoFreeName, *path, name);
         const modMain::RunFileResult saved = SaveZKDRun(rec, name, res.adjusted);
+        if (saved.status == modMain::RunFileStatus::NameTaken)
+            return fail(ExtractStatus::NoFreeName, *path, name);
         if (!saved) {
             return fail(ExtractStatus::WriteFailed, *path,
                         modMain::RunFileStatusText(saved, modMain::TempRunsPath, name));

@@ -78,6 +78,10 @@ QString ZKDRunName(const ZkdFile::ZKDRecord& rec);
 // -19 -> -110. False (name unchanged) when no free name of at most 80
 // characters is found.
 [[nodiscard]] bool MakeUniqueRunName(QString& name);
+// The name a run takes when `taken` was found taken as the run was put in
+// place: `taken` with its last character replaced as above, then made
+// unique as above; empty when none is left.
+QString NextRunName(const QString& taken);
 
 // The header fields of a counter run, steps that need no scan: cleared,
 // RunName, RunDate, RunTime, CountNumber, RunNumber, SiteCode, CalConstant,
@@ -96,9 +100,13 @@ void FillZKDPulses(const ZkdFile::ZKDRecord& rec, std::vector<std::int16_t>& pul
 // sections) and BeforeOrAfter ("Before").
 void BuildZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name, Adjustments& adj);
 
-// BuildZKDRun, then writes the run into the temporary runs folder and
-// returns what writing found.
-[[nodiscard]] modMain::RunFileResult SaveZKDRun(const ZkdFile::ZKDRecord& rec, const QString& name,
+// BuildZKDRun, then writes the run into the temporary runs folder as a
+// new file and returns what writing found. A run file never replaces
+// another: when `name` is taken by the time the run is put in place
+// (another extraction into the same folder), the run takes NextRunName, in
+// its header as in its file name, and `name` (and what `adj` tells of the
+// run) becomes the name it got.
+[[nodiscard]] modMain::RunFileResult SaveZKDRun(const ZkdFile::ZKDRecord& rec, QString& name,
                                                 Adjustments& adj);
 
 // Reads FieldDataPath & ZKDFileName & ZKDFileExt (".zkd" when empty, then

@@ -265,11 +265,16 @@ void frmReadZKD::StopReading() {
     DumpStarted = false;
 }
 
-void frmReadZKD::CloseAbandonedFile() {
+QString frmReadZKD::CloseAbandonedFile() {
     file_.close();
     DumpFileOpen = false;
     // A file that holds the end mark is a complete dump: it stays.
-    if (!endMark_.Seen()) QFile::remove(file_.fileName());
+    if (endMark_.Seen()) return {};
+    if (!file_.remove() && FilePaths::EntryExists(file_.fileName())) {
+        const QString why = file_.errorString();
+        return why.isEmpty() ? QStringLiteral("reason unknown") : why;
+    }
+    return {};
 }
 
 void frmReadZKD::UpdateControls() {
@@ -327,16 +332,29 @@ bool frmReadZKD::AppendToFile(const QByteArray& kept) {
         done += n;
     }
     if (done == kept.size()) return true;
+    // What reached the file counts: a dump whose end mark was written whole
+    // is complete, whatever came after it (as when the line goes after the
+    // end mark).
+    const QByteArray written = kept.left(done);
+    LastChars = (LastChars + written).right(ZkdDump::kLastCharsKept);
+    endMark_.Feed(written);
+    if (endMark_.Seen()) {
+        CompleteDump();
+        return false;
+    }
     const QString reason = file_.error() == QFileDevice::NoError
                                ? QStringLiteral("only part of it could be written")
                                : file_.errorString();
     const QString path = file_.fileName();
     StopReading();
-    CloseAbandonedFile();
+    const QString notDeleted = CloseAbandonedFile();
     UpdateControls();
     Prompts::MsgBox(QStringLiteral("Writing the counter data file ") + path +
-                        QStringLiteral(" failed (") + reason +
-                        QStringLiteral("). The dump was stopped and the file deleted."),
+                        QStringLiteral(" failed (") + reason + QStringLiteral("). ") +
+                        (notDeleted.isEmpty() ? QStringLiteral("The dump was stopped and the file deleted.")
+                                         : QStringLiteral("The dump was stopped; the unfinished file "
+                                                          "could not be deleted (") +
+                                               notDeleted + QStringLiteral(") and is still there.")),
                     Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(), this);
     return false;
 }
@@ -349,12 +367,22 @@ void frmReadZKD::mscPort_Failed(const QString& why) {
     }
     const bool hadData = DumpStarted;
     StopReading();
-    if (DumpFileOpen) CloseAbandonedFile();
+    const QString notDeleted = DumpFileOpen ? CloseAbandonedFile() : QString();
     UpdateControls();
-    Prompts::MsgBox(why + (hadData ? QStringLiteral(" The dump was not completed; its unfinished file "
-                                                    "was deleted.")
-                                   : QStringLiteral(" Check the cable, then press Begin again.")),
-                    Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(), this);
+    QString told = why;
+    if (hadData)
+        told += notDeleted.isEmpty()
+                    ? QStringLiteral(" The dump was not completed; its unfinished file was deleted.")
+                    : QStringLiteral(" The dump was not completed; its unfinished file could not be "
+                                     "deleted (") +
+                          notDeleted + QStringLiteral(") and is still there.");
+    else
+        told += QStringLiteral(" Check the cable, then press Begin again.") +
+                (notDeleted.isEmpty() ? QString()
+                                      : QStringLiteral(" The empty counter data file could not be "
+                                                       "deleted (") +
+                                            notDeleted + QStringLiteral(")."));
+    Prompts::MsgBox(told, Prompts::Buttons::OK, Prompts::Icon::Exclamation, Prompts::ProgramTitle(), this);
 }
 
 void frmReadZKD::tmrUpdate_Timer() {

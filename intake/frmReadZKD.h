@@ -97,8 +97,9 @@ private:
     // Stops reading: timer, progress bar, port; DumpStarted false.
     void StopReading();
     // Closes the dump file; deletes it unless it holds the end mark (a
-    // complete dump is never thrown away).
-    void CloseAbandonedFile();
+    // complete dump is never thrown away). Empty, or why an unfinished file
+    // could not be deleted.
+    QString CloseAbandonedFile();
     bool AppendToFile(const QByteArray& kept);
     void CompleteDump();
 

@@ -535,6 +535,36 @@ bool SameBytes(const QString& a, const QString& b) {
     return fb.atEnd();
 }
 
+namespace {
+// Whether two open files hold the same bytes, read from their starts
+// whatever their offsets.
+bool SameBytesOf(int a, int b) {
+    struct stat sa {}, sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+    constexpr size_t kChunk = 1 << 16;
+    QByteArray x(kChunk, Qt::Uninitialized), y(kChunk, Qt::Uninitialized);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(a, x.data(), kChunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        ssize_t m = 0;
+        while (m < n) {
+            const ssize_t got = ::pread(b, y.data() + m, static_cast<size_t>(n - m), at + m);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            m += got;
+        }
+        if (n == 0) {
+            char extra = 0;
+            return ::pread(b, &extra, 1, at) == 0;
+        }
+        if (std::memcmp(x.constData(), y.constData(), static_cast<size_t>(n)) != 0) return false;
+        at += n;
+    }
+}
+}  // namespace
+
 void RemoveLeftoverTemporaries(const QString& folder) {
     if (folder.isEmpty()) return;  // never the process's own folder by accident
     SweepFolder(QFile::encodeName(WithSlash(folder)));
@@ -553,10 +583,13 @@ void RemoveFiles(const QString& folder, const QStringList& names) {
 
 // A file written into its temporary and waiting to be put in place.
 struct SaveBatch::Temp {
-    QString path;
+    QString path;    // as it was added
+    QString placed;  // the path it is put in place under (a new file's may change)
     QByteArray folder, target, temp;
     int fd = -1;
     qint64 size = 0;
+    bool isNew = false;  // never replaces an entry
+    NextNameRule next;   // a new file's next name when its own is taken
 };
 
 SaveBatch::SaveBatch() : groupSize_(GroupSize()) {}
@@ -574,7 +607,18 @@ bool SaveBatch::Waiting(const QString& path) const {
 
 bool SaveBatch::Given(const QString& path) const { return given_.contains(path); }
 
+QString SaveBatch::PlacedAs(const QString& path) const { return placed_.value(path, path); }
+
 WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
+    return AddFile(path, bytes, false, {});
+}
+
+WriteResult SaveBatch::AddNew(const QString& path, const QByteArray& bytes, NextNameRule next) {
+    return AddFile(path, bytes, true, std::move(next));
+}
+
+WriteResult SaveBatch::AddFile(const QString& path, const QByteArray& bytes, bool isNew,
+                               NextNameRule next) {
     given_.insert(path);
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
@@ -583,6 +627,9 @@ WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
 
     Temp t;
     t.path = path;
+    t.placed = path;
+    t.isNew = isNew;
+    t.next = std::move(next);
     t.folder = QFile::encodeName(WithSlash(info.path()));
     t.target = t.folder + fileName;
     const QString folderName = QFile::decodeName(t.folder);
@@ -602,7 +649,7 @@ WriteResult SaveBatch::Add(const QString& path, const QByteArray& bytes) {
     // link is not followed: the link itself is replaced by the new file, so
     // a write never lands outside the folder it was meant for.
     struct stat old {};
-    if (::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (!isNew && ::lstat(t.target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(t.fd, old.st_mode & 07777);
 
     if (const int err = WriteAllOf(t.fd, bytes.constData(), bytes.size())) return abandon(err);
@@ -645,8 +692,10 @@ void SaveBatch::CommitWaiting() {
     QList<QByteArray> folders;
     for (Temp& t : group) {
         if (t.fd < 0) continue;
-        if (::rename(t.temp.constData(), t.target.constData()) != 0) {
-            fail(t, Failed(errno));
+        const int err = t.isNew ? PlaceNew(t)
+                                : ::rename(t.temp.constData(), t.target.constData()) != 0 ? errno : 0;
+        if (err != 0) {
+            fail(t, Failed(err));
             continue;
         }
         if (!folders.contains(t.folder)) folders << t.folder;
@@ -662,6 +711,36 @@ void SaveBatch::CommitWaiting() {
         if (t.fd >= 0) ::close(t.fd);
 }
 
+int SaveBatch::PlaceNew(Temp& t) {
+    for (;;) {
+        const int err = LinkWithoutReplacing(t.temp, t.target);
+        if (err != EEXIST || !t.next) return err;
+        // Taken since the name was chosen: the next name of the file's rule,
+        // the file's head rewritten for it and forced to the disk again.
+        const std::optional<NextName> next = t.next(t.placed);
+        if (!next) return EEXIST;
+        const QByteArray fileName = QFile::encodeName(QFileInfo(next->path).fileName());
+        if (fileName.isEmpty()) return EEXIST;
+        given_.insert(next->path);
+        placed_.insert(t.path, next->path);
+        t.placed = next->path;
+        t.target = t.folder + fileName;
+        if (next->head.size() > t.size) return EINVAL;
+        const char* data = next->head.constData();
+        qsizetype left = next->head.size();
+        off_t at = 0;
+        while (left > 0) {
+            const ssize_t n = ::pwrite(t.fd, data, static_cast<size_t>(left), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : ENOSPC;
+            data += n;
+            left -= n;
+            at += n;
+        }
+        if (const int synced = SyncFile(t.fd, t.placed)) return synced;
+    }
+}
+
 std::vector<SaveBatch::Failure> SaveBatch::Commit() {
     CommitWaiting();
     std::vector<Failure> out;
@@ -674,6 +753,17 @@ WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     const WriteResult written = one.Add(path, bytes);
     if (!written) return written;
     const std::vector<SaveBatch::Failure> failed = one.Commit();
+    return failed.empty() ? WriteResult{} : failed.front().result;
+}
+
+WriteResult WriteNewFile(const QString& path, const QByteArray& bytes, SaveBatch::NextNameRule next,
+                         QString* placedAs) {
+    SaveBatch one;
+    const WriteResult written = one.AddNew(path, bytes, std::move(next));
+    if (placedAs) *placedAs = path;
+    if (!written) return written;
+    const std::vector<SaveBatch::Failure> failed = one.Commit();
+    if (placedAs) *placedAs = one.PlacedAs(path);
     return failed.empty() ? WriteResult{} : failed.front().result;
 }
 
@@ -721,7 +811,12 @@ WriteResult CopyFileDurably(const QString& source, const QString& destination) {
         if (const int err = WriteAllOf(out, buffer.constData(), n)) return abandon(Failed(err));
     }
     if (const int err = SyncFile(out, destination)) return abandon(Failed(err));
-    if (!SameBytes(source, QFile::decodeName(temp))) return abandon({WriteStatus::CopyDiffers, 0, 0, 0});
+    // Read back against the file copied, not against whatever its name
+    // leads to by now (another window may have moved it meanwhile).
+    const int back = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    const bool same = back >= 0 && SameBytesOf(in, back);
+    if (back >= 0) ::close(back);
+    if (!same) return abandon({WriteStatus::CopyDiffers, 0, 0, 0});
     // Named while still locked, so no sweep takes it for a leftover.
     if (const int err = LinkWithoutReplacing(temp, target)) return abandon(Failed(err));
     ::close(out);

@@ -3,6 +3,7 @@
 // text box passes CheckName before it becomes part of a path, so a name
 // can never leave its folder. Folders end with '/'.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -196,6 +197,27 @@ public:
     // The result of writing this file's temporary; a failed file is dropped
     // from the batch (its old self stays) and the others go on.
     [[nodiscard]] WriteResult Add(const QString& path, const QByteArray& bytes);
+    // A file made new: as Add, and it never replaces any entry. It is put in
+    // place under its name only while no entry holds that name. When one
+    // does by then (another copy of the program made a file of that name
+    // since the name was chosen), `next` is asked for the next name to try,
+    // given the path found taken: a path in the same folder, and the bytes
+    // that the file's first bytes become under that name (a header that
+    // names its file). The file is then forced to the disk again and put in
+    // place under the new name, or asked for the next again. With no name
+    // left (`next` gives nothing, or there is no `next`) the file fails with
+    // "File exists" and no entry is touched.
+    struct NextName {
+        QString path;
+        QByteArray head;
+    };
+    using NextNameRule = std::function<std::optional<NextName>(const QString& taken)>;
+    [[nodiscard]] WriteResult AddNew(const QString& path, const QByteArray& bytes,
+                                     NextNameRule next = {});
+    // The path a file added for `path` (spelt as it was added) was put in
+    // place under, or was last tried under: `path` itself unless its name
+    // was found taken.
+    QString PlacedAs(const QString& path) const;
     // Whether a file added for `path` (spelt as it was added) waits to be
     // committed.
     bool Waiting(const QString& path) const;
@@ -215,13 +237,25 @@ public:
 
 private:
     struct Temp;
+    WriteResult AddFile(const QString& path, const QByteArray& bytes, bool isNew, NextNameRule next);
     void CommitWaiting();
+    // Puts a new file in place under its name or the next of its rule: 0 or
+    // the errno (EEXIST when no name is left).
+    int PlaceNew(Temp& t);
     std::vector<Temp> waiting_;
     std::vector<Failure> failed_;
     QSet<QString> given_;
+    QHash<QString, QString> placed_;
     QStringList sweptFolders_;
     std::size_t groupSize_;
 };
+
+// A file made new, saved whole as WriteFileAtomically saves a file, and put
+// in place as SaveBatch::AddNew puts one: never over an entry. `placedAs`,
+// when given, gets the path it was put in place under (or last tried).
+[[nodiscard]] WriteResult WriteNewFile(const QString& path, const QByteArray& bytes,
+                                       SaveBatch::NextNameRule next = {},
+                                       QString* placedAs = nullptr);
 
 // Removes every temporary of ours in `folder` that holds no lock: the
 // leftovers of saves that were killed. Temporaries of saves going on are

@@ -25,6 +25,20 @@ korvane_may_not_sudo() {
   LC_ALL=C sudo -n -v 2>&1 | grep -q "may not run sudo"
 }
 
+# Whether sudo refuses this user the command given, asked without a
+# password once sudo has accepted the user's (sudo -l names an allowed
+# command and fails for one the user's rules do not cover). Where sudo would
+# need a password even to answer, it is not taken as refused: running the
+# command asks.
+korvane_sudo_refuses() {
+  local said
+  said="$(LC_ALL=C sudo -n -l "$@" 2>&1)" && return 1
+  case "$said" in
+    *"password is required"*) return 1 ;;
+  esac
+  return 0
+}
+
 korvane_install_missing() {
   local missing=() p
   for p in "${KORVANE_PACKAGES[@]}"; do
@@ -37,6 +51,8 @@ korvane_install_missing() {
   fi
   # Whether they can be installed is settled before anything says they are.
   local sudo=""
+  local install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600
+                 "${missing[@]}")
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
       echo "These Debian packages are missing and this script is neither root nor able to use sudo:" >&2
@@ -49,8 +65,9 @@ korvane_install_missing() {
     # cannot ask, which is not the same as not being allowed. A user who may
     # not use sudo at all is told so first, with or without a terminal: sudo
     # would ask such a user for nothing.
-    if sudo -n true 2>/dev/null; then
-      echo "These Debian packages are missing and are installed through sudo: ${missing[*]}"
+    local asked=0
+    if sudo -n true 2>/dev/null || sudo -n -v 2>/dev/null; then
+      :
     elif korvane_may_not_sudo; then
       echo "These Debian packages are missing, and you may not use sudo here to install them:" >&2
       echo "  ${missing[*]}" >&2
@@ -64,22 +81,48 @@ korvane_install_missing() {
       echo "  sudo apt-get install ${missing[*]}" >&2
       exit 1
     else
+      asked=1
       echo "These Debian packages are missing: ${missing[*]}"
       echo "sudo now asks for your password to install them."
-      if ! sudo -v; then
-        echo "You may not use sudo here (or the password was not accepted), so the missing packages" >&2
-        echo "cannot be installed:" >&2
-        echo "  ${missing[*]}" >&2
+      # sudo's own messages are shown as they come, and kept to say what
+      # happened (in the C locale, so its words are known).
+      local said rc
+      said="$(LC_ALL=C sudo -v 2>&1 >/dev/tty | tee /dev/stderr; exit "${PIPESTATUS[0]}")"
+      rc=$?
+      if [ "$rc" -ne 0 ]; then
+        case "$said" in
+          *"incorrect password attempt"*)
+            echo "sudo did not accept the password typed, so nothing was installed. Run this script" >&2
+            echo "again and type your own login password when sudo asks for it." >&2
+            echo "Or, to have the packages installed for you:" >&2 ;;
+          *"may not run sudo"* | *"not in the sudoers file"* | *"not allowed"*)
+            echo "You may not use sudo here, so the missing packages cannot be installed:" >&2
+            echo "  ${missing[*]}" >&2 ;;
+          *)
+            echo "sudo stopped (its message is above), so the missing packages cannot be installed:" >&2
+            echo "  ${missing[*]}" >&2 ;;
+        esac
         korvane_ask_someone "${missing[@]}"
         exit 1
       fi
     fi
+    # Using sudo here does not mean it runs apt-get: a user's rules may
+    # allow other commands only, or apt-get but not env.
+    if korvane_sudo_refuses "${install[@]}"; then
+      install=(apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}")
+    fi
+    if korvane_sudo_refuses apt-get update || korvane_sudo_refuses "${install[@]}"; then
+      echo "You may use sudo here, but not to run apt-get, so the missing packages cannot be installed:" >&2
+      echo "  ${missing[*]}" >&2
+      korvane_ask_someone "${missing[@]}"
+      exit 1
+    fi
+    [ "$asked" -eq 1 ] || echo "These Debian packages are missing and are installed through sudo: ${missing[*]}"
     sudo="sudo"
   fi
   echo "Installing missing packages: ${missing[*]}"
   $sudo apt-get update || { echo "apt-get update failed." >&2; exit 1; }
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}" \
-    || { echo "Installing ${missing[*]} failed." >&2; exit 1; }
+  $sudo "${install[@]}" || { echo "Installing ${missing[*]} failed." >&2; exit 1; }
 }
 
 # Parallel jobs for building and testing: every core, or KORVANE_JOBS.

@@ -258,7 +258,17 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
     if (leftOver) {
         CurRun = stored;  // as the writer leaves it
     } else {
-        out.file = WriteRunFile(folder, name);
+        // A new file: a ".rd2" that another copy of the program made since
+        // the look above is never replaced; it is refused as one found then.
+        QString written = name;
+        out.file = WriteNewRunFile(folder, written);
+        if (out.file.status == RunFileStatus::NameTaken) {
+            restore();
+            out.file = {};
+            out.status = ConvertResult::TargetExists;
+            out.target = newPath;
+            return out;
+        }
         if (!out.file) {
             restore();
             out.status = ConvertResult::WriteFailed;
@@ -268,6 +278,13 @@ ConvertOutcome ConvertOldRunFileSilently(RunHeader& rec, const QString& folder,
 
     QFile old(oldPath);
     if (!old.rename(keptPath)) {
+        // Another conversion of the run that went on from this one's ".rd2"
+        // may have kept the old file meanwhile: then the run is converted.
+        if (!FilePaths::EntryExists(oldPath) && OnlyRunFileHolds(folder, name, stored) &&
+            QFileInfo(keptPath).isFile()) {
+            if (&rec != &CurRun) rec = CurRun;
+            return out;
+        }
         out.systemReason = old.errorString();
         // Undo the half-done conversion: the run stays a version-1 run. A
         // ".rd2" found there is left as it was found.

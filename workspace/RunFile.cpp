@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <vector>
 
 namespace modMain {
@@ -227,6 +228,9 @@ QString RunFileStatusText(const RunFileResult& result, const QString& folder, co
     case RunFileStatus::NotDeleted:
         return QStringLiteral("The run file \"%1\" could not be deleted: %2.")
             .arg(path, result.systemReason);
+    case RunFileStatus::NameTaken:
+        return QStringLiteral("The run \"%1\" was not saved: \"%2\" already exists.")
+            .arg(name, folder + name + kRunFileExt);
     default: return RunFileReadText(result, folder, name, Layout());
     }
 }
@@ -331,6 +335,65 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths
 
     CurRun.Version = header.Version;
     CurRun.RunName = header.RunName;
+    return {};
+}
+
+RunFileResult WriteNewRunFile(const QString& folder, QString& name, NextRunNameRule next,
+                              FilePaths::SaveBatch* batch) {
+    if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
+        RunFileResult r = Status(RunFileStatus::BadName);
+        r.nameCapacity = kRunNameCapacity;
+        return r;
+    }
+    RunFileResult refused;
+    refused.seconds = CurRun.SampleCount;
+    if (!CountFits(CurRun.SampleCount)) {
+        refused.status = RunFileStatus::SecondsOutOfRange;
+        return refused;
+    }
+    const auto need = static_cast<std::size_t>(CurRun.SampleCount) + 1;
+    if (CurRun.SampleCount > 0 && (RunPulses.size() < need || RunSamples.size() < need)) {
+        refused.status = RunFileStatus::SecondsMissing;
+        return refused;
+    }
+
+    const RunHeader header = StoredHeader(CurRun, name);
+    const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
+    const QString path = folder + name + kRunFileExt;
+    // A name taken meanwhile: the rule's next name that a run file may
+    // have, and the header that names it.
+    FilePaths::SaveBatch::NextNameRule nextFile;
+    if (next) {
+        const qsizetype stem = folder.size();
+        nextFile = [folder, stem, header, next](const QString& taken)
+            -> std::optional<FilePaths::SaveBatch::NextName> {
+            QString candidate = taken.mid(stem).chopped(kRunFileExt.size());
+            do {
+                candidate = next(candidate);
+            } while (!candidate.isEmpty() && !FilePaths::CheckName(candidate, kRunNameCapacity).ok());
+            if (candidate.isEmpty()) return std::nullopt;
+            QByteArray head(static_cast<qsizetype>(RunHeader::kSize), '\0');
+            StoredHeader(header, candidate).Write(reinterpret_cast<unsigned char*>(head.data()));
+            return FilePaths::SaveBatch::NextName{folder + candidate + kRunFileExt, head};
+        };
+    }
+
+    QString placed = path;
+    const FilePaths::WriteResult written =
+        batch ? batch->AddNew(path, bytes, std::move(nextFile))
+              : FilePaths::WriteNewFile(path, bytes, std::move(nextFile), &placed);
+    const QString gotName = placed.mid(folder.size()).chopped(kRunFileExt.size());
+    if (!written) {
+        const bool taken = written.status == FilePaths::WriteStatus::SystemError &&
+                           written.systemError == EEXIST;
+        RunFileResult r = Status(taken ? RunFileStatus::NameTaken : RunFileStatus::NotSaved);
+        r.systemReason = FilePaths::WriteResultText(written);
+        if (!taken) name = gotName;  // the name whose file could not be saved
+        return r;
+    }
+    name = gotName;
+    CurRun.Version = header.Version;
+    CurRun.RunName = StoredHeader(header, name).RunName;
     return {};
 }
 

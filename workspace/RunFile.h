@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace modMain {
@@ -66,6 +67,7 @@ enum class RunFileStatus {
     SecondsOutOfRange,  // writing: the run in memory has a number of seconds no run holds
     SecondsMissing,     // writing: the run in memory holds fewer seconds than it announces
     NotSaved,           // writing failed; a file there before is as it was
+    NameTaken,          // writing a new run: its name, and every further name of its rule, is taken
     NotDeleted,         // the file is still there
 };
 
@@ -103,5 +105,23 @@ QByteArray BuildRunFile(const RunHeader& header, const std::vector<std::int16_t>
 // The header of `run` as a run file named `name` stores it, and as
 // WriteRunFile leaves CurRun: Version 1, RunName the name.
 RunHeader StoredHeader(const RunHeader& run, const QString& name);
+
+// The name a new run tries after `taken` was found taken: "" when its rule
+// has none left.
+using NextRunNameRule = std::function<QString(const QString& taken)>;
+
+// A new run: CurRun, RunPulses and RunSamples written as WriteRunFile
+// writes them, as the file folder & name & ".rd2", which never replaces any
+// entry (FilePaths::SaveBatch::AddNew). When the name is taken by the time
+// the file is put in place (another copy of the program made a run of that
+// name meanwhile), the run takes the name `next` gives, in its header's
+// RunName as in its file name; when `next` has none left (or there is no
+// `next`) it is not saved: NameTaken. Without a batch the run is in place or
+// failed on return, and `name` and CurRun's RunName are the name it got;
+// given a batch it is added to it, and the batch's PlacedAs tells the path
+// it got once committed.
+[[nodiscard]] RunFileResult WriteNewRunFile(const QString& folder, QString& name,
+                                            NextRunNameRule next = {},
+                                            FilePaths::SaveBatch* batch = nullptr);
 
 }  // namespace modMain

@@ -5,14 +5,18 @@
 #include "fieldlogs/PointFiles.h"
 #include "fieldlogs/PointText.h"
 #include "fieldlogs/PointsToRuns.h"
+#include "platform/FilePaths.h"
 #include "platform/Grid.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TwoCopies.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 
 #include <QDir>
+
+#include <vector>
 
 using namespace PointsToRuns;
 using Grid::CellKind;
@@ -543,4 +547,133 @@ TEST_F(PointsToRunsTest, OkRewritesTheFileItReadAndAsksBeforeAnyOther) {
         const QByteArray now = TestSupport::ReadAll(tmp.file("Trip.GD2"));
         EXPECT_EQ(now != old, c.replaced);
     }
+}
+
+namespace {
+
+// A grid of one second per run, in the order given: run numbers and the
+// speed that marks each run as this copy's.
+struct MarkedRun {
+    int run;
+    double speed;
+};
+void FillMarkedGrid(GridModel& g, const std::vector<MarkedRun>& runs) {
+    GpsColumns(g);
+    for (const MarkedRun& r : runs) AddGpsRow(g, {r.run, "NB", 1, "06/15/2024", "08:00:00", r.speed});
+}
+
+// One copy's OK on its own grid, its point file in a folder of its own:
+// the names it reports written, then whatever it told the user.
+QStringList CopyPressesOk(const std::vector<MarkedRun>& runs, const QString& sourceFolder) {
+    Prompts::ScriptedPrompts prompts;
+    GridModel g;
+    FillMarkedGrid(g, runs);
+    modMain::GPSDataPath = sourceFolder;
+    modMain::GPSFileName = QStringLiteral("Trip");
+    const Outcome out = FinishGpsGrid(g, {}, sourceFolder + QStringLiteral("Trip.gd2"));
+    QStringList lines = out.written;
+    for (const QString& line : prompts.Texts()) lines << QStringLiteral("told: ") + line;
+    return lines;
+}
+
+}  // namespace
+
+// Two copies of the program press OK at once, their runs going into one
+// temporary runs folder. The first copy has written its runs and forced
+// them to the disk, their names chosen, when the second makes runs of the
+// same names and puts them in place; then the first goes on. No run
+// replaces another: each of the first copy's takes the next name of the
+// rule ("-2", "-a", ...) that is free, in its header as in its file name,
+// and every run either copy reports written is on disk with its own points.
+TEST_F(PointsToRunsTest, TwoCopiesPressingOkIntoOneFolderNeverReplaceEachOthersRuns) {
+    const std::vector<MarkedRun> mine = {{1, 11}, {2, 12}, {1, 13}};
+    const std::vector<MarkedRun> theirs = {{1, 21}, {2, 22}, {1, 23}};
+    ASSERT_TRUE(QDir().mkpath(tmp.file("First")) && QDir().mkpath(tmp.file("Second")));
+    const TwoCopies::Reports r = TwoCopies::Run(
+        [&] { return CopyPressesOk(mine, tmp.file("First/")); },
+        [&] { return CopyPressesOk(theirs, tmp.file("Second/")); }, QStringLiteral(".rd2"));
+    ASSERT_TRUE(r.bothEnded);
+    ASSERT_TRUE(r.firstWaited);
+    EXPECT_EQ(r.second, QStringList({"Trip-NB-R001", "Trip-NB-R002", "Trip-NB-R001-2"}));
+    EXPECT_EQ(r.first, QStringList({"Trip-NB-R001-a", "Trip-NB-R002-2", "Trip-NB-R001-b"}));
+
+    auto check = [&](const QStringList& written, const std::vector<MarkedRun>& runs) {
+        ASSERT_EQ(written.size(), static_cast<qsizetype>(runs.size()));
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(written[i].toStdString());
+            const RunHeader h = Read(written[i]);
+            EXPECT_EQ(h.RunName.Trimmed(), written[i]);
+            EXPECT_EQ(h.RunNumber, runs[i].run);
+            ASSERT_EQ(h.SampleCount, 1);
+            EXPECT_EQ(modMain::RunSamples[1].Speed, runs[i].speed);
+        }
+    };
+    check(r.first, mine);
+    check(r.second, theirs);
+    EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath).size(), 6);
+}
+
+// The same without a pause, both copies running side by side, many runs
+// each, several times: every run reported written is there with its own
+// points, and none is reported by both.
+TEST_F(PointsToRunsTest, TwoCopiesPressingOkSideBySideKeepEveryRunTheyReport) {
+    constexpr int kRuns = 60;
+    std::vector<MarkedRun> mine, theirs;
+    for (int i = 0; i < kRuns; ++i) {
+        mine.push_back({i % 20 + 1, 100.0 + i});  // each run number three times
+        theirs.push_back({i % 20 + 1, 200.0 + i});
+    }
+    ASSERT_TRUE(QDir().mkpath(tmp.file("First")) && QDir().mkpath(tmp.file("Second")));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        modMain::TempRunsPath = tmp.file(QStringLiteral("Temp%1/").arg(round));
+        ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+        const TwoCopies::Reports r = TwoCopies::Run(
+            [&] { return CopyPressesOk(mine, tmp.file("First/")); },
+            [&] { return CopyPressesOk(theirs, tmp.file("Second/")); }, QString());
+        ASSERT_TRUE(r.bothEnded);
+        ASSERT_EQ(r.first.size(), kRuns) << r.first.join("\n").toStdString();
+        ASSERT_EQ(r.second.size(), kRuns) << r.second.join("\n").toStdString();
+        int wrong = 0;
+        for (const auto& [written, runs] : {std::pair{r.first, mine}, std::pair{r.second, theirs}}) {
+            for (int i = 0; i < kRuns; ++i) {
+                RunHeader h;
+                const bool read = modMain::ReadRunFileSilently(h, modMain::TempRunsPath, written[i], true).ok();
+                if (!read || h.RunName.Trimmed() != written[i] || h.SampleCount != 1 ||
+                    modMain::RunSamples[1].Speed != static_cast<float>(runs[i].speed))
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "runs reported written that are missing or hold another's points";
+        EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath).size(), 2 * kRuns);
+    }
+}
+
+// Every name of a run's rule taken by another copy after the run's name was
+// chosen: the run is reported not saved by the name it was built with, and
+// nothing of it, nor of the other copy's runs, is changed or left behind.
+TEST_F(PointsToRunsTest, ARunWhoseEveryNameIsTakenMeanwhileIsReportedNotSaved) {
+    GridModel g;
+    GpsColumns(g);
+    AddGpsRow(g, {1, "NB", 1, "06/15/2024", "08:00:00", 10});
+    QStringList theirs = {"X-NB-R001", "X-NB-R001-2"};
+    for (char c = 'a'; c <= 'z'; ++c) theirs << QStringLiteral("X-NB-R001-") + QLatin1Char(c);
+    bool taken = false;
+    FilePaths::SetDiskWatch([&](const FilePaths::DiskEvent& e) {
+        if (taken || e.step != FilePaths::DiskStep::FileSynced) return;
+        taken = true;
+        for (const QString& name : theirs) Touch(name);
+    });
+    const Outcome out = ConvertGridToRuns(g, PointGrid::Gps, "X");
+    FilePaths::SetDiskWatch({});
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(out.written.isEmpty());
+    EXPECT_EQ(NotSavedLines(out),
+              QStringList{"The run \"X-NB-R001\" was not saved: the temporary runs folder already holds "
+                          "runs of that name with -2 and -a to -z."});
+    QStringList files;
+    for (const QString& name : theirs) files << name + ".rd2";
+    files.sort();
+    EXPECT_EQ(TestSupport::AllEntries(modMain::TempRunsPath), files);
+    for (const QString& name : theirs) EXPECT_EQ(TestSupport::ReadAll(modMain::TempRunsPath + name + ".rd2"), "x");
 }

@@ -397,6 +397,63 @@ TEST_F(ReadZKDTest, ADiskFillingInTheMiddleOfAReadSaysWhy) {
     EXPECT_TRUE(FieldFiles().isEmpty());
 }
 
+// The disk fills just after the end mark: a dump whose end mark reached
+// the file whole is complete, whether the bytes that failed came after it
+// in a later read or in the same read, and the filing goes on with it, as
+// when the line goes after the end mark. An end mark cut short is no
+// complete dump: the unfinished file is deleted, and the message says so.
+TEST_F(ReadZKDTest, TheDiskFillingJustAfterTheEndMarkCompletesTheDump) {
+    const QByteArray mark(20, ':');
+    const QByteArray after = "\r\nT,001,003,SITE,0900,062308,1000,010 000,E\r\n";
+    const struct Case {
+        const char* what;
+        QByteArray fed;      // received before the disk fills, the end mark not yet looked for
+        QByteArray failing;  // the read in which the disk fills
+        qsizetype room;      // bytes of it that fit
+        bool complete;
+    } cases[] = {
+        {"end mark in an earlier read", kCleanDump + mark, after, 0, true},
+        {"end mark in the same read, whole", kCleanDump, mark + after, mark.size(), true},
+        {"end mark in the same read, cut short", kCleanDump, mark + after, mark.size() - 1, false},
+    };
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.log.clear();
+        modMain::ZKDFileReady = false;
+        const QString path = fieldData.file(kFirstName + ".zkd");
+        QFile::remove(path);
+        Run([&](frmReadZKD& w) {
+            w.cmdBegin->click();
+            ASSERT_TRUE(Feed(w, c.fed.left(1)));
+            w.tmrUpdate->stop();  // the window's next look has not come yet
+            ASSERT_TRUE(Feed(w, c.fed.mid(1)));
+            {
+                TestSupport::FullDisk full(static_cast<long>(c.fed.size() + c.room));
+                ASSERT_TRUE(full.ok());
+                ASSERT_TRUE(pty.Send(c.failing));
+                ASSERT_TRUE(WaitFor(w.mscPort, &Receiver::Received, [&] {
+                    return !WindowRegistry::IsOpen(&w) || !prompts.Texts().isEmpty();
+                }));
+            }
+            if (!c.complete) {
+                EXPECT_FALSE(w.mscPort->IsOpen());
+                w.CmdQuit->click();
+            }
+        });
+        EXPECT_EQ(modMain::ZKDFileReady, c.complete);
+        if (c.complete) {
+            EXPECT_TRUE(prompts.log.empty()) << prompts.LastText().toStdString();
+            EXPECT_EQ(modMain::ZKDFileName, kFirstName);
+            EXPECT_EQ(TestSupport::ReadAll(path), kCleanDump + mark);
+        } else {
+            EXPECT_EQ(prompts.Texts(), QStringList{"Writing the counter data file " + path + " failed (" +
+                                                   reason + "). The dump was stopped and the file deleted."});
+            EXPECT_TRUE(FieldFiles().isEmpty());
+        }
+    }
+}
+
 TEST_F(ReadZKDTest, ACompleteDumpSurvivesTheLineGoingAwayBeforeTheNextLook) {
     Run([&](frmReadZKD& w) {
         w.cmdBegin->click();

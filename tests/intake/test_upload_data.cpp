@@ -303,6 +303,43 @@ TEST_F(UploadDataTest, AMoveTheSystemRefusesSaysWhy) {
     EXPECT_EQ(TestSupport::AllEntries(group), QStringList{"Sub"});
 }
 
+// Another window moves a run while this one is moving it: this window's
+// copy has been made when the run leaves the temporary runs folder. The
+// run is said to be no longer there (not that the copy differs), this
+// window's copy goes again (the run is where the other window put it),
+// its row goes, and the other runs are moved.
+TEST_F(UploadDataTest, ARunMovedMeanwhileInAnotherWindowIsSaidToBeGone) {
+    WriteRun(modMain::TempRunsPath, "R1", 11);
+    WriteRun(modMain::TempRunsPath, "R2", 22);
+    const QString temp = modMain::TempRunsPath;
+    const QString north = modMain::StudyGroupRootPath + "North/";
+    const QString south = modMain::StudyGroupRootPath + "South/";
+    ASSERT_TRUE(QDir().mkpath(south));
+    const QString file = "Main-NB-001.rd2";
+    Open([&](frmUploadData& w) {
+        RenameAllAndChooseGroup(w, "Main", "North");
+        const QByteArray bytes = TestSupport::ReadAll(temp + file);
+        bool moved = false;
+        FilePaths::SetDiskWatch([&](const FilePaths::DiskEvent& e) {
+            if (moved || e.step != FilePaths::DiskStep::FileSynced || e.path != north + file) return;
+            moved = true;
+            EXPECT_EQ(Filing::MoveFile(temp + file, south + file), Filing::MoveResult::Moved);
+        });
+        QTest::mouseClick(w.btnMoveRuns, Qt::LeftButton);
+        FilePaths::SetDiskWatch({});
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(prompts.Texts(),
+                  QStringList{"These runs could not be moved into the study group:\n"
+                              "Main-NB-001: it is no longer in the temporary runs folder (moved or "
+                              "deleted meanwhile, in another window perhaps); nothing was moved"});
+        EXPECT_EQ(w.Runs().MaxRows(), 0);
+        EXPECT_EQ(TestSupport::ReadAll(south + file), bytes);
+    });
+    EXPECT_EQ(TestSupport::AllEntries(north), (QStringList{"Main-NB-002.rd2", "Sub"}));
+    EXPECT_EQ(TestSupport::AllEntries(south), QStringList{file});
+    EXPECT_TRUE(TestSupport::AllEntries(temp).isEmpty());
+}
+
 TEST_F(UploadDataTest, UnsafeGroupNamesAreRefused) {
     WriteRun(modMain::TempRunsPath, "R1");
     Open([&](frmUploadData& w) {

@@ -5,11 +5,13 @@
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TwoCopies.h"
 #include "workspace/ModMain.h"
 #include "workspace/RunFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <vector>
 
@@ -633,3 +635,98 @@ TEST_F(ZkdExtraction, EndMarkFirstWritesNoRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counter file of `runs` records of one second each; record i (from 1)
+// counts i pulses, and the first has no valid date.
+QByteArray NumberedCounterFile(int runs) {
+    QByteArray text;
+    for (int i = 1; i <= runs; ++i)
+        text += QStringLiteral("T,001,%1,MAINSTRT,0830,%2,1000,%3 000,E,\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(i == 1 ? QStringLiteral("133108") : QStringLiteral("061508"))
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .toLatin1();
+    return text + "::::::::::::::::::::\r\n";
+}
+
+// One copy's extraction: the runs it reports, then what it would tell.
+QStringList CopyExtracts() {
+    const Result res = ExtractZKDRunsSilently();
+    QStringList lines = res.runNames;
+    if (const QString told = ResultText(res); !told.isEmpty())
+        lines << QStringLiteral("told: ") + QString(told).replace(QLatin1Char('\n'), QLatin1Char('|'));
+    return lines;
+}
+
+}  // namespace
+
+// Two copies of the program extract the same counter file into one
+// temporary runs folder. The first has written its first run and forced it
+// to the disk when the second extracts the whole file; then the first goes
+// on. No run replaces another: the first copy's first run takes the next
+// name of the rule ("-1" -> "-2") as it is put in place, in its header as in
+// its file name, and so does what it tells of the run; its later runs find
+// the second's names taken beforehand.
+TEST_F(ZkdExtraction, TwoCopiesExtractingOneFileNeverReplaceEachOthersRuns) {
+    constexpr int kRuns = 4;
+    PutCounterFile(NumberedCounterFile(kRuns));
+    const TwoCopies::Reports r = TwoCopies::Run(CopyExtracts, CopyExtracts, QStringLiteral(".rd2"));
+    ASSERT_TRUE(r.bothEnded);
+    ASSERT_TRUE(r.firstWaited);
+    auto names = [](const QString& last) {
+        QStringList n;
+        for (int i = 1; i <= kRuns; ++i)
+            n << QStringLiteral("S001R%1-MAINSTRT-").arg(i, 3, 10, QLatin1Char('0')) + last;
+        return n;
+    };
+    const QString noDate = QStringLiteral("told: Some values in \"%1\" could not be stored as read:|"
+                                          "1 run had no valid date (MMDDYY) and was given no date: \"%2\".")
+                               .arg(modMain::FieldDataPath + "DUMP.zkd");
+    EXPECT_EQ(r.second, names("1") << noDate.arg("S001R001-MAINSTRT-1"));
+    EXPECT_EQ(r.first, names("2") << noDate.arg("S001R001-MAINSTRT-2"));
+    for (const QString& last : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const QStringList written = names(last);
+        for (int i = 0; i < kRuns; ++i) {
+            SCOPED_TRACE(written[i].toStdString());
+            const RunHeader h = ReadRun(written[i]);
+            EXPECT_EQ(h.RunName.Trimmed(), written[i]);
+            EXPECT_EQ(h.RunNumber, i + 1);
+            ASSERT_EQ(h.SampleCount, 1);
+            EXPECT_EQ(modMain::RunPulses[1], i + 1);
+        }
+    }
+    EXPECT_EQ(TempFiles().size(), 2 * kRuns);
+}
+
+// The same side by side, many runs, several times: every run either copy
+// reports is there with its own name and pulses, and none is reported by
+// both.
+TEST_F(ZkdExtraction, TwoCopiesExtractingSideBySideKeepEveryRunTheyReport) {
+    constexpr int kRuns = 60;
+    PutCounterFile(NumberedCounterFile(kRuns));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        modMain::TempRunsPath = tmp.path() + QStringLiteral("Temp%1/").arg(round);
+        ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+        const TwoCopies::Reports r = TwoCopies::Run(CopyExtracts, CopyExtracts, QString());
+        ASSERT_TRUE(r.bothEnded);
+        int wrong = 0;
+        QSet<QString> reported;
+        for (const QStringList& lines : {r.first, r.second}) {
+            ASSERT_EQ(lines.size(), kRuns + 1) << lines.join("\n").toStdString();  // and the date line
+            for (int i = 0; i < kRuns; ++i) {
+                reported.insert(lines[i]);
+                RunHeader h;
+                if (!modMain::ReadRunFileSilently(h, modMain::TempRunsPath, lines[i], true).ok() ||
+                    h.RunName.Trimmed() != lines[i] || h.RunNumber != i + 1 || h.SampleCount != 1 ||
+                    modMain::RunPulses[1] != i + 1)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "runs reported that are missing or hold another's";
+        EXPECT_EQ(reported.size(), 2 * kRuns) << "runs reported by both copies";
+        EXPECT_EQ(TempFiles().size(), 2 * kRuns);
+    }
+}

@@ -426,6 +426,80 @@ TEST(SaveBatch, ABatchNotCommittedLeavesEveryFileAsItWas) {
     EXPECT_EQ(TestSupport::ReadAll(tmp.file("a.rd2")), "old");
 }
 
+// A file made new never replaces an entry. Here another process takes
+// names at the moment the new file has been forced to the disk, its name
+// chosen but not yet given: the file takes the next name its rule gives,
+// its head rewritten for that name, or, with no name left, is not saved
+// ("File exists") and leaves nothing behind. What the other made stays.
+TEST(SaveBatch, ANewFileWhoseNameIsTakenMeanwhileTakesTheNextNameOrIsNotSaved) {
+    struct Case {
+        const char* what;
+        QStringList takenMeanwhile;
+        bool withRule;
+        QString placed;  // empty: not saved
+    } cases[] = {
+        {"the name is free", {}, true, "R1.rd2"},
+        {"the next name is free", {"R1.rd2"}, true, "R2.rd2"},
+        {"the next is taken too", {"R1.rd2", "R2.rd2"}, true, "R3.rd2"},
+        {"the rule has no name left", {"R1.rd2", "R2.rd2", "R3.rd2"}, true, ""},
+        {"no rule", {"R1.rd2"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder tmp;
+        const QString first = tmp.file("R1.rd2");
+        bool takenYet = false;
+        SetDiskWatch([&](const DiskEvent& e) {
+            if (takenYet || e.step != DiskStep::FileSynced || e.path != first) return;
+            takenYet = true;
+            for (const QString& name : c.takenMeanwhile) ASSERT_TRUE(TestSupport::WriteAll(tmp.file(name), "theirs"));
+        });
+        // Names R1 to R3; the head names the file.
+        SaveBatch::NextNameRule rule = [&](const QString& taken) -> std::optional<SaveBatch::NextName> {
+            const int n = taken.mid(taken.size() - 5, 1).toInt() + 1;
+            if (n > 3) return std::nullopt;
+            return SaveBatch::NextName{tmp.file(QStringLiteral("R%1.rd2").arg(n)), QByteArray::number(n)};
+        };
+        std::vector<SaveBatch::Failure> failed;
+        QString placed;
+        {
+            SaveBatch batch;
+            ASSERT_TRUE(batch.AddNew(first, "1: this run", c.withRule ? rule : SaveBatch::NextNameRule{}));
+            failed = batch.Commit();
+            placed = batch.PlacedAs(first);
+            if (!c.placed.isEmpty()) { EXPECT_TRUE(batch.Given(tmp.file(c.placed))); }
+        }
+        SetDiskWatch({});
+        QStringList expected = c.takenMeanwhile;
+        if (c.placed.isEmpty()) {
+            ASSERT_EQ(failed.size(), 1u);
+            EXPECT_EQ(failed[0].path, first);
+            EXPECT_EQ(WriteResultText(failed[0].result), QString::fromLocal8Bit(std::strerror(EEXIST)));
+        } else {
+            EXPECT_TRUE(failed.empty());
+            EXPECT_EQ(placed, tmp.file(c.placed));
+            EXPECT_EQ(TestSupport::ReadAll(tmp.file(c.placed)), c.placed.mid(1, 1).toLatin1() + ": this run");
+            expected << c.placed;
+        }
+        for (const QString& name : c.takenMeanwhile) EXPECT_EQ(TestSupport::ReadAll(tmp.file(name)), "theirs");
+        expected.sort();
+        EXPECT_EQ(TestSupport::AllEntries(tmp.path()), expected);  // no temporary left
+    }
+
+    // One file alone, the same way.
+    TestSupport::TempFolder tmp;
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("x.rd2"), "theirs"));
+    QString placedAs;
+    EXPECT_EQ(WriteNewFile(tmp.file("x.rd2"), "mine", {}, &placedAs).systemError, EEXIST);
+    EXPECT_EQ(placedAs, tmp.file("x.rd2"));
+    ASSERT_TRUE(WriteNewFile(tmp.file("x.rd2"), "mine",
+                             [&](const QString&) { return SaveBatch::NextName{tmp.file("y.rd2"), "M"}; },
+                             &placedAs));
+    EXPECT_EQ(placedAs, tmp.file("y.rd2"));
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("y.rd2")), "Mine");
+    EXPECT_EQ(TestSupport::ReadAll(tmp.file("x.rd2")), "theirs");
+}
+
 TEST(SaveBatch, ManyFilesStayWithinTheOpenFileLimit) {
     // Each waiting file holds its temporary open: a batch larger than the
     // process may hold open is committed in groups.

@@ -2,6 +2,7 @@
 // conversion into an ordinary run file, checked byte for byte against a
 // hand-made file; conversions that would write over a file are refused.
 
+#include "platform/FilePaths.h"
 #include "platform/Prompts.h"
 #include "platform/RecordCodec.h"
 #include "tests/common/TestSupport.h"
@@ -281,6 +282,62 @@ TEST_F(OldRunFile, DamagedBytesAreRefusedAsTheSameFileIs) {
         }
     }
     EXPECT_TRUE(prompts.log.empty());
+}
+
+// Two copies of the program converting the same run. Another copy makes
+// "Old Run.rd2" after this conversion looked for one: here the moment the
+// converted run has been forced to the disk, before it gets its name. The
+// conversion never replaces that file: it is refused as when the file was
+// there before, and nothing of either is lost. And when the other copy's
+// conversion went on from this one's ".rd2" and kept the old file as
+// ".rdx" first, the run is converted; its ".rd2" stays.
+TEST_F(OldRunFile, AConversionNeverReplacesARunFileMadeMeanwhile) {
+    const QByteArray original = V1File();
+    QByteArray converted;
+    ASSERT_TRUE(ConvertOldRunBytes(original, kName, converted));
+    struct Case {
+        const char* what;
+        FilePaths::DiskStep at;
+        std::function<void()> otherCopy;
+        ConvertResult result;
+    } cases[] = {
+        {"a run file of the name made meanwhile", FilePaths::DiskStep::FileSynced,
+         [&] { ASSERT_TRUE(WriteAll(Path(".rd2"), "another copy's run")); }, ConvertResult::TargetExists},
+        {"the other conversion kept the old file", FilePaths::DiskStep::FolderSynced,
+         [&] { ASSERT_TRUE(QFile::rename(Path(".rdf"), Path(".rdx"))); }, ConvertResult::Converted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.file(f));
+        Put(original);
+        FillCurRun();
+        const RunHeader before = CurRun;
+        bool done = false;
+        FilePaths::SetDiskWatch([&](const FilePaths::DiskEvent& e) {
+            if (done || e.step != c.at) return;
+            done = true;
+            c.otherCopy();
+        });
+        const ConvertOutcome outcome = ConvertOldRunFile(CurRun, dir.path(), kName);
+        FilePaths::SetDiskWatch({});
+        ASSERT_TRUE(done);
+        EXPECT_EQ(outcome.status, c.result);
+        EXPECT_TRUE(prompts.log.empty());
+        if (c.result == ConvertResult::TargetExists) {
+            EXPECT_EQ(ConvertOutcomeText(outcome, dir.path(), kName),
+                      "Ver 1 run file Old Run was not converted: the file \"" + Path(".rd2") +
+                          "\" already exists. Both files were left as they are.");
+            EXPECT_EQ(ReadAll(Path(".rd2")), "another copy's run");
+            EXPECT_EQ(ReadAll(Path(".rdf")), original);
+            EXPECT_EQ(AllEntries(dir.path()), (QStringList{kName + ".rd2", kName + ".rdf"}));
+            EXPECT_EQ(CurRun, before);
+        } else {
+            EXPECT_EQ(ReadAll(Path(".rd2")), converted);
+            EXPECT_EQ(ReadAll(Path(".rdx")), original);
+            EXPECT_EQ(AllEntries(dir.path()), (QStringList{kName + ".rd2", kName + ".rdx"}));
+            EXPECT_EQ(CurRun.NodeName[2].Trimmed(), QStringLiteral("Second St"));
+        }
+    }
 }
 
 // Bad files and refused conversions: the user is told, nothing on disk or in
