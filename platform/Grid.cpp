@@ -889,6 +889,10 @@ void GridModel::Sort(int key1, int key2, int key3) {
 
 bool GridModel::TakeRows(GridModel& from) {
     if (&from == this || from.MaxCols() != MaxCols()) return false;
+    for (std::size_t c = 0; c < cols_.size(); ++c) {
+        const ColumnInfo &mine = cols_[c], &theirs = from.cols_[c];
+        if (mine.kind != theirs.kind || mine.lo != theirs.lo || mine.hi != theirs.hi) return false;
+    }
     if (redraw_) beginResetModel();
     else structureWillChange();
     cells_.swap(from.cells_);
@@ -897,6 +901,14 @@ bool GridModel::TakeRows(GridModel& from) {
     clampTopRow();
     from.SetMaxRows(0);  // this grid's rows before
     return true;
+}
+
+void GridModel::SetRowMark(int row, bool on) {
+    if (row >= 1 && row <= MaxRows()) cells_.setMarked(static_cast<std::size_t>(row - 1), on);
+}
+
+bool GridModel::RowMark(int row) const {
+    return row >= 1 && row <= MaxRows() && cells_.marked(static_cast<std::size_t>(row - 1));
 }
 
 bool GridModel::Reorder(const std::vector<int>& order) {
