@@ -574,21 +574,23 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
     }
 }
 
-// A small combined file of two-point runs far apart: each run's gap fits in
-// a run file, but filling them all would add a million rows. The pass adds
-// at most three days of seconds, removes no logged point, leaves the other
-// gaps unfilled with the point after each marked, keeps OK red and says how
-// many seconds were left.
+// A small combined file of runs of points an hour apart (3,600 seconds
+// missing between each two): each run fits in a run file, but filling them
+// all would add more than three days of rows. The pass adds at most three
+// days of seconds, removes no logged point, leaves the other gaps unfilled
+// with the point after each marked, keeps OK red and says how many seconds
+// were left.
 TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
-    constexpr int kRuns = 12;          // 1,424 bytes
-    constexpr int kGap = 32765;        // seconds missing between a run's two points
+    constexpr int kRuns = 12;          // 6,032 bytes
+    constexpr int kPoints = 10;        // a run's points, 3,601 seconds apart
+    constexpr int kGap = 3600 * (kPoints - 1);  // seconds missing in a run
     std::vector<GPSOBDPoint> pts;
     for (int run = 1; run <= kRuns; ++run) {
-        for (int second : {0, kGap + 1}) {
+        for (int k = 0; k < kPoints; ++k) {
             GPSOBDPoint p;
             p.Run = static_cast<std::int16_t>(run);
             p.Node = 1;
-            p.Time = second / 86400.0;
+            p.Time = k * 3601 / 86400.0;
             p.OBDSpeed = p.GPSSpeed = 30;
             pts.push_back(p);
         }
@@ -603,22 +605,22 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     ASSERT_TRUE(w.Form_Activate());
     const GridModel& g = w.Points();
 
-    const int filledRuns = static_cast<int>(PointGridRepair::kMaxInsertedRows / kGap);  // 7
-    EXPECT_EQ(g.MaxRows(), 2 * kRuns + filledRuns * kGap);
-    EXPECT_LE(g.MaxRows() - 2 * kRuns, PointGridRepair::kMaxInsertedRows);
+    const int filledRuns = static_cast<int>(PointGridRepair::kMaxInsertedRows / kGap);  // 8
+    EXPECT_EQ(g.MaxRows(), kPoints * kRuns + filledRuns * kGap);
+    EXPECT_LE(g.MaxRows() - kPoints * kRuns, PointGridRepair::kMaxInsertedRows);
     int logged = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) logged += g.Value(C::GpsObd::kObdSpeed, r) == 30;
-    EXPECT_EQ(logged, 2 * kRuns);
+    EXPECT_EQ(logged, kPoints * kRuns);
     // The first unfilled run: its second point follows its first, marked.
-    const int firstOpen = filledRuns * (kGap + 2) + 2;
+    const int firstOpen = filledRuns * (kGap + kPoints) + 2;
     EXPECT_EQ(g.Text(C::GpsObd::kRun, firstOpen), QString::number(filledRuns + 1));
-    EXPECT_EQ(g.Text(C::GpsObd::kTime, firstOpen), "09:06:06");
+    EXPECT_EQ(g.Text(C::GpsObd::kTime, firstOpen), "01:00:01");
     EXPECT_EQ(g.BackColour(C::GpsObd::kTime, firstOpen), PointGridRepair::kLightRed);
     EXPECT_NE(g.BackColour(C::GpsObd::kTime, firstOpen - 1), PointGridRepair::kLightRed);
     EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
     ASSERT_EQ(prompts.Texts().size(), 1);
     EXPECT_EQ(prompts.LastText(), PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
-    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 163825 seconds")));
+    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 129600 seconds")));
     EXPECT_FALSE(prompts.log.back().busy);  // told once the grid is ready
 
     // With every missing speed of the grid filled in, OK stays red: the
