@@ -423,7 +423,8 @@ PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFile
     return PointFiles::ReadPointFile(path, kind, file, PointFiles::ReadMode::StopAtRunZero, stretch);
 }
 
-PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind) {
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind,
+                                       int* points) {
     ForgetChosenFile();
     Chosen chosen;
     chosen.path = path;
@@ -436,7 +437,9 @@ PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFil
         ReadRows(*chosen.rows, kind, [&](PointFiles::PointFile& f, const PointFiles::StretchReader& s) {
             return ReadLaptopFile(path, kind, f, s);
         }, chosen.file);
-    if (status == PointFiles::ReadStatus::Ok) ChosenFile() = std::move(chosen);
+    const int read = chosen.rows->MaxRows();
+    if (points) *points = read;
+    if (status == PointFiles::ReadStatus::Ok && read > 0) ChosenFile() = std::move(chosen);
     return status;
 }
 
@@ -508,10 +511,12 @@ QString LoadText(const LoadResult& r) {
     return PointFiles::ReadStatusText(r.fileStatus, r.source);
 }
 
-QString NoPointsText(const LoadResult& r) {
-    return (r.database ? QStringLiteral("The database %1 holds no points.")
-                       : QStringLiteral("The point file %1 holds no points."))
-        .arg(r.source);
+QString NoPointsText(const LoadResult& r) { return NoPointsText(r.source, r.database); }
+
+QString NoPointsText(const QString& source, bool database) {
+    return (database ? QStringLiteral("The database %1 holds no points.")
+                     : QStringLiteral("The point file %1 holds no points."))
+        .arg(source);
 }
 
 }  // namespace PointGridLoad

@@ -183,12 +183,14 @@ TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
     EXPECT_EQ(rows, 0);
 }
 
-// Every source that gives no point says so when its window opens, and the
-// window closes as Cancel does (an empty grid has nothing to repair or
-// convert): a picture renamed as a point file, a point file whose first
-// record has run 0 (a run of 0 ends a file's data) and a handheld database
-// without records, each chosen in its real chooser, in each of the three
-// point windows.
+// Every source that gives no point says so at Select in its real chooser,
+// which stays open, so another source can be chosen at once (Cancel then
+// ends the flow as usual): an empty point file, a picture renamed as one, a
+// point file whose first record has run 0 (a run of 0 ends a file's data)
+// and a handheld database without records, for each of the three point
+// windows. A window opened on such a source all the same (the file changed
+// since) says so too and closes as Cancel does: an empty grid has nothing
+// to repair or convert.
 TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
     PointFiles::PointFilePrefix pre;
     pre.MajorVersion = 2;
@@ -210,6 +212,7 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         bool handheld;
     };
     const Case cases[] = {
+        {"an empty file", Window::Gps, "empty.gd2", QByteArray(), false},
         {"a picture renamed", Window::Gps, "pic.gd2", picture, false},
         {"a first record of run 0", Window::Gps, "trip.gd2",
          BuildGpsFile(pre, {}, {At(0, 8, 0, 0), At(1, 8, 0, 1), At(1, 8, 0, 2)}), false},
@@ -217,6 +220,7 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         {"OBD-II: a picture renamed", Window::Obd, "pic.od2", picture, false},
         {"OBD-II: a first record of run 0", Window::Obd, "trip.od2",
          BuildObdFile(pre, {}, {obd, obdRun1}), false},
+        {"combined: an empty file", Window::Combined, "empty.ddf", QByteArray(), false},
         {"combined: a picture renamed", Window::Combined, "pic.ddf", picture, false},
         {"combined: a first record of run 0", Window::Combined, "trip.ddf",
          BuildGpsObdFile(pre, {}, {both, bothRun1}), false},
@@ -230,8 +234,14 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         } else {
             ASSERT_TRUE(TestSupport::WriteAll(field.file(c.file), c.bytes));
         }
+        const QString name = c.file.left(c.file.size() - 4);
+        const QString ext = c.file.right(4);
+        const QString said = (c.handheld ? "The database " : "The point file ") + field.file(c.file) +
+                             (c.bytes.isEmpty() && !c.handheld ? " holds no points (it is shorter than 320 bytes)."
+                                                               : " holds no points.");
         modMain::FieldDataPath = field.path();
         modMain::GPSFromPDA = c.handheld;
+        modMain::PDAFileIsPDB = c.handheld;
         modMain::GPSDataReady = modMain::OBDDataReady = modMain::GPSOBDDataReady = false;
         bool& ready = c.window == Window::Gps   ? modMain::GPSDataReady
                       : c.window == Window::Obd ? modMain::OBDDataReady
@@ -239,25 +249,37 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         prompts.log.clear();
         prompts.defaultAnswer = Prompts::Answer::No;  // the handheld chooser's offer to copy
         WindowRegistry::ScriptedWindows windows;
-        auto select = [](QDialog& w, GridView* list, QPushButton* selectButton) {
+        // Select in the chooser: the source is named, and the chooser stays
+        // open with its list until Cancel.
+        auto select = [&](QDialog& w, GridView* list, QPushButton* selectButton, QPushButton* cancel) {
             ASSERT_EQ(list->Model().MaxRows(), 1) << w.windowTitle().toStdString();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(list->Model().index(0, 0)).center());
+            prompts.log.clear();
             selectButton->click();
+            EXPECT_EQ(prompts.Texts(), QStringList{said});
+            if (!prompts.log.empty()) {
+                EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+            }
+            EXPECT_TRUE(WindowRegistry::IsOpen(&w));
+            EXPECT_FALSE(ready);
+            EXPECT_EQ(list->Model().MaxRows(), 1);
+            cancel->click();
         };
-        // The source chosen in the chooser, then the point window opened on it.
+        // The point window opened on the source all the same.
         bool loaded = true;
-        auto chooseAndOpen = [&](auto* chooser, auto* window) {
+        auto choose = [&](auto* chooser, auto* window) {
             using Chooser = std::remove_pointer_t<decltype(chooser)>;
             using Form = std::remove_pointer_t<decltype(window)>;
             windows.On<Chooser>([&](Chooser& w) {
                 if constexpr (std::is_base_of_v<PdaSelectForm, Chooser>)
-                    select(w, w.grid, w.BtnSelect);
+                    select(w, w.grid, w.BtnSelect, w.BtnCancel);
                 else
-                    select(w, w.FileGrid, w.BtnSelect);
+                    select(w, w.FileGrid, w.BtnSelect, w.BtnCancel);
             });
             WindowRegistry::ShowModal<Chooser>();
-            ASSERT_TRUE(ready);
+            EXPECT_FALSE(ready);
+            ready = true;
             prompts.log.clear();
             windows.On<Form>([&](Form& w) {
                 loaded = w.SourceLoaded;
@@ -267,19 +289,28 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
             WindowRegistry::ShowModal<Form>();
         };
         if (c.handheld) {
-            chooseAndOpen(static_cast<frmGPSPDASelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
+            modMain::GPSDataPath = field.path();
+            modMain::GPSFileName = name;
+            choose(static_cast<frmGPSPDASelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
         } else if (c.window == Window::Gps) {
-            chooseAndOpen(static_cast<frmGPSLaptopSelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
+            modMain::GPSDataPath = field.path();
+            modMain::GPSFileName = name;
+            modMain::GPSFileExt = ext;
+            choose(static_cast<frmGPSLaptopSelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
         } else if (c.window == Window::Obd) {
-            chooseAndOpen(static_cast<frmOBDLaptopSelect*>(nullptr), static_cast<frmOBDViewData*>(nullptr));
+            modMain::OBDDataPath = field.path();
+            modMain::OBDFileName = name;
+            modMain::OBDFileExt = ext;
+            choose(static_cast<frmOBDLaptopSelect*>(nullptr), static_cast<frmOBDViewData*>(nullptr));
         } else {
-            chooseAndOpen(static_cast<frmGPSOBDSelect*>(nullptr), static_cast<frmGPSOBDViewData*>(nullptr));
+            modMain::GPSOBDDataPath = field.path();
+            modMain::GPSOBDFileName = name;
+            choose(static_cast<frmGPSOBDSelect*>(nullptr), static_cast<frmGPSOBDViewData*>(nullptr));
         }
         if (HasFatalFailure()) return;
         EXPECT_FALSE(loaded);
         EXPECT_FALSE(ready);
-        const QString kind = c.handheld ? "The database " : "The point file ";
-        ASSERT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
+        ASSERT_EQ(prompts.Texts(), QStringList{said});
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
         EXPECT_FALSE(prompts.log.back().busy);  // told once the wait cursor is gone
     }
