@@ -369,13 +369,17 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
         long long at;
         int agreeRank;  // 0: the points logged around it agree with its time
         int row;
+        // Rows marked as having no time that follow it in the source, before
+        // the next point: they stay with it, for the one-row-per-second pass.
+        std::size_t untimedFirst, untimedCount;
     };
     struct Run {
         long long median;
         std::size_t first, count;  // its rows in `kept`
     };
-    std::vector<int> kept;     // the rows that stay, run by run in time order
-    std::vector<int> untimed;  // rows without a time
+    std::vector<int> kept;      // the rows that stay, run by run in time order
+    std::vector<int> untimed;   // rows whose date or time does not read
+    std::vector<int> noTime;    // rows marked as having no time, in the source's order
     std::vector<Run> runs;
     std::vector<Point> points;
     std::vector<long long> seconds;
@@ -386,17 +390,31 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
         while (last < rows && !g.RowMark(last + 1) && ReadRun(g, c.run, last + 1) == run) ++last;
         points.clear();
         seconds.clear();
+        noTime.clear();
+        std::size_t leading = 0;  // rows of `noTime` before the stretch's first point
         for (int r = first; r <= last; ++r) {
             long long at = 0;
             if (times.At(r, at)) {
-                points.push_back({at, 0, r});
+                points.push_back({at, 0, r, noTime.size(), 0});
                 seconds.push_back(at);
+            } else if (ReadTime(g, c.time, r).noTime) {
+                noTime.push_back(r);
+                if (points.empty()) ++leading;
+                else ++points.back().untimedCount;
             } else {
                 untimed.push_back(r);
             }
         }
         first = last + 1;
-        if (points.empty()) continue;
+        for (std::size_t i = 0; i < noTime.size(); ++i) g.SetRowMark(noTime[i], false);
+        if (points.empty()) {
+            // A run without a timed point: after the others.
+            if (noTime.empty()) continue;
+            g.SetRowMark(noTime.front(), true);
+            runs.push_back({std::numeric_limits<long long>::max(), kept.size(), noTime.size()});
+            kept.insert(kept.end(), noTime.begin(), noTime.end());
+            continue;
+        }
         const std::vector<char> wrong = ClockReadings::WrongReadings(seconds, ClockReadings::Clock::Dated);
         const std::vector<char> agree =
             ClockReadings::NeighboursAgree(seconds, wrong, ClockReadings::Clock::Dated);
@@ -404,29 +422,46 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (wrong[i]) {
                 out.wrongClock.Add(RunNumber(g, c.run, points[i].row));
+                // Its rows without a time go with the point before it (they
+                // follow that point's own in `noTime`).
+                if (k > 0) points[k - 1].untimedCount += points[i].untimedCount;
+                else leading += points[i].untimedCount;
                 continue;
             }
             points[k] = points[i];
             points[k++].agreeRank = agree[i] ? 0 : 1;
         }
         points.resize(k);
+        // The rows without a time that came before the first point stay
+        // before it (the pass counts their times back from it).
+        const int firstLogged = points.front().row;
         std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
             return a.at != b.at ? a.at < b.at : a.agreeRank < b.agreeRank;
         });
         // Cut into runs where the points lie more than an hour apart; each
         // run's first row is marked, every other row of it is not.
+        std::size_t runPoints = 0;  // the points of the run being cut, in `points`
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const bool starts = i == 0 || points[i].at - points[i - 1].at > kMaxStep;
-            if (starts) runs.push_back({0, kept.size(), 0});
-            g.SetRowMark(points[i].row, starts);
-            kept.push_back(points[i].row);
-            ++runs.back().count;
+            const Point& p = points[i];
+            const bool starts = i == 0 || p.at - points[i - 1].at > kMaxStep;
+            if (starts) {
+                if (i > 0) runs.back().median = points[runPoints + (i - 1 - runPoints) / 2].at;
+                runPoints = i;
+                runs.push_back({0, kept.size(), 0});
+            }
+            std::size_t added = 0;
+            if (p.row == firstLogged && leading > 0) {
+                kept.insert(kept.end(), noTime.begin(), noTime.begin() + static_cast<std::ptrdiff_t>(leading));
+                added += leading;
+                if (starts) g.SetRowMark(noTime.front(), true);
+            }
+            g.SetRowMark(p.row, starts && added == 0);
+            kept.push_back(p.row);
+            const auto from = noTime.begin() + static_cast<std::ptrdiff_t>(p.untimedFirst);
+            kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(p.untimedCount));
+            runs.back().count += 1 + added + p.untimedCount;
         }
-    }
-    for (Run& r : runs) {
-        long long median = 0;
-        times.At(kept[r.first + (r.count - 1) / 2], median);
-        r.median = median;
+        runs.back().median = points[runPoints + (points.size() - 1 - runPoints) / 2].at;
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.median < b.median; });
     std::vector<int> order;
@@ -434,7 +469,7 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
     for (const Run& r : runs)
         order.insert(order.end(), kept.begin() + static_cast<std::ptrdiff_t>(r.first),
                      kept.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
-    // Rows that do not read as a point in time come last, by their cells.
+    // Rows whose date or time does not read come last, by their cells.
     SortByCellKeys(g, kind, c, untimed);
     order.insert(order.end(), untimed.begin(), untimed.end());
     KeepRowsInOrder(g, order);

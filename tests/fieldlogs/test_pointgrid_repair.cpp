@@ -254,6 +254,26 @@ TEST(SortPoints, RunsApartInTimeTakeTheOrderOfDateTimeAndRun) {
     }
 }
 
+// Points without a time stay with their run when the runs are put in order:
+// those before its first timed point get their times counted back from it,
+// one inside it is left out (and told), as the pass does in the source's
+// order; one beside a wrong clock reading stays with the point before it.
+TEST(SortPoints, PointsWithoutATimeStayWithTheirRun) {
+    GridModel g;
+    GpsGrid(g, {"12:00:00 AM", "12:00:00 AM", "10:00:05", "10:00:06", "12:00:00 AM", "10:00:07", "14:00:00",
+                "12:00:00 AM", "10:00:08", "09:00:00", "09:00:01"});
+    for (int r = 10; r <= 11; ++r) g.SetNumber(Gps::kRun, r, 2);
+    RepairState st;
+    const SecondsResult prepared = PrepareLoadedGrid(g, PointGrid::Gps, st);
+    EXPECT_EQ(Times(g), QStringList({"09:00:00", "09:00:01", "10:00:03", "10:00:04", "10:00:05", "10:00:06",
+                                     "10:00:07", "10:00:08"}));
+    EXPECT_EQ(prepared.leftOut.noTime.count, 2);
+    EXPECT_EQ(prepared.leftOut.wrongClock.count, 1);
+    EXPECT_EQ(prepared.leftOut.noTime.runs, std::vector<long long>{1});
+    EXPECT_TRUE(StartsRun(g, PointGrid::Gps, 3));
+    EXPECT_FALSE(StartsRun(g, PointGrid::Gps, 4));
+}
+
 TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
     // Rows as the loader gives them, in the source's order; the sort and the
     // pass go by date and time values ("01/01" is not before "12/31").
