@@ -1117,3 +1117,62 @@ TEST_F(PointRepairRunTest, TheOpeningMessageCountsThePointsLeftOutWithTheirRuns)
     OkInWindow(*this, true, DriveFrom(4, At8, 60));
     EXPECT_EQ(prompts.Texts(), QStringList());
 }
+
+// The combined window puts its points in order as the GPS window does and
+// keeps the same rules: run numbers 1, 2, 1 hours apart are three runs; a
+// repeated second costs that point and the pass goes on (a later gap is
+// still filled); a point two hours ahead costs only itself; a gap of more
+// than an hour ends a run. Both sets of runs Ok writes ("-OBD" and "-GPS"),
+// the rewritten point file and the opening message.
+TEST_F(PointRepairRunTest, TheCombinedWindowFollowsTheSameRules) {
+    auto drive = [](std::int16_t run, int start, int count) {
+        std::vector<GPSOBDPoint> pts;
+        for (int s = 0; s < count; ++s) {
+            GPSOBDPoint p = CombinedAt(0, 30, 30);
+            p.Run = run;
+            p.Time = (start + s) / 86400.0;
+            pts.push_back(p);
+        }
+        return pts;
+    };
+    auto join = [](std::vector<std::vector<GPSOBDPoint>> parts) {
+        std::vector<GPSOBDPoint> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    std::vector<GPSOBDPoint> repeated = drive(7, 16 * kHour, 300);
+    repeated.insert(repeated.begin() + 100, repeated[100]);
+    std::vector<GPSOBDPoint> gap = drive(8, 17 * kHour, 210);
+    gap.erase(gap.begin() + 100, gap.begin() + 110);
+    std::vector<GPSOBDPoint> glitch = drive(9, 18 * kHour, 300);
+    glitch[50].Time += 2 * kHour / 86400.0;
+    const std::vector<GPSOBDPoint> points =
+        join({drive(1, 6 * kHour, 60), drive(2, 14 * kHour, 60), drive(1, 9 * kHour, 60), repeated, gap, glitch,
+              drive(10, 19 * kHour, 60), drive(10, 20 * kHour + 30 * 60, 60)});
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.ddf"), CombinedFile(points)));
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "Trip";
+    modMain::GPSOBDDataReady = true;
+    windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
+    WindowRegistry::ShowModal<frmGPSOBDViewData>();
+    EXPECT_TRUE(modMain::GPSOBDDataReady);
+
+    QStringList runs;
+    for (const char* speed : {"OBD", "GPS"}) {
+        const QString base = QStringLiteral("Trip-%1-R").arg(QLatin1String(speed));
+        runs << RunLine(base + "01", 60, 60) << RunLine(base + "01-2", 60, 60) << RunLine(base + "02", 60, 60)
+             << RunLine(base + "07", 300, 300) << RunLine(base + "08", 210, 200)
+             << RunLine(base + "09", 300, 299) << RunLine(base + "10", 60, 60)
+             << RunLine(base + "10-2", 60, 60);
+    }
+    runs.sort();
+    EXPECT_EQ(RunsWithFeet(), runs);
+    PointFile f;
+    ASSERT_EQ(ReadPointFile(tmp.file("Trip.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+    EXPECT_EQ(f.gpsobd.size(), 3 * 60u + 300 + 210 + 300 + 2 * 60);
+    EXPECT_EQ(prompts.Texts(),
+              QStringList{"1 point was left out as a wrong clock reading: its time lies more than an hour "
+                          "from the points logged before and after it (run 9).\n"
+                          "1 point was left out as a repeated second: another point of its run was logged "
+                          "in the same second (run 7)."});
+}
