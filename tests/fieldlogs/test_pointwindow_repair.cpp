@@ -1104,7 +1104,7 @@ TEST_F(PointRepairRunTest, TheOpeningMessageCountsThePointsLeftOutWithTheirRuns)
                                          DriveFrom(5, 9 * kHour, 60) +
                                          Jumped(DriveFrom(7, 10 * kHour, 60), 20, -2 * kHour);
     OkInWindow(*this, true, points);
-    EXPECT_EQ(prompts.Texts(),
+    ASSERT_EQ(prompts.Texts(),
               QStringList{"2 points were left out as wrong clock readings: their times lie more than an hour "
                           "from the points logged before and after them (runs 3 and 7)."});
     EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
