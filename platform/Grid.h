@@ -200,7 +200,13 @@ public:
     // (inserts and deletes around it, Sort, Reorder, TakeRows); new rows
     // have none.
     void SetRowMark(int row, bool on);
-    bool RowMark(int row) const;
+    bool HasRowMarks() const { return markedCount_ > 0; }
+    bool RowMark(int row) const {
+        // Asked of every row by the point grids' passes: a grid without
+        // marks answers at once.
+        return markedCount_ > 0 && row >= 1 && row <= MaxRows() &&
+               cells_.marked(static_cast<std::size_t>(row - 1));
+    }
 
     // ---- current cell, active cell, edit mode, top row -------------------
     int Row() const { return row_; }
@@ -308,6 +314,7 @@ private:
     int topRow_ = 1;
     int visibleRows_ = 1;
     int selectedCount_ = 0;
+    int markedCount_ = 0;  // rows with a mark
     bool editMode_ = false;
     bool redraw_ = true;
     bool resetting_ = false;  // beginResetModel issued while redraw is off

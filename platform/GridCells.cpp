@@ -275,11 +275,6 @@ void GridCells::fillColour(int c1, int c2, std::size_t r1, std::size_t r2, std::
 
 // ---- selection and marks -------------------------------------------------------------------
 
-bool GridCells::flag(std::size_t r, std::uint8_t bit) const {
-    const auto [b, off] = list_.locate(r);
-    return (list_.block(b).flags.get(off) & bit) != 0;
-}
-
 void GridCells::setFlag(std::size_t r, std::uint8_t bit, bool on) {
     const auto [b, off] = list_.locate(r);
     Block& blk = list_.block(b);

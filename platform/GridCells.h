@@ -226,7 +226,10 @@ private:
 
     static constexpr std::uint8_t kSelectedFlag = 1;
     static constexpr std::uint8_t kMarkFlag = 2;
-    bool flag(std::size_t r, std::uint8_t bit) const;
+    bool flag(std::size_t r, std::uint8_t bit) const {
+        const auto [b, off] = list_.locate(r);
+        return (list_.block(b).flags.get(off) & bit) != 0;
+    }
     void setFlag(std::size_t r, std::uint8_t bit, bool on);
 
     const Block& freshBlock() const { return fresh_; }
