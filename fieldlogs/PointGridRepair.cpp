@@ -74,7 +74,7 @@ void WriteTimeValue(GridModel& g, int col, int row, int seconds) {
     g.SetDateTime(col, row, static_cast<double>(WrapSeconds(seconds)) / kDaySeconds);
 }
 
-int RunNumber(const GridModel& g, int col, int row) {
+inline int RunNumber(const GridModel& g, int col, int row) {
     const double v = g.Value(col, row);
     if (!std::isfinite(v) || std::fabs(v) > 2e9) return 0;
     return static_cast<int>(std::lrint(v));
@@ -334,6 +334,7 @@ private:
 // grid and keeps nothing.
 bool InRunOrder(const GridModel& g, const SecondsColumns& c, const RowTimes& times) {
     const int rows = g.MaxRows();
+    const bool marks = g.HasRowMarks();
     long long lastMedian = std::numeric_limits<long long>::min();
     auto medianInOrder = [&](int first, int last) {
         long long median = 0;
@@ -348,7 +349,7 @@ bool InRunOrder(const GridModel& g, const SecondsColumns& c, const RowTimes& tim
         long long at = 0;
         if (!times.At(r, at)) return false;
         RunOf here = ReadRun(g, c.run, r);
-        if (r > 1 && (!(here == run) || g.RowMark(r))) {
+        if (r > 1 && (!(here == run) || (marks && g.RowMark(r)))) {
             if (!medianInOrder(first, r - 1)) return false;
             first = r;
         } else if (r > 1 && (at < previous || at - previous > kMaxStep)) {
@@ -567,8 +568,12 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         g.SetCol(c.time);
         if (ownsRedraw) g.SetRedraw(redrawBefore);
     };
+    // Whether the grid has rows marked as a run's start: most have none,
+    // and then no row needs asking.
+    bool marks = g.HasRowMarks();
+    auto marked = [&](int row) { return marks && g.RowMark(row); };
     auto startsRun = [&](int row) {
-        return row <= 1 || g.RowMark(row) || RunNumber(g, c.run, row) != RunNumber(g, c.run, row - 1);
+        return row <= 1 || marked(row) || RunNumber(g, c.run, row) != RunNumber(g, c.run, row - 1);
     };
 
     // The rows of the run around the row being checked, kept up to date as
@@ -579,10 +584,15 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
     } stretch;
     auto runRows = [&](int row) -> long long {
         if (row < stretch.first || row > stretch.last) {
+            const int run = RunNumber(g, c.run, row);
             stretch.first = stretch.last = row;
-            while (!startsRun(stretch.first)) --stretch.first;
+            while (stretch.first > 1 && !marked(stretch.first) &&
+                   RunNumber(g, c.run, stretch.first - 1) == run)
+                --stretch.first;
             const int rows = g.MaxRows();
-            while (stretch.last < rows && !startsRun(stretch.last + 1)) ++stretch.last;
+            while (stretch.last < rows && !marked(stretch.last + 1) &&
+                   RunNumber(g, c.run, stretch.last + 1) == run)
+                ++stretch.last;
         }
         return stretch.last - stretch.first + 1;
     };
@@ -622,7 +632,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         const TimeCell time = ReadTime(g, c.time, next);
         if (time.empty) break;
         const int run = RunNumber(g, c.run, next);
-        if (run != currentRun || g.RowMark(next)) {
+        if (run != currentRun || marked(next)) {
             // The first row of a run sets the reference; nothing is inserted
             // or removed across the start of a run.
             currentRun = run;
@@ -675,6 +685,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
             // More than an hour away: the run ends, and this point begins a
             // run of its own. It stays.
             g.SetRowMark(next, true);
+            marks = true;
             stretch.first = 1;
             stretch.last = 0;  // counted again, from its new start
             continue;
@@ -819,7 +830,10 @@ QString PreparedRowsText(const SecondsResult& result) {
 }
 
 bool StartsRun(const GridModel& g, PointGrid kind, int row) {
-    const int col = ColumnsFor(kind).run;
+    // The Run column is the first in every grid.
+    static_assert(C::Gps::kRun == C::Obd::kRun && C::Gps::kRun == C::GpsObd::kRun);
+    (void)kind;
+    const int col = C::Gps::kRun;
     return row <= 1 || g.RowMark(row) || RunNumber(g, col, row) != RunNumber(g, col, row - 1);
 }
 
@@ -846,12 +860,13 @@ void ColourBands(GridModel& g, int runCol) {
     const int rows = g.MaxRows();
     if (rows < 1) return;
     const int cols = g.MaxCols();
+    const bool marks = g.HasRowMarks();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
     long long prev = std::llrint(g.ShownValue(runCol, 1));
     for (int r = 2; r <= rows; ++r) {
         const long long run = std::llrint(g.ShownValue(runCol, r));
-        if (run != prev || g.RowMark(r)) {  // another run, or one of the same number
+        if (run != prev || (marks && g.RowMark(r))) {  // another run, or one of the same number
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
             prev = run;
@@ -1196,17 +1211,22 @@ bool IsPosition(const GridModel& g, int col, int row) {
 // between the nearest logged positions above and below, looked for within
 // the run (another run is another drive); with one side only, that side's
 // position. Logged positions in the rows are kept. Returns the cells filled.
-int FillPositions(GridModel& g, PointGrid kind, int col, int s, int n, bool colour) {
+int FillPositions(GridModel& g, int runCol, int col, int s, int n, bool colour) {
     const int rows = g.MaxRows();
-    // Above row s and below row s+n-1, without crossing the start of a run.
-    int above = s;
-    while (!StartsRun(g, kind, above) && !IsPosition(g, col, above - 1)) --above;
-    const bool hasAbove = !StartsRun(g, kind, above);
-    --above;
-    int below = s + n - 1;
-    while (below < rows && !StartsRun(g, kind, below + 1) && !IsPosition(g, col, below + 1)) ++below;
-    const bool hasBelow = below < rows && !StartsRun(g, kind, below + 1);
-    ++below;
+    // Above row s and below row s+n-1, without crossing the start of a run
+    // (a change of run number, or a row marked as a run's start).
+    const bool marks = g.HasRowMarks();
+    auto sameRun = [&](int row, int run, int next) {  // `next` in the run of `row`, beside it
+        return next >= 1 && next <= rows && !(marks && g.RowMark(std::max(row, next))) &&
+               RunNumber(g, runCol, next) == run;
+    };
+    const int runAbove = RunNumber(g, runCol, s), runBelow = RunNumber(g, runCol, s + n - 1);
+    int above = s - 1;
+    while (sameRun(above + 1, runAbove, above) && !IsPosition(g, col, above)) --above;
+    const bool hasAbove = sameRun(above + 1, runAbove, above);
+    int below = s + n;
+    while (sameRun(below - 1, runBelow, below) && !IsPosition(g, col, below)) ++below;
+    const bool hasBelow = sameRun(below - 1, runBelow, below);
     if (!hasAbove && !hasBelow) return 0;  // no position to go by: they stay missing
     const double va = g.Value(col, hasAbove ? above : below);
     const double vb = g.Value(col, hasBelow ? below : above);
@@ -1234,7 +1254,7 @@ int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int 
         // Positions are taken as they are, west longitudes included.
         int filled = 0;
         for (int col : {C::Gps::kLatitude, C::Gps::kLongitude})
-            filled += FillPositions(g, kind, col, startRow, count, true);
+            filled += FillPositions(g, C::Gps::kRun, col, startRow, count, true);
         return filled;
     }
     if (kind != PointGrid::GpsObd) return 0;
@@ -1246,7 +1266,7 @@ int InterpolateNeighbourColumns(GridModel& g, PointGrid kind, int startRow, int 
     const int latTop = GapTop(g, C::GpsObd::kLatitude, startRow);
     const int latitudes = CountSentinels(g, C::GpsObd::kLatitude, latTop);
     if (latitudes > 0)
-        filled += FillPositions(g, kind, C::GpsObd::kLatitude, latTop, latitudes, false);
+        filled += FillPositions(g, C::GpsObd::kRun, C::GpsObd::kLatitude, latTop, latitudes, false);
     return filled;
 }
 
