@@ -610,7 +610,8 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
 // all would add more than three days of rows. The pass adds at most three
 // days of seconds, removes no logged point, leaves the other gaps unfilled
 // with the point after each marked, keeps OK red and says how many seconds
-// were left.
+// were left, in the one message that also tells of a wrong clock reading
+// (a point of the last run twelve hours off) left out.
 TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     constexpr int kRuns = 12;          // 6,032 bytes
     constexpr int kPoints = 10;        // a run's points, 3,601 seconds apart
@@ -626,6 +627,9 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
             pts.push_back(p);
         }
     }
+    GPSOBDPoint glitch = pts[pts.size() - 6];
+    glitch.Time += 0.5;
+    pts.insert(pts.end() - 5, glitch);
     PointFilePrefix pre;
     pre.MajorVersion = 2;
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("far.ddf"), BuildGpsObdFile(pre, {}, pts)));
@@ -650,8 +654,11 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     EXPECT_NE(g.BackColour(C::GpsObd::kTime, firstOpen - 1), PointGridRepair::kLightRed);
     EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
     ASSERT_EQ(prompts.Texts().size(), 1);
-    EXPECT_EQ(prompts.LastText(), PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
-    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 129600 seconds")));
+    EXPECT_EQ(prompts.LastText(),
+              "1 point was left out as a wrong clock reading: its time lies more than an hour from the "
+              "points logged before and after it (run 12).\n\n" +
+                  PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
+    EXPECT_TRUE(prompts.LastText().contains(QStringLiteral("Gaps of 129600 seconds")));
     EXPECT_FALSE(prompts.log.back().busy);  // told once the grid is ready
 
     // With every missing speed of the grid filled in, OK stays red: the
