@@ -4,21 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace ClockReadings {
-
-long long Step(long long from, long long to, Clock clock) {
-    long long d = to - from;
-    if (clock == Clock::TimeOfDay) {
-        d %= kDaySeconds;
-        if (d > kDaySeconds / 2) d -= kDaySeconds;
-        if (d <= -kDaySeconds / 2) d += kDaySeconds;
-    }
-    return d;
-}
-
-bool Apart(long long a, long long b, Clock clock) { return std::llabs(Step(a, b, clock)) > kMaxStep; }
 
 namespace {
 
@@ -56,7 +43,11 @@ struct Judge {
 std::vector<char> WrongReadings(const std::vector<long long>& seconds, Clock clock) {
     const std::size_t n = seconds.size();
     std::vector<char> wrong(n, 0);
-    if (n < 2) return wrong;
+    // Most stretches have no two points that follow each other more than an
+    // hour apart: then none is a wrong reading.
+    std::size_t firstApart = 1;
+    while (firstApart < n && !Apart(seconds[firstApart - 1], seconds[firstApart], clock)) ++firstApart;
+    if (firstApart >= n) return wrong;
     Judge judge{seconds, clock, wrong};
     std::vector<std::size_t> kept;
     kept.reserve(n);
@@ -117,27 +108,9 @@ std::vector<char> WrongReadings(const std::vector<long long>& seconds, Clock clo
     return wrong;
 }
 
-std::vector<char> NeighboursAgree(const std::vector<long long>& seconds,
-                                  const std::vector<char>& wrong, Clock clock) {
-    const std::size_t n = seconds.size();
-    std::vector<char> agree(n, 0);
-    long long before = 0;
-    bool haveBefore = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (wrong[i]) continue;
-        agree[i] = !haveBefore || Step(before, seconds[i], clock) >= 0;
-        before = seconds[i];
-        haveBefore = true;
-    }
-    long long after = 0;
-    bool haveAfter = false;
-    for (std::size_t i = n; i-- > 0;) {
-        if (wrong[i]) continue;
-        if (haveAfter && Step(seconds[i], after, clock) < 0) agree[i] = 0;
-        after = seconds[i];
-        haveAfter = true;
-    }
-    return agree;
+bool NeighboursAgree(const std::vector<long long>& kept, std::size_t i, Clock clock) {
+    return (i == 0 || Step(kept[i - 1], kept[i], clock) >= 0) &&
+           (i + 1 >= kept.size() || Step(kept[i], kept[i + 1], clock) >= 0);
 }
 
 Days DaysOfTimesOfDay(const std::vector<TimeOfDayPoint>& points) {

@@ -22,6 +22,7 @@
 // hour from the nearest point kept is a wrong reading too, while more points
 // remain than it holds. No other point is a wrong reading.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,21 +43,32 @@ enum class Clock {
 
 // Seconds from `from` to `to`; the short way round the clock for times of
 // day (-43199 to 43200).
-long long Step(long long from, long long to, Clock clock);
+inline long long Step(long long from, long long to, Clock clock) {
+    long long d = to - from;
+    if (clock == Clock::TimeOfDay) {
+        d %= kDaySeconds;
+        if (d > kDaySeconds / 2) d -= kDaySeconds;
+        if (d <= -kDaySeconds / 2) d += kDaySeconds;
+    }
+    return d;
+}
 // Whether two times lie more than kMaxStep apart.
-bool Apart(long long a, long long b, Clock clock);
+inline bool Apart(long long a, long long b, Clock clock) {
+    const long long d = Step(a, b, clock);
+    return d > kMaxStep || d < -kMaxStep;
+}
 
 // The wrong readings of one stretch, its points' times given in the order
 // they were logged: 1 for a wrong reading, 0 for a point kept.
 std::vector<char> WrongReadings(const std::vector<long long>& seconds, Clock clock);
 
-// Whether the points logged around each point agree with its time: it lies
-// no earlier than the nearest point kept before it and no later than the
-// nearest kept after it (a point with no such neighbour agrees on that
+// Whether the points logged around point i of a stretch's points kept (its
+// wrong readings taken out, the rest in the order they were logged) agree
+// with its time: it lies no earlier than the point before it and no later
+// than the point after it (a point with no such neighbour agrees on that
 // side). Of points that fall on one second, one whose neighbours agree is
-// the one to keep. Wrong readings give 0.
-std::vector<char> NeighboursAgree(const std::vector<long long>& seconds,
-                                  const std::vector<char>& wrong, Clock clock);
+// the one to keep.
+bool NeighboursAgree(const std::vector<long long>& kept, std::size_t i, Clock clock);
 
 // Points that carry a time of day alone, in their source's order.
 struct TimeOfDayPoint {

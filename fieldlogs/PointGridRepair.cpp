@@ -368,11 +368,8 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
     const int rows = g.MaxRows();
     struct Point {
         long long at;
-        int agreeRank;  // 0: the points logged around it agree with its time
         int row;
-        // Rows marked as having no time that follow it in the source, before
-        // the next point: they stay with it, for the one-row-per-second pass.
-        std::size_t untimedFirst, untimedCount;
+        int logged;  // its place among its stretch's points kept, in the source's order
     };
     struct Run {
         long long median;
@@ -383,7 +380,12 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
     std::vector<int> noTime;    // rows marked as having no time, in the source's order
     std::vector<Run> runs;
     std::vector<Point> points;
-    std::vector<long long> seconds;
+    std::vector<long long> seconds;  // the stretch's points' times, in the source's order
+    // Per point, the rows marked as having no time that follow it in the
+    // source before the next point (in `noTime`): they stay with it, for the
+    // one-row-per-second pass.
+    std::vector<int> untimedFirst, untimedCount;
+    std::vector<int> starts;  // the first row of each run
     kept.reserve(static_cast<std::size_t>(rows));
     for (int first = 1; first <= rows;) {
         const RunOf run = ReadRun(g, c.run, first);
@@ -392,78 +394,99 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
         points.clear();
         seconds.clear();
         noTime.clear();
-        std::size_t leading = 0;  // rows of `noTime` before the stretch's first point
+        untimedFirst.clear();
+        untimedCount.clear();
+        int leading = 0;  // rows of `noTime` before the stretch's first point
         for (int r = first; r <= last; ++r) {
             long long at = 0;
             if (times.At(r, at)) {
-                points.push_back({at, 0, r, noTime.size(), 0});
+                points.push_back({at, r, 0});
                 seconds.push_back(at);
+                untimedFirst.push_back(static_cast<int>(noTime.size()));
+                untimedCount.push_back(0);
             } else if (ReadTime(g, c.time, r).noTime) {
                 noTime.push_back(r);
                 if (points.empty()) ++leading;
-                else ++points.back().untimedCount;
+                else ++untimedCount.back();
             } else {
                 untimed.push_back(r);
             }
         }
         first = last + 1;
-        for (std::size_t i = 0; i < noTime.size(); ++i) g.SetRowMark(noTime[i], false);
         if (points.empty()) {
             // A run without a timed point: after the others.
             if (noTime.empty()) continue;
-            g.SetRowMark(noTime.front(), true);
+            starts.push_back(noTime.front());
             runs.push_back({std::numeric_limits<long long>::max(), kept.size(), noTime.size()});
             kept.insert(kept.end(), noTime.begin(), noTime.end());
             continue;
         }
         const std::vector<char> wrong = ClockReadings::WrongReadings(seconds, ClockReadings::Clock::Dated);
-        const std::vector<char> agree =
-            ClockReadings::NeighboursAgree(seconds, wrong, ClockReadings::Clock::Dated);
         std::size_t k = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (wrong[i]) {
                 out.wrongClock.Add(RunNumber(g, c.run, points[i].row));
                 // Its rows without a time go with the point before it (they
                 // follow that point's own in `noTime`).
-                if (k > 0) points[k - 1].untimedCount += points[i].untimedCount;
-                else leading += points[i].untimedCount;
+                if (k > 0) untimedCount[k - 1] += untimedCount[i];
+                else leading += untimedCount[i];
                 continue;
             }
             points[k] = points[i];
-            points[k++].agreeRank = agree[i] ? 0 : 1;
+            points[k].logged = static_cast<int>(k);
+            seconds[k] = seconds[i];
+            untimedFirst[k] = untimedFirst[i];
+            untimedCount[k++] = untimedCount[i];
         }
         points.resize(k);
+        seconds.resize(k);
         // The rows without a time that came before the first point stay
         // before it (the pass counts their times back from it).
         const int firstLogged = points.front().row;
-        std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
-            return a.at != b.at ? a.at < b.at : a.agreeRank < b.agreeRank;
-        });
-        // Cut into runs where the points lie more than an hour apart; each
-        // run's first row is marked, every other row of it is not.
+        std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.at < b.at; });
+        // Of points on one second, one whose neighbours in the source agree
+        // with its time comes first (the earlier in the source when more do).
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (points[i].at != points[i - 1].at) continue;
+            const auto from = points.begin() + static_cast<std::ptrdiff_t>(i - 1);
+            auto to = from + 2;
+            while (to != points.end() && to->at == from->at) ++to;
+            std::stable_partition(from, to, [&](const Point& p) {
+                return ClockReadings::NeighboursAgree(seconds, static_cast<std::size_t>(p.logged),
+                                                      ClockReadings::Clock::Dated);
+            });
+            i = static_cast<std::size_t>(to - points.begin());
+        }
+        // Cut into runs where the points lie more than an hour apart.
         std::size_t runPoints = 0;  // the points of the run being cut, in `points`
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Point& p = points[i];
-            const bool starts = i == 0 || p.at - points[i - 1].at > kMaxStep;
-            if (starts) {
+            const bool runStarts = i == 0 || p.at - points[i - 1].at > kMaxStep;
+            if (runStarts) {
                 if (i > 0) runs.back().median = points[runPoints + (i - 1 - runPoints) / 2].at;
                 runPoints = i;
                 runs.push_back({0, kept.size(), 0});
             }
             std::size_t added = 0;
             if (p.row == firstLogged && leading > 0) {
-                kept.insert(kept.end(), noTime.begin(), noTime.begin() + static_cast<std::ptrdiff_t>(leading));
-                added += leading;
-                if (starts) g.SetRowMark(noTime.front(), true);
+                kept.insert(kept.end(), noTime.begin(), noTime.begin() + leading);
+                added = static_cast<std::size_t>(leading);
             }
-            g.SetRowMark(p.row, starts && added == 0);
+            if (runStarts) starts.push_back(added > 0 ? noTime.front() : p.row);
             kept.push_back(p.row);
-            const auto from = noTime.begin() + static_cast<std::ptrdiff_t>(p.untimedFirst);
-            kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(p.untimedCount));
-            runs.back().count += 1 + added + p.untimedCount;
+            const int trailing = untimedCount[std::size_t(p.logged)];
+            if (trailing > 0) {
+                const auto from = noTime.begin() + untimedFirst[std::size_t(p.logged)];
+                kept.insert(kept.end(), from, from + trailing);
+            }
+            runs.back().count += 1 + added + static_cast<std::size_t>(trailing);
         }
         runs.back().median = points[runPoints + (points.size() - 1 - runPoints) / 2].at;
     }
+    // Each run's first row is marked as a run's start, and no other row.
+    if (g.HasRowMarks())
+        for (int r = 1; r <= rows; ++r) g.SetRowMark(r, false);
+    for (int r : starts) g.SetRowMark(r, true);
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.median < b.median; });
     std::vector<int> order;
     order.reserve(kept.size() + untimed.size());

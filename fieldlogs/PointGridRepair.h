@@ -80,10 +80,13 @@ struct LeftOutPoints {
 // that follow lie more than an hour (ClockReadings::kMaxStep) apart, the run
 // ends and what follows is a run of its own. Each run's first row is marked
 // as a run's start (GridModel::RowMark); runs follow each other by their
-// median time, so one wrong point cannot move a run. Rows whose date or
-// time does not read come last, by their cells (date, time, run; the
-// GPS+OBD grid: run, node, time). Where every row has its time and no run
-// overlaps another in time, this is the order of date, time and run.
+// median time, so one wrong point cannot move a run. A row marked as having
+// no time (kNoTimeText) stays beside the point logged before it in its run
+// (before the run's first point when it came first), for the pass to give
+// it a time or leave it out. Other rows whose date or time does not read
+// come last, by their cells (date, time, run; the GPS+OBD grid: run, node,
+// time). Where every row has its time and no run overlaps another in time,
+// this is the order of date, time and run.
 //
 // The GPS+OBD grid has times of day alone: they are first given their days
 // over the rows in the grid's present order, a day added each time the
@@ -163,9 +166,9 @@ bool IsSentinel(const GridModel& grid, int col, int row);
 void MarkEditedCell(GridModel& grid, PointGrid kind, int col, int row);
 
 // Alternating run bands over whole rows (a band for each run, StartsRun),
-// then the marking of missing speeds
-// from row 1, then (GPS and OBD-II grids) the optional columns hidden when
-// this grid has no data in them and shown when it has.
+// then the marking of missing speeds from row 1, then (GPS and OBD-II
+// grids) the optional columns hidden when this grid has no data in them and
+// shown when it has.
 // The GPS+OBD grid (ColourRuns) marks from SearchStartRow and hides nothing.
 void ColourRunsAndHideEmptyColumns(GridModel& grid, PointGrid kind, RepairState& st);
 void ColourRuns(GridModel& grid, RepairState& st);

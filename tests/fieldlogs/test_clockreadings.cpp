@@ -112,9 +112,10 @@ TEST(ClockReadings, TimesOfDayGoTheShortWayRoundTheClock) {
 // Of points on one second, the neighbours tell which one to keep.
 TEST(ClockReadings, NeighboursAgreeWhereAPointFitsBetweenThem) {
     const std::vector<long long> s = {10, 40, 12, 13, 40, 41};
-    const std::vector<char> none(s.size(), 0);
-    EXPECT_EQ(NeighboursAgree(s, none, Clock::Dated), (std::vector<char>{1, 0, 0, 1, 1, 1}));
-    std::vector<char> wrong = none;
-    wrong[1] = 1;  // a wrong reading is no neighbour
-    EXPECT_EQ(NeighboursAgree(s, wrong, Clock::Dated), (std::vector<char>{1, 0, 1, 1, 1, 1}));
+    std::vector<bool> agree;
+    for (std::size_t i = 0; i < s.size(); ++i) agree.push_back(NeighboursAgree(s, i, Clock::Dated));
+    EXPECT_EQ(agree, (std::vector<bool>{true, false, false, true, true, true}));
+    // Across midnight, the short way round the clock.
+    EXPECT_TRUE(NeighboursAgree({86398, 86399, 0}, 1, Clock::TimeOfDay));
+    EXPECT_FALSE(NeighboursAgree({86398, 86399, 0}, 1, Clock::Dated));
 }
