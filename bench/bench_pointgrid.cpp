@@ -1,7 +1,8 @@
 // A day of GPS points at 1 Hz (86,400 records) loaded into the GPS point
 // grid, and the same followed by the window's sort (each run's points
-// together, runs by their time: a day already in that order is not moved);
-// and the memory a loaded day takes.
+// together, runs by their time: a day already in that order is not moved;
+// a day with one wrong clock reading is put in order whole); and the memory
+// a loaded day takes.
 //
 // Run each alone, in a process of its own, e.g.
 //   bench_pointgrid --benchmark_filter=BM_MemoryOfALoadedDay
@@ -22,9 +23,13 @@
 using namespace PointFiles;
 
 namespace {
-void Run(benchmark::State& state, bool sort) {
+// `glitch`: the day's middle point two hours ahead, a wrong clock reading
+// that puts the rows out of order (the sort then puts every row in place).
+void Run(benchmark::State& state, bool sort, bool glitch = false) {
     QTemporaryDir dir;
-    if (!RewriteGpsPointFile(dir.filePath("day.gd2"), 39217.0, PointFileHeader{}, ADayOfGpsPoints(0.25f, 7))) {
+    std::vector<GPSPoint> points = ADayOfGpsPoints(0.25f, 7);
+    if (glitch) points[43200].DateTime += 2.0 / 24.0;
+    if (!RewriteGpsPointFile(dir.filePath("day.gd2"), 39217.0, PointFileHeader{}, points)) {
         state.SkipWithError("could not write the input file");
         return;
     }
@@ -40,6 +45,10 @@ void Run(benchmark::State& state, bool sort) {
             grid.SetRedraw(false);
             PointGridRepair::SortPoints(grid, PointGridColumns::PointGrid::Gps);
             grid.SetRedraw(true);
+            if (grid.MaxRows() != 86400 - (glitch ? 1 : 0)) {
+                state.SkipWithError("the sort kept other rows");
+                return;
+            }
         }
         benchmark::DoNotOptimize(grid.Text(6, 86400));
     }
@@ -50,6 +59,8 @@ void BM_LoadADayOfGpsPointsIntoTheGrid(benchmark::State& state) { Run(state, fal
 void BM_LoadAndSortADayOfGpsPoints(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_LoadADayOfGpsPointsIntoTheGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_LoadAndSortADayOfGpsPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+void BM_LoadAndSortADayWithAWrongReading(benchmark::State& state) { Run(state, true, true); }
+BENCHMARK(BM_LoadAndSortADayWithAWrongReading)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 
 // How much this process's peak resident size grows while it loads a day into
 // the grid: the grid itself and whatever the load holds on the way. The

@@ -128,13 +128,12 @@ static void BM_FindAndFixAll(benchmark::State& state) {
 BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
 
 // Combined point files loaded, sorted and brought to one row per second as
-// their window does. A file of 2,000 bytes (36 points): one run spanning
-// twenty days gives no more rows than points (its gaps are all longer than a
-// run file holds), one run of points two hours apart stops at four gaps
-// (28,832 rows), and 18 runs of two points nine hours apart. A file of
-// 17,552 bytes (360 points): 180 runs of two points nine hours apart. Each
-// such gap fits in a run file; the pass fills seven of them and stops at
-// three days of added rows.
+// their window does. A file of 2,000 bytes (36 points): one run number
+// spanning twenty days, one of points two hours apart, and 18 runs of two
+// points nine hours apart; a file of 17,552 bytes (360 points): 180 runs of
+// two points nine hours apart. Points more than an hour apart are runs of
+// their own, so none of these adds a row any more; they stay to show that
+// what a small file cannot push past bounds the pass.
 namespace {
 enum class Spread { TwentyDays, TwoHours, TwoPointRuns };
 
@@ -196,3 +195,46 @@ static void BM_CombinedFileOf180TwoPointRuns(benchmark::State& state) {
     CombinedFile(state, Spread::TwoPointRuns, 360);
 }
 BENCHMARK(BM_CombinedFileOf180TwoPointRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A day of combined points at 1 Hz (86,400 records, runs of 600 seconds,
+// times of day alone) loaded, sorted and brought to one row per second, as
+// the combined window does: its times are given their days first.
+static void BM_CombinedDayLoadedSortedAndFilled(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::vector<PointFiles::GPSOBDPoint> pts(86400);
+    for (int i = 0; i < 86400; ++i) {
+        PointFiles::GPSOBDPoint& p = pts[std::size_t(i)];
+        p.Run = static_cast<std::int16_t>(1 + i / 600);
+        p.Node = static_cast<std::int16_t>(1 + (i % 600) / 100);
+        p.Time = i / 86400.0;
+        p.OBDSpeed = static_cast<float>(i % 45);
+        p.GPSSpeed = static_cast<float>(i % 44);
+        p.Latitude = 45.5 + i * 1e-6;
+        p.Longitude = -122.6 - i * 1e-6;
+        p.HDOP = 0.9f;
+        p.Quality = 2;
+        p.SatsUsed = 8;
+    }
+    PointFiles::PointFilePrefix prefix;
+    prefix.MajorVersion = 2;
+    const QByteArray bytes = PointFiles::BuildGpsObdFile(prefix, {}, pts);
+    QFile f(dir.filePath("day.ddf"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        state.SkipWithError("could not write the point file");
+        return;
+    }
+    f.close();
+    int rows = 0;
+    for (auto _ : state) {
+        GridModel g;
+        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
+        (void)PointGridLoad::LoadGpsObdFile(g, dir.path() + "/", "day");
+        SortPoints(g, PointGrid::GpsObd);
+        FillMissingSeconds(g, PointGrid::GpsObd);
+        rows = g.MaxRows();
+    }
+    if (rows != 86400) state.SkipWithError("rows were added or lost");
+    state.counters["rows_after"] = rows;
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_CombinedDayLoadedSortedAndFilled)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -57,7 +57,8 @@ void BM_ConvertADayOfGpsText(benchmark::State& state) {
 BENCHMARK(BM_ConvertADayOfGpsText)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A 16 MB GPS text file with no line end at all: one line, read in one pass
-// and held only by its first characters. Peak memory stays that of the
+// and held only by its first characters, summarised and then refused as
+// holding no points (nothing is written). Peak memory stays that of the
 // program, not of the file.
 void BM_ReadAGpsTextFileWithoutLineEnds(benchmark::State& state) {
     QTemporaryDir dir;
@@ -76,10 +77,10 @@ void BM_ReadAGpsTextFileWithoutLineEnds(benchmark::State& state) {
         if (!summary.read || summary.date != QLatin1String("06/15/08") || !summary.start.isEmpty())
             state.SkipWithError("wrong summary");
         if (CalveroText::ConvertTextToGdf(txt, dir.filePath("flat.gdf"), 46000.0) !=
-            CalveroText::ConvertStatus::Ok)
-            state.SkipWithError("conversion failed");
+            CalveroText::ConvertStatus::NoPoints)
+            state.SkipWithError("a text without points was not refused");
     }
-    if (QFile(dir.filePath("flat.gdf")).size() != kDataOffset) state.SkipWithError("a point from no fix");
+    if (QFile::exists(dir.filePath("flat.gdf"))) state.SkipWithError("a point file from no fix");
     ReportPeakMemory(state);
 }
 BENCHMARK(BM_ReadAGpsTextFileWithoutLineEnds)->Unit(benchmark::kMillisecond)->Repetitions(3);

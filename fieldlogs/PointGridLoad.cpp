@@ -1,5 +1,6 @@
 #include "fieldlogs/PointGridLoad.h"
 
+#include "fieldlogs/ClockReadings.h"
 #include "fieldlogs/HandheldPoints.h"
 #include "fieldlogs/PointGridColumns.h"
 #include "fieldlogs/PointText.h"
@@ -66,6 +67,7 @@ LoadResult FillHandheld(GridModel& grid, const QString& name, const Load& load, 
     grid.SetMaxRows(static_cast<int>(load.points.size()));
     int row = 0;
     for (const auto& p : load.points) write(grid, ++row, p);
+    write.Finish(grid);
     grid.SetRow(row);
     r.rowsLoaded = row;
     r.studyDate = FormatLabelDate(load.points.front().DateTime);
@@ -155,24 +157,70 @@ void WriteGpsObdRow(GridModel& grid, int row, const GPSOBDPoint& p) {
 
 namespace {
 
-// A row writer for one source of GPS or OBD-II points: its times of day
-// alone are dated in the source's own order (MidnightCounter).
-template <class Point>
-auto DatedRows(void (*write)(GridModel&, int, const Point&, bool, int), bool handheld) {
-    return [write, handheld, days = MidnightCounter()](GridModel& g, int row, const Point& p) mutable {
-        write(g, row, p, handheld, days.DaysAfterFirstOf(p.DateTime));
-    };
+// A point of a source that carries its time of day alone, as its day is
+// worked out.
+struct TimeOfDay {
+    int row;             // its grid row
+    std::int32_t run;    // its run number: a change begins a stretch
+    double dateTime;     // as the source gives it
+};
+
+// The days after the first point each such point lies, in the source's
+// order: a day is added each time the time goes back by more than twelve
+// hours, counted without the source's wrong clock readings, which are
+// found first (ClockReadings::DaysOfTimesOfDay): one point logged two hours
+// late just before midnight moves no other point to the next day.
+std::vector<int> DaysOf(const std::vector<TimeOfDay>& points) {
+    std::vector<ClockReadings::TimeOfDayPoint> times(points.size());
+    int stretch = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0 && points[i].run != points[i - 1].run) ++stretch;
+        times[i] = {stretch, PointSecondsOfDay(points[i].dateTime)};
+    }
+    return ClockReadings::DaysOfTimesOfDay(times).days;
 }
+
+// A row writer for one source of GPS or OBD-II points. A point that carries
+// its time of day alone is written with today's date at first; once every
+// point is in, Finish moves each to the day it lies on (DaysOf).
+template <class Point>
+class DatedRows {
+public:
+    using Write = void (*)(GridModel&, int, const Point&, bool, int);
+    DatedRows(Write write, bool handheld) : write_(write), handheld_(handheld) {}
+    void operator()(GridModel& g, int row, const Point& p) {
+        write_(g, row, p, handheld_, 0);
+        if (HasNoDate(p.DateTime)) noted_.push_back({row, p.Run, p.DateTime});
+    }
+    void Finish(GridModel& g) {
+        const std::vector<int> days = DaysOf(noted_);
+        for (std::size_t i = 0; i < noted_.size(); ++i) {
+            if (days[i] == 0) continue;
+            const double day = PointDay(noted_[i].dateTime, days[i]);
+            if (std::isnan(day)) g.SetText(C::Gps::kDate, noted_[i].row, QString());
+            else g.SetDateTime(C::Gps::kDate, noted_[i].row, day);
+        }
+        noted_.clear();
+    }
+
+private:
+    Write write_;
+    bool handheld_;
+    std::vector<TimeOfDay> noted_;
+};
+
+// The combined grid has no date column.
+struct GpsObdRows {
+    void operator()(GridModel& g, int row, const GPSOBDPoint& p) const { WriteGpsObdRow(g, row, p); }
+    void Finish(GridModel&) const {}
+};
 
 }  // namespace
 
 namespace {
 
-auto GpsRows() { return DatedRows(&WriteGpsRow, false); }
-auto ObdRows() { return DatedRows(&WriteObdRow, false); }
-auto GpsObdRows() {
-    return [](GridModel& g, int row, const GPSOBDPoint& p) { WriteGpsObdRow(g, row, p); };
-}
+auto GpsRows() { return DatedRows<GPSPoint>(&WriteGpsRow, false); }
+auto ObdRows() { return DatedRows<OBDPoint>(&WriteObdRow, false); }
 
 // ---- laptop files ------------------------------------------------------------
 // A file is read a stretch of points at a time into a grid of its own, set
@@ -198,11 +246,13 @@ PointFiles::ReadStatus FillRows(GridModel& rows, const ReadWith& read,
                                 Points PointFiles::PointFile::*points, Write write,
                                 PointFiles::PointFile& file) {
     int row = 0;
-    return read(file, [&](PointFiles::PointFile& stretch) {
+    const PointFiles::ReadStatus status = read(file, [&](PointFiles::PointFile& stretch) {
         const auto& pts = stretch.*points;
         rows.SetMaxRows(row + static_cast<int>(pts.size()));
         for (const auto& p : pts) write(rows, ++row, p);
     });
+    write.Finish(rows);
+    return status;
 }
 
 // Reads a file of `kind` with `read` into `rows`, a grid of no rows set up
@@ -214,7 +264,7 @@ PointFiles::ReadStatus ReadRows(GridModel& rows, PointFileKind kind, const ReadW
     case PointFileKind::OBD: return FillRows(rows, read, &PointFiles::PointFile::obd, ObdRows(), file);
     case PointFileKind::GPSOBD: break;
     }
-    return FillRows(rows, read, &PointFiles::PointFile::gpsobd, GpsObdRows(), file);
+    return FillRows(rows, read, &PointFiles::PointFile::gpsobd, GpsObdRows{}, file);
 }
 
 // A grid of no rows set up as a window's for files of `kind`.
@@ -321,16 +371,28 @@ double DayOf(double dateTime) { return std::floor(std::round(dateTime * 86400.0)
 // The points of this form carry their time of day alone; the date label
 // shows the database's own date of its first record. That date is the day
 // of the first point, and a later point lies on it or, past each midnight
-// of the source's order, on a later day: the Date cells show those days, and
-// so the runs and the rewritten point file carry the survey's dates, not
-// the day of the import.
+// of the source's order, on a later day (DaysOf, without the wrong clock
+// readings): the Date cells show those days, and so the runs and the
+// rewritten point file carry the survey's dates, not the day of the import.
+// When the first record is itself a wrong reading, the first point kept
+// lies the short way round the clock from it: the label and every other
+// point take the date they have without it.
 LoadResult FillHandheldObd(GridModel& grid, const QString& name,
                            const HandheldPoints::ObdLoad& load) {
     const bool dated = load.haveFirstDate && InCalendar(load.firstDate) && !HasNoDate(load.firstDate);
-    const double firstDay = dated ? DayOf(load.firstDate) : 0;
-    auto write = [dated, firstDay, days = MidnightCounter()](GridModel& g, int row,
-                                                            const OBDPoint& p) mutable {
-        const int later = days.DaysAfterFirstOf(p.DateTime);
+    std::vector<TimeOfDay> noted;
+    for (std::size_t i = 0; i < load.points.size(); ++i)
+        if (HasNoDate(load.points[i].DateTime))
+            noted.push_back({static_cast<int>(i) + 1, load.points[i].Run, load.points[i].DateTime});
+    const std::vector<int> days = DaysOf(noted);
+    // The day of the first point kept: the first record's own day, less the
+    // days that record lies after it.
+    const bool firstNoted = !noted.empty() && noted.front().row == 1;
+    const double firstDay = dated ? DayOf(load.firstDate) - (firstNoted ? days.front() : 0) : 0;
+    std::size_t next = 0;  // the next of `noted`
+    auto write = [&](GridModel& g, int row, const OBDPoint& p) {
+        int later = 0;
+        if (next < noted.size() && noted[next].row == row) later = days[next++];
         if (!dated || !HasNoDate(p.DateTime)) {
             WriteObdRow(g, row, p, true, later);
             return;
@@ -339,10 +401,16 @@ LoadResult FillHandheldObd(GridModel& grid, const QString& name,
         onItsDay.DateTime = firstDay + later + PointFiles::TimeOfDayOnly(p.DateTime);
         WriteObdRow(g, row, onItsDay, true);
     };
-    LoadResult r = FillHandheld(grid, name, load, write);
+    struct {
+        decltype(write)& w;
+        void operator()(GridModel& g, int row, const OBDPoint& p) { w(g, row, p); }
+        void Finish(GridModel&) {}
+    } rows{write};
+    LoadResult r = FillHandheld(grid, name, load, rows);
     if (r.sourceLoaded && load.haveFirstDate) {
-        r.studyDate = FormatLabelDate(load.firstDate);
-        r.prefix.DataDate = LabelDateReadBack(load.firstDate);
+        const double shown = dated ? firstDay + PointFiles::TimeOfDayOnly(load.firstDate) : load.firstDate;
+        r.studyDate = FormatLabelDate(shown);
+        r.prefix.DataDate = LabelDateReadBack(shown);
     }
     return r;
 }
@@ -355,7 +423,8 @@ PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFile
     return PointFiles::ReadPointFile(path, kind, file, PointFiles::ReadMode::StopAtRunZero, stretch);
 }
 
-PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind) {
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind,
+                                       int* points) {
     ForgetChosenFile();
     Chosen chosen;
     chosen.path = path;
@@ -368,7 +437,9 @@ PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFil
         ReadRows(*chosen.rows, kind, [&](PointFiles::PointFile& f, const PointFiles::StretchReader& s) {
             return ReadLaptopFile(path, kind, f, s);
         }, chosen.file);
-    if (status == PointFiles::ReadStatus::Ok) ChosenFile() = std::move(chosen);
+    const int read = chosen.rows->MaxRows();
+    if (points) *points = read;
+    if (status == PointFiles::ReadStatus::Ok && read > 0) ChosenFile() = std::move(chosen);
     return status;
 }
 
@@ -409,22 +480,22 @@ LoadResult ParseGpsObdFile(GridModel& grid, const QString& name, const QByteArra
 
 LoadResult LoadPdaMdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbGps(folder, name),
-                        DatedRows(&WriteGpsRow, true));
+                        DatedRows<GPSPoint>(&WriteGpsRow, true));
 }
 
 LoadResult LoadPdaPdbGps(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaPdbGps(folder, name),
-                        DatedRows(&WriteGpsRow, true));
+                        DatedRows<GPSPoint>(&WriteGpsRow, true));
 }
 
 LoadResult ParsePdaPdbGps(GridModel& grid, const QString& name, const QByteArray& bytes) {
     return FillHandheld(grid, name, HandheldPoints::ParsePdaPdbGps(bytes, name),
-                        DatedRows(&WriteGpsRow, true));
+                        DatedRows<GPSPoint>(&WriteGpsRow, true));
 }
 
 LoadResult LoadPdaMdbObd(GridModel& grid, const QString& folder, const QString& name) {
     return FillHandheld(grid, name, HandheldPoints::LoadPdaMdbObd(folder, name),
-                        DatedRows(&WriteObdRow, true));
+                        DatedRows<OBDPoint>(&WriteObdRow, true));
 }
 
 LoadResult LoadPdaPdbObd(GridModel& grid, const QString& folder, const QString& name) {
@@ -440,10 +511,12 @@ QString LoadText(const LoadResult& r) {
     return PointFiles::ReadStatusText(r.fileStatus, r.source);
 }
 
-QString NoPointsText(const LoadResult& r) {
-    return (r.database ? QStringLiteral("The database %1 holds no points.")
-                       : QStringLiteral("The point file %1 holds no points."))
-        .arg(r.source);
+QString NoPointsText(const LoadResult& r) { return NoPointsText(r.source, r.database); }
+
+QString NoPointsText(const QString& source, bool database) {
+    return (database ? QStringLiteral("The database %1 holds no points.")
+                     : QStringLiteral("The point file %1 holds no points."))
+        .arg(source);
 }
 
 }  // namespace PointGridLoad

@@ -46,6 +46,7 @@ QString LoadText(const LoadResult& r);
 // The words for a source that gave no point at all: "The point file <path>
 // holds no points." (or "The database <path> ...").
 QString NoPointsText(const LoadResult& r);
+QString NoPointsText(const QString& source, bool database);
 
 // A laptop point file read for a point window, its points handed to
 // `stretch` a stretch at a time: the one place such a file is read into a
@@ -54,11 +55,13 @@ PointFiles::ReadStatus ReadLaptopFile(const QString& path, PointFiles::PointFile
                                       PointFiles::PointFile& file,
                                       const PointFiles::StretchReader& stretch);
 // Select in a laptop chooser: reads the chosen file (ReadLaptopFile) into
-// grid rows and, when it reads, keeps them for the window the chooser
-// opens, whose load then takes these rows instead of reading the file
-// again. They are kept until a load takes or passes them over, or another
-// file is chosen; a file changed on disk since is read again.
-PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind);
+// grid rows and, when it reads and gives at least one point, keeps them for
+// the window the chooser opens, whose load then takes these rows instead of
+// reading the file again. They are kept until a load takes or passes them
+// over, or another file is chosen; a file changed on disk since is read
+// again. `points` (when given) receives the number of points read.
+PointFiles::ReadStatus ChoosePointFile(const QString& path, PointFiles::PointFileKind kind,
+                                       int* points = nullptr);
 void ForgetChosenFile();
 
 // Laptop point files: <folder><name><ext> (ext with its dot).

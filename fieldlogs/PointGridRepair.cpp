@@ -1,5 +1,6 @@
 #include "fieldlogs/PointGridRepair.h"
 
+#include "fieldlogs/ClockReadings.h"
 #include "fieldlogs/PointsToRuns.h"
 #include "platform/Grid.h"
 #include "platform/RecordCodec.h"
@@ -18,7 +19,6 @@ namespace PointGridRepair {
 namespace {
 
 constexpr int kDaySeconds = 86400;
-constexpr int kMaxMissingSeconds = 3600;  // a point further away is taken as wrong
 
 // The grids' columns by name.
 namespace C = PointGridColumns;
@@ -28,7 +28,6 @@ static_assert(C::Gps::kDir == C::Obd::kDir);
 struct SecondsColumns {
     int time, date, run, node, dir;  // 0: the grid has no such column
     std::vector<int> values;         // -1 in rows the pass inserts
-    bool dropFarPoints;              // GPS and OBD-II: points over an hour away go
 };
 
 SecondsColumns ColumnsFor(PointGrid kind) {
@@ -36,18 +35,16 @@ SecondsColumns ColumnsFor(PointGrid kind) {
     case PointGrid::Gps:
         return {C::Gps::kTime, C::Gps::kDate, C::Gps::kRun, C::Gps::kNode, C::Gps::kDir,
                 {C::Gps::kSpeed, C::Gps::kHeading, C::Gps::kDelayNo, C::Gps::kLatitude,
-                 C::Gps::kLongitude, C::Gps::kHdop, C::Gps::kQuality, C::Gps::kSatsUsed},
-                true};
+                 C::Gps::kLongitude, C::Gps::kHdop, C::Gps::kQuality, C::Gps::kSatsUsed}};
     case PointGrid::Obd:
         return {C::Obd::kTime, C::Obd::kDate, C::Obd::kRun, C::Obd::kNode, C::Obd::kDir,
-                {C::Obd::kSpeed, C::Obd::kDelayNo}, true};
+                {C::Obd::kSpeed, C::Obd::kDelayNo}};
     case PointGrid::GpsObd:
         break;
     }
     return {C::GpsObd::kTime, 0, C::GpsObd::kRun, C::GpsObd::kNode, 0,
             {C::GpsObd::kObdSpeed, C::GpsObd::kGpsSpeed, C::GpsObd::kLatitude, C::GpsObd::kLongitude,
-             C::GpsObd::kHdop, C::GpsObd::kQuality, C::GpsObd::kSatsUsed},
-            false};
+             C::GpsObd::kHdop, C::GpsObd::kQuality, C::GpsObd::kSatsUsed}};
 }
 
 int SpeedCol(PointGrid kind) {
@@ -77,7 +74,7 @@ void WriteTimeValue(GridModel& g, int col, int row, int seconds) {
     g.SetDateTime(col, row, static_cast<double>(WrapSeconds(seconds)) / kDaySeconds);
 }
 
-int RunNumber(const GridModel& g, int col, int row) {
+inline int RunNumber(const GridModel& g, int col, int row) {
     const double v = g.Value(col, row);
     if (!std::isfinite(v) || std::fabs(v) > 2e9) return 0;
     return static_cast<int>(std::lrint(v));
@@ -251,19 +248,19 @@ void KeepRowsInOrder(GridModel& g, const std::vector<int>& order) {
     g.SetMaxRows(static_cast<int>(order.size()));
 }
 
-// ---- the GPS and OBD-II grids' order -------------------------------------
+// ---- the order of the rows -----------------------------------------------
 // A run is a stretch of rows of one run number in the order the points came
-// in; two stretches of one number are two runs. Each stretch keeps its
-// points together, in time order, and the stretches follow each other by
-// their median time, which one wrong point cannot move. A point whose
-// logger clock jumped (forward or back) lies more than an hour from its
-// stretch's median with no point of the stretch in between: it is taken out
-// when the rows are put in order. A stretch that runs on for hours, one
-// point after the other, keeps every point.
+// in (a row marked as a run's start begins a stretch too); two stretches of
+// one number are two runs, never merged. In each stretch the wrong clock
+// readings are found by the points logged around them (ClockReadings) and
+// taken out; the other points go in time order, where two on one second
+// keep the one whose neighbours in the source agree with its time first (the
+// one-row-per-second pass keeps the first of a second). Where two points
+// that follow lie more than an hour apart, the run ends and what follows is
+// a run of its own, marked as a run's start. Runs follow each other by
+// their median time, which one wrong point cannot move.
 
-// Within a stretch, a step of more than this many seconds between points in
-// time order parts them: the one-row-per-second pass fills no longer gap.
-constexpr long long kMaxStep = kMaxMissingSeconds + 1;
+using ClockReadings::kMaxStep;
 
 // Where a row lies in time, in seconds: its date and time of day. False when
 // either does not read (or the time is the no-time mark).
@@ -293,16 +290,55 @@ RunOf ReadRun(const GridModel& g, int col, int row) {
     return run;
 }
 
+// Where a row lies in time: the GPS and OBD-II grids read their Date and
+// Time cells; the GPS+OBD grid's times of day are given their days over the
+// rows in their present order, the source's, with its wrong clock readings
+// found first so that none moves another point to another day.
+class RowTimes {
+public:
+    RowTimes(const GridModel& g, PointGrid kind, const SecondsColumns& c) : g_(g), c_(c) {
+        if (kind != PointGrid::GpsObd) return;
+        const int rows = g.MaxRows();
+        std::vector<ClockReadings::TimeOfDayPoint> points(static_cast<std::size_t>(rows));
+        int stretch = 0;
+        RunOf run;
+        for (int r = 1; r <= rows; ++r) {
+            RunOf here = ReadRun(g, c.run, r);
+            if (r > 1 && (!(here == run) || g.RowMark(r))) ++stretch;
+            run = std::move(here);
+            const TimeCell t = ReadTime(g, c.time, r);
+            points[std::size_t(r - 1)] = {stretch, t.noTime ? -1 : t.seconds};
+        }
+        const ClockReadings::Days days = ClockReadings::DaysOfTimesOfDay(points);
+        combined_.assign(static_cast<std::size_t>(rows), kUntimed);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].seconds >= 0) combined_[i] = days.days[i] * kDaySeconds + points[i].seconds;
+    }
+    // False for a row that does not read as a point in time.
+    bool At(int row, long long& at) const {
+        if (combined_.empty()) return RowSeconds(g_, c_, row, at);
+        at = combined_[std::size_t(row - 1)];
+        return at != kUntimed;
+    }
+
+private:
+    static constexpr long long kUntimed = std::numeric_limits<long long>::min();
+    const GridModel& g_;
+    const SecondsColumns& c_;
+    std::vector<long long> combined_;  // GPS+OBD grid: the seconds of each row
+};
+
 // Whether the rows stand in that order already with nothing to take out:
-// every row has a date and a time, each stretch's points follow in time with
-// no step longer than kMaxStep, and the stretches' medians do not go back.
-// Reads the grid and keeps nothing.
-bool InRunOrder(const GridModel& g, const SecondsColumns& c) {
+// every row has a time, each stretch's points follow in time with no step
+// longer than kMaxStep, and the stretches' medians do not go back. Reads the
+// grid and keeps nothing.
+bool InRunOrder(const GridModel& g, const SecondsColumns& c, const RowTimes& times) {
     const int rows = g.MaxRows();
+    const bool marks = g.HasRowMarks();
     long long lastMedian = std::numeric_limits<long long>::min();
     auto medianInOrder = [&](int first, int last) {
         long long median = 0;
-        if (!RowSeconds(g, c, first + (last - first) / 2, median) || median < lastMedian) return false;
+        if (!times.At(first + (last - first) / 2, median) || median < lastMedian) return false;
         lastMedian = median;
         return true;
     };
@@ -311,9 +347,9 @@ bool InRunOrder(const GridModel& g, const SecondsColumns& c) {
     RunOf run;
     for (int r = 1; r <= rows; ++r) {
         long long at = 0;
-        if (!RowSeconds(g, c, r, at)) return false;
+        if (!times.At(r, at)) return false;
         RunOf here = ReadRun(g, c.run, r);
-        if (r > 1 && !(here == run)) {
+        if (r > 1 && (!(here == run) || (marks && g.RowMark(r)))) {
             if (!medianInOrder(first, r - 1)) return false;
             first = r;
         } else if (r > 1 && (at < previous || at - previous > kMaxStep)) {
@@ -325,71 +361,150 @@ bool InRunOrder(const GridModel& g, const SecondsColumns& c) {
     return medianInOrder(first, rows);
 }
 
-void SortGpsOrObd(GridModel& g, PointGrid kind, const SecondsColumns& c) {
-    if (InRunOrder(g, c)) return;
+LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
+    LeftOutPoints out;
+    const RowTimes times(g, kind, c);
+    if (InRunOrder(g, c, times)) return out;
     const int rows = g.MaxRows();
     struct Point {
         long long at;
         int row;
+        int logged;  // its place among its stretch's points kept, in the source's order
     };
-    struct Stretch {
+    struct Run {
         long long median;
         std::size_t first, count;  // its rows in `kept`
     };
-    std::vector<int> kept;     // the rows that stay, stretch by stretch in time order
-    std::vector<int> untimed;  // rows without a date or a time
-    std::vector<Stretch> stretches;
+    std::vector<int> kept;      // the rows that stay, run by run in time order
+    std::vector<int> untimed;   // rows whose date or time does not read
+    std::vector<int> noTime;    // rows marked as having no time, in the source's order
+    std::vector<Run> runs;
     std::vector<Point> points;
+    std::vector<long long> seconds;  // the stretch's points' times, in the source's order
+    // Per point, the rows marked as having no time that follow it in the
+    // source before the next point (in `noTime`): they stay with it, for the
+    // one-row-per-second pass.
+    std::vector<int> untimedFirst, untimedCount;
+    std::vector<int> starts;  // the first row of each run
     kept.reserve(static_cast<std::size_t>(rows));
     for (int first = 1; first <= rows;) {
         const RunOf run = ReadRun(g, c.run, first);
         int last = first;
-        while (last < rows && ReadRun(g, c.run, last + 1) == run) ++last;
+        while (last < rows && !g.RowMark(last + 1) && ReadRun(g, c.run, last + 1) == run) ++last;
         points.clear();
+        seconds.clear();
+        noTime.clear();
+        untimedFirst.clear();
+        untimedCount.clear();
+        int leading = 0;  // rows of `noTime` before the stretch's first point
         for (int r = first; r <= last; ++r) {
             long long at = 0;
-            if (RowSeconds(g, c, r, at)) points.push_back({at, r});
-            else untimed.push_back(r);
+            if (times.At(r, at)) {
+                points.push_back({at, r, 0});
+                seconds.push_back(at);
+                untimedFirst.push_back(static_cast<int>(noTime.size()));
+                untimedCount.push_back(0);
+            } else if (ReadTime(g, c.time, r).noTime) {
+                noTime.push_back(r);
+                if (points.empty()) ++leading;
+                else ++untimedCount.back();
+            } else {
+                untimed.push_back(r);
+            }
         }
         first = last + 1;
-        if (points.empty()) continue;
-        std::stable_sort(points.begin(), points.end(),
-                         [](const Point& a, const Point& b) { return a.at < b.at; });
-        // The points joined to the median without a step over an hour stay.
-        const std::size_t mid = (points.size() - 1) / 2;
-        std::size_t lo = mid, hi = mid;
-        while (lo > 0 && points[lo].at - points[lo - 1].at <= kMaxStep) --lo;
-        while (hi + 1 < points.size() && points[hi + 1].at - points[hi].at <= kMaxStep) ++hi;
-        stretches.push_back({points[mid].at, kept.size(), hi - lo + 1});
-        for (std::size_t i = lo; i <= hi; ++i) kept.push_back(points[i].row);
+        if (points.empty()) {
+            // A run without a timed point: after the others.
+            if (noTime.empty()) continue;
+            starts.push_back(noTime.front());
+            runs.push_back({std::numeric_limits<long long>::max(), kept.size(), noTime.size()});
+            kept.insert(kept.end(), noTime.begin(), noTime.end());
+            continue;
+        }
+        const std::vector<char> wrong = ClockReadings::WrongReadings(seconds, ClockReadings::Clock::Dated);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (wrong[i]) {
+                out.wrongClock.Add(RunNumber(g, c.run, points[i].row));
+                // Its rows without a time go with the point before it (they
+                // follow that point's own in `noTime`).
+                if (k > 0) untimedCount[k - 1] += untimedCount[i];
+                else leading += untimedCount[i];
+                continue;
+            }
+            points[k] = points[i];
+            points[k].logged = static_cast<int>(k);
+            seconds[k] = seconds[i];
+            untimedFirst[k] = untimedFirst[i];
+            untimedCount[k++] = untimedCount[i];
+        }
+        points.resize(k);
+        seconds.resize(k);
+        // The rows without a time that came before the first point stay
+        // before it (the pass counts their times back from it).
+        const int firstLogged = points.front().row;
+        std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.at < b.at; });
+        // Of points on one second, one whose neighbours in the source agree
+        // with its time comes first (the earlier in the source when more do).
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (points[i].at != points[i - 1].at) continue;
+            const auto from = points.begin() + static_cast<std::ptrdiff_t>(i - 1);
+            auto to = from + 2;
+            while (to != points.end() && to->at == from->at) ++to;
+            std::stable_partition(from, to, [&](const Point& p) {
+                return ClockReadings::NeighboursAgree(seconds, static_cast<std::size_t>(p.logged),
+                                                      ClockReadings::Clock::Dated);
+            });
+            i = static_cast<std::size_t>(to - points.begin());
+        }
+        // Cut into runs where the points lie more than an hour apart.
+        std::size_t runPoints = 0;  // the points of the run being cut, in `points`
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Point& p = points[i];
+            const bool runStarts = i == 0 || p.at - points[i - 1].at > kMaxStep;
+            if (runStarts) {
+                if (i > 0) runs.back().median = points[runPoints + (i - 1 - runPoints) / 2].at;
+                runPoints = i;
+                runs.push_back({0, kept.size(), 0});
+            }
+            std::size_t added = 0;
+            if (p.row == firstLogged && leading > 0) {
+                kept.insert(kept.end(), noTime.begin(), noTime.begin() + leading);
+                added = static_cast<std::size_t>(leading);
+            }
+            if (runStarts) starts.push_back(added > 0 ? noTime.front() : p.row);
+            kept.push_back(p.row);
+            const int trailing = untimedCount[std::size_t(p.logged)];
+            if (trailing > 0) {
+                const auto from = noTime.begin() + untimedFirst[std::size_t(p.logged)];
+                kept.insert(kept.end(), from, from + trailing);
+            }
+            runs.back().count += 1 + added + static_cast<std::size_t>(trailing);
+        }
+        runs.back().median = points[runPoints + (points.size() - 1 - runPoints) / 2].at;
     }
-    std::stable_sort(stretches.begin(), stretches.end(),
-                     [](const Stretch& a, const Stretch& b) { return a.median < b.median; });
+    // Each run's first row is marked as a run's start, and no other row.
+    if (g.HasRowMarks())
+        for (int r = 1; r <= rows; ++r) g.SetRowMark(r, false);
+    for (int r : starts) g.SetRowMark(r, true);
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.median < b.median; });
     std::vector<int> order;
     order.reserve(kept.size() + untimed.size());
-    for (const Stretch& s : stretches)
-        order.insert(order.end(), kept.begin() + static_cast<std::ptrdiff_t>(s.first),
-                     kept.begin() + static_cast<std::ptrdiff_t>(s.first + s.count));
-    // Rows that do not read as a point in time come last, by their cells.
+    for (const Run& r : runs)
+        order.insert(order.end(), kept.begin() + static_cast<std::ptrdiff_t>(r.first),
+                     kept.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
+    // Rows whose date or time does not read come last, by their cells.
     SortByCellKeys(g, kind, c, untimed);
     order.insert(order.end(), untimed.begin(), untimed.end());
     KeepRowsInOrder(g, order);
+    return out;
 }
 
 }  // namespace
 
-void SortPoints(GridModel& g, PointGrid kind) {
-    const int rows = g.MaxRows();
-    if (rows < 2) return;
-    const SecondsColumns c = ColumnsFor(kind);
-    if (kind != PointGrid::GpsObd) {
-        SortGpsOrObd(g, kind, c);
-        return;
-    }
-    std::vector<int> order(static_cast<std::size_t>(rows));
-    std::iota(order.begin(), order.end(), 1);
-    SortByCellKeys(g, kind, c, order);
-    KeepRowsInOrder(g, order);
+LeftOutPoints SortPoints(GridModel& g, PointGrid kind) {
+    if (g.MaxRows() < 2) return {};
+    return SortRows(g, kind, ColumnsFor(kind));
 }
 
 namespace {
@@ -465,7 +580,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
     g.SetCol(c.time);
     g.SetRow(1);
 
-    int lastRemoval = 0;  // row of the last removal of a wrong or repeated point
+    int lastRemoval = 0;  // row of the last removal of a repeated or untimed point
     auto finish = [&] {
         if (lastRemoval > 0 && ownsRedraw) {
             g.SetRow(std::max(1, std::min(lastRemoval, g.MaxRows())));
@@ -476,26 +591,40 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         g.SetCol(c.time);
         if (ownsRedraw) g.SetRedraw(redrawBefore);
     };
+    // Whether the grid has rows marked as a run's start: most have none,
+    // and then no row needs asking.
+    bool marks = g.HasRowMarks();
+    auto marked = [&](int row) { return marks && g.RowMark(row); };
+    auto startsRun = [&](int row) {
+        return row <= 1 || marked(row) || RunNumber(g, c.run, row) != RunNumber(g, c.run, row - 1);
+    };
 
     // The rows of the run around the row being checked, kept up to date as
     // rows go in and out: a gap is filled only while the run stays within
     // what a run file holds. Each run's rows are counted once.
     struct {
-        int run = 0, first = 1, last = 0;
+        int first = 1, last = 0;
     } stretch;
     auto runRows = [&](int row) -> long long {
-        const int run = RunNumber(g, c.run, row);
-        if (row < stretch.first || row > stretch.last || run != stretch.run) {
-            stretch.run = run;
+        if (row < stretch.first || row > stretch.last) {
+            const int run = RunNumber(g, c.run, row);
             stretch.first = stretch.last = row;
-            while (stretch.first > 1 && RunNumber(g, c.run, stretch.first - 1) == run) --stretch.first;
+            while (stretch.first > 1 && !marked(stretch.first) &&
+                   RunNumber(g, c.run, stretch.first - 1) == run)
+                --stretch.first;
             const int rows = g.MaxRows();
-            while (stretch.last < rows && RunNumber(g, c.run, stretch.last + 1) == run) ++stretch.last;
+            while (stretch.last < rows && !marked(stretch.last + 1) &&
+                   RunNumber(g, c.run, stretch.last + 1) == run)
+                ++stretch.last;
         }
         return stretch.last - stretch.first + 1;
     };
-    auto removeRow = [&](int row) {
+    // A point left out: a repeated second, or a point without a time inside
+    // its run. No run starts at such a row.
+    auto leaveOut = [&](int row, LeftOutPoints::Reason& why) {
+        why.Add(RunNumber(g, c.run, row));
         g.RemoveRow(row);
+        lastRemoval = row;
         if (row < stretch.first) {
             --stretch.first;
             --stretch.last;
@@ -526,17 +655,17 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         const TimeCell time = ReadTime(g, c.time, next);
         if (time.empty) break;
         const int run = RunNumber(g, c.run, next);
-        if (run != currentRun) {
+        if (run != currentRun || marked(next)) {
             // The first row of a run sets the reference; nothing is inserted
-            // or removed across a change of run.
+            // or removed across the start of a run.
             currentRun = run;
             if (time.noTime) {
                 // A run that starts without times counts back from its first
                 // timed point, as the grid's leading points do.
                 int q = next;
-                while (q <= rows && ReadTime(g, c.time, q).noTime && RunNumber(g, c.run, q) == run) ++q;
+                while (q <= rows && ReadTime(g, c.time, q).noTime && (q == next || !startsRun(q))) ++q;
                 const TimeCell timed = q <= rows ? ReadTime(g, c.time, q) : TimeCell{};
-                const int tq = (q <= rows && RunNumber(g, c.run, q) == run) ? timed.seconds : -1;
+                const int tq = (q <= rows && !startsRun(q)) ? timed.seconds : -1;
                 if (tq >= 0) {
                     for (int k = 1; k <= q - next; ++k) WriteTimeValue(g, c.time, q - k, tq - k);
                     ref = RowMoment(g, c, q, timed);
@@ -555,7 +684,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
             continue;
         }
         if (time.noTime) {  // a point without a time inside a run
-            removeRow(next);
+            leaveOut(next, result.leftOut.noTime);
             continue;
         }
         const Moment at = RowMoment(g, c, next, time);
@@ -575,33 +704,23 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
             r = next;
             continue;
         }
+        if (diff > ClockReadings::kMaxStep || diff < -ClockReadings::kMaxStep) {
+            // More than an hour away: the run ends, and this point begins a
+            // run of its own. It stays.
+            g.SetRowMark(next, true);
+            marks = true;
+            stretch.first = 1;
+            stretch.last = 0;  // counted again, from its new start
+            continue;
+        }
         const long long m = diff - 1;  // seconds missing between the reference and the point
-        if (c.dropFarPoints) {
-            if (m > kMaxMissingSeconds || m < -kMaxMissingSeconds) {
-                if (next == 2) {
-                    // The first point is the wrong one: the grid starts again here.
-                    removeRow(1);
-                    lastRemoval = 1;
-                    ref = at;
-                    r = 1;
-                    continue;
-                }
-                removeRow(next);
-                lastRemoval = next;
-                if (next == rows) break;
-                continue;
-            }
-            if (m == -1) {  // the same second again
-                removeRow(next);
-                lastRemoval = next;
-                continue;
-            }
-            if (m < -1) {  // an earlier point stays; the reference stays
-                r = next;
-                continue;
-            }
-        } else if (m <= -1) {
-            break;  // GPS+OBD grid: the pass ends at a repeated or earlier second
+        if (m == -1) {  // the same second again
+            leaveOut(next, result.leftOut.repeatedSecond);
+            continue;
+        }
+        if (m < -1) {  // an earlier point stays; the reference stays
+            r = next;
+            continue;
         }
         if (runRows(next) + m > kMaxRunRows || inserted + m > kMaxInsertedRows) {
             // Filling the gap would make the run longer than a run file
@@ -636,6 +755,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         ref = at;
         r = below;  // the point now lies one second after the last inserted row
     }
+    result.insertedRows = inserted;
     finish();
     return result;
 }
@@ -656,6 +776,88 @@ QString UnfilledGapsText(long long seconds) {
                           "without those seconds.")
         .arg(seconds)
         .arg(kMaxInsertedRows);
+}
+
+void LeftOutPoints::Reason::Add(long long run) {
+    ++count;
+    const auto at = std::lower_bound(runs.begin(), runs.end(), run);
+    if (at == runs.end() || *at != run) runs.insert(at, run);
+}
+
+void LeftOutPoints::Add(const LeftOutPoints& other) {
+    for (auto [mine, theirs] : {std::pair{&wrongClock, &other.wrongClock},
+                                std::pair{&repeatedSecond, &other.repeatedSecond},
+                                std::pair{&noTime, &other.noTime}}) {
+        mine->count += theirs->count;
+        for (long long run : theirs->runs) {
+            const auto at = std::lower_bound(mine->runs.begin(), mine->runs.end(), run);
+            if (at == mine->runs.end() || *at != run) mine->runs.insert(at, run);
+        }
+    }
+}
+
+namespace {
+
+// "(run 3)", "(runs 3 and 7)", "(runs 1, 3 and 7)"; a long list names its
+// first ten runs and counts the others.
+QString RunsText(const std::vector<long long>& runs) {
+    constexpr std::size_t kNamed = 10;
+    QStringList names;
+    for (std::size_t i = 0; i < runs.size() && i < kNamed; ++i) names << QString::number(runs[i]);
+    QString list;
+    if (runs.size() > kNamed) {
+        list = names.join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(runs.size() - kNamed);
+    } else if (names.size() > 1) {
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+               names.back();
+    } else {
+        list = names.value(0);
+    }
+    return (runs.size() == 1 ? QStringLiteral("(run %1)") : QStringLiteral("(runs %1)")).arg(list);
+}
+
+QString ReasonText(const LeftOutPoints::Reason& why, const char* one, const char* many) {
+    if (why.count == 0) return {};
+    const QString text = why.count == 1 ? QString::fromLatin1(one)
+                                        : QString::fromLatin1(many).arg(why.count);
+    return text + QLatin1Char(' ') + RunsText(why.runs) + QLatin1Char('.');
+}
+
+}  // namespace
+
+QString LeftOutText(const LeftOutPoints& leftOut) {
+    QStringList lines;
+    for (const QString& line :
+         {ReasonText(leftOut.wrongClock,
+                     "1 point was left out as a wrong clock reading: its time lies more than an hour "
+                     "from the points logged before and after it",
+                     "%1 points were left out as wrong clock readings: their times lie more than an "
+                     "hour from the points logged before and after them"),
+          ReasonText(leftOut.repeatedSecond,
+                     "1 point was left out as a repeated second: another point of its run was "
+                     "logged in the same second",
+                     "%1 points were left out as repeated seconds: another point of their run was "
+                     "logged in the same second"),
+          ReasonText(leftOut.noTime, "1 point was left out: it carries no time inside its run",
+                     "%1 points were left out: they carry no time inside their run")})
+        if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString PreparedRowsText(const SecondsResult& result) {
+    QStringList parts;
+    for (const QString& part : {LeftOutText(result.leftOut), UnfilledGapsText(result.unfilledSeconds)})
+        if (!part.isEmpty()) parts << part;
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+bool StartsRun(const GridModel& g, PointGrid kind, int row) {
+    // The Run column is the first in every grid.
+    static_assert(C::Gps::kRun == C::Obd::kRun && C::Gps::kRun == C::GpsObd::kRun);
+    (void)kind;
+    const int col = C::Gps::kRun;
+    return row <= 1 || g.RowMark(row) || RunNumber(g, col, row) != RunNumber(g, col, row - 1);
 }
 
 // ---- run bands and marking ---------------------------------------------------
@@ -681,12 +883,13 @@ void ColourBands(GridModel& g, int runCol) {
     const int rows = g.MaxRows();
     if (rows < 1) return;
     const int cols = g.MaxCols();
+    const bool marks = g.HasRowMarks();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
     long long prev = std::llrint(g.ShownValue(runCol, 1));
     for (int r = 2; r <= rows; ++r) {
         const long long run = std::llrint(g.ShownValue(runCol, r));
-        if (run != prev) {
+        if (run != prev || (marks && g.RowMark(r))) {  // another run, or one of the same number
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
             prev = run;
@@ -754,8 +957,9 @@ void ColourRuns(GridModel& g, RepairState& st) {
 }
 
 SecondsResult PrepareLoadedGrid(GridModel& g, PointGrid kind, RepairState& st) {
-    SortPoints(g, kind);
+    const LeftOutPoints sorted = SortPoints(g, kind);
     SecondsResult seconds = FillMissingSeconds(g, kind);
+    seconds.leftOut.Add(sorted);
     ColourRunsAndHideEmptyColumns(g, kind, st);  // ColourRuns for the GPS+OBD grid
     MarkUnfilledGaps(g, kind, seconds, st);
     return seconds;
@@ -1032,13 +1236,20 @@ bool IsPosition(const GridModel& g, int col, int row) {
 // position. Logged positions in the rows are kept. Returns the cells filled.
 int FillPositions(GridModel& g, int runCol, int col, int s, int n, bool colour) {
     const int rows = g.MaxRows();
+    // Above row s and below row s+n-1, without crossing the start of a run
+    // (a change of run number, or a row marked as a run's start).
+    const bool marks = g.HasRowMarks();
+    auto sameRun = [&](int row, int run, int next) {  // `next` in the run of `row`, beside it
+        return next >= 1 && next <= rows && !(marks && g.RowMark(std::max(row, next))) &&
+               RunNumber(g, runCol, next) == run;
+    };
     const int runAbove = RunNumber(g, runCol, s), runBelow = RunNumber(g, runCol, s + n - 1);
     int above = s - 1;
-    while (above >= 1 && RunNumber(g, runCol, above) == runAbove && !IsPosition(g, col, above)) --above;
-    const bool hasAbove = above >= 1 && RunNumber(g, runCol, above) == runAbove;
+    while (sameRun(above + 1, runAbove, above) && !IsPosition(g, col, above)) --above;
+    const bool hasAbove = sameRun(above + 1, runAbove, above);
     int below = s + n;
-    while (below <= rows && RunNumber(g, runCol, below) == runBelow && !IsPosition(g, col, below)) ++below;
-    const bool hasBelow = below <= rows && RunNumber(g, runCol, below) == runBelow;
+    while (sameRun(below - 1, runBelow, below) && !IsPosition(g, col, below)) ++below;
+    const bool hasBelow = sameRun(below - 1, runBelow, below);
     if (!hasAbove && !hasBelow) return 0;  // no position to go by: they stay missing
     const double va = g.Value(col, hasAbove ? above : below);
     const double vb = g.Value(col, hasBelow ? below : above);
@@ -1144,7 +1355,10 @@ void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
     if (rows < 1 || r < 1 || r > rows) return;
     g.SetRow(r);
     g.SetCol(-1);
+    // The row that takes the place of a run's first row begins that run.
+    const bool starts = g.RowMark(r);
     g.RemoveRow(r);
+    if (starts) g.SetRowMark(r, true);
     const int activeCol = g.ActiveCol() >= 1 ? g.ActiveCol() : 1;
     g.SetActiveCell(activeCol, std::min(r, std::max(1, g.MaxRows())));
     if (g.MaxRows() > 0) g.SetEditMode(true);

@@ -50,30 +50,55 @@ struct RepairState {
 
 // ---- order and one row per second -------------------------------------------
 
+// The points a window leaves out as it prepares its rows, and why, with the
+// run numbers they belonged to.
+struct LeftOutPoints {
+    struct Reason {
+        long long count = 0;
+        std::vector<long long> runs;  // ascending, each once
+        void Add(long long run);
+    };
+    Reason wrongClock;      // wrong clock readings (SortPoints)
+    Reason repeatedSecond;  // a second logged again (FillMissingSeconds)
+    Reason noTime;          // a point without a time inside a run (FillMissingSeconds)
+    long long Count() const { return wrongClock.count + repeatedSecond.count + noTime.count; }
+    void Add(const LeftOutPoints& other);
+};
+
 // Puts the rows in order as the window's activation does, by values rather
 // than by cell texts; rows already in that order are left where they are.
 //
-// GPS and OBD-II grids: a run is a stretch of rows of one run number in the
-// grid's present order, the source's (a number that comes back after
-// another is another run). A stretch keeps its points together, in date and
-// time order; stretches follow each other by their median time, so one
-// wrong point cannot move its run. A point whose clock jumped is taken out:
-// among its stretch's points in time order, a step of more than an hour
-// (more than the one-row-per-second pass fills) parts it from the point at
-// the median. A point less than an hour from the rest stays in its run, and
-// the pass marks the gap. A stretch that goes on for hours, one point after
-// another, keeps every point. Rows whose date or time does not read come
-// last, by their cells (date, time, run). Where every row has its date and
-// time and no stretch overlaps another in time, this is the order of date,
-// time and run.
+// A run is a stretch of rows of one run number in the grid's present order,
+// the source's (a number that comes back after another is another run, and
+// a row marked as a run's start begins one too): two stretches of one
+// number are never merged. In each stretch the wrong clock readings are
+// found by the points logged before and after them (ClockReadings) and
+// taken out; no other point is taken out for its time. Its other points go
+// in time order; of two on one second, the one whose neighbours in the
+// source agree with its time comes first (the earlier in the source when
+// both do), so that the one-row-per-second pass keeps it. Where two points
+// that follow lie more than an hour (ClockReadings::kMaxStep) apart, the run
+// ends and what follows is a run of its own. Each run's first row is marked
+// as a run's start (GridModel::RowMark); runs follow each other by their
+// median time, so one wrong point cannot move a run. A row marked as having
+// no time (kNoTimeText) stays beside the point logged before it in its run
+// (before the run's first point when it came first), for the pass to give
+// it a time or leave it out. Other rows whose date or time does not read
+// come last, by their cells (date, time, run; the GPS+OBD grid: run, node,
+// time). Where every row has its time and no run overlaps another in time,
+// this is the order of date, time and run.
 //
-// GPS+OBD grid: by run, node and time, where its times of day (it has no
-// date) are first given their days in the grid's present order, the
-// source's: a day is added each time the time goes back by more than twelve
-// hours from the row before. A cell that does not read as what its column
-// holds sorts after those that do, by its text.
-void SortPoints(GridModel& grid, PointGrid kind);
+// The GPS+OBD grid has times of day alone: they are first given their days
+// over the rows in the grid's present order, a day added each time the
+// time goes back by more than twelve hours from the point before, counted
+// without the wrong clock readings.
+//
+// Returns the points taken out (wrong clock readings).
+LeftOutPoints SortPoints(GridModel& grid, PointGrid kind);
 
+// Whether a row begins a run: the first row, a row marked as a run's start,
+// or one whose run number differs from the row above.
+bool StartsRun(const GridModel& grid, PointGrid kind, int row);
 
 // The most rows the one-row-per-second pass inserts into a grid, whatever
 // the points: three days of seconds. A small file of runs far apart cannot
@@ -86,19 +111,27 @@ inline constexpr long long kMaxInsertedRows = 259200;
 struct SecondsResult {
     long long unfilledSeconds = 0;
     std::vector<int> rowsAfterUnfilledGaps;  // the point below each such gap, from the top
+    long long insertedRows = 0;              // rows the pass inserted for missing seconds
+    // The points left out: by the pass (repeated seconds, points without a
+    // time inside a run), and by PrepareLoadedGrid's sort before it.
+    LeftOutPoints leftOut;
 };
 
 // Makes the rows of every run follow each other at one-second steps: leading
 // points without a time get times counted back from the first timed point,
 // missing seconds inside a run are inserted with -1 in every value column,
-// repeated seconds and (GPS and OBD-II grids) points more than an hour away
-// are removed. Runs on a grid sorted by SortPoints. Rows are compared by
-// date and time where both have a date (GPS and OBD-II grids); otherwise by
-// time of day, a time more than twelve hours earlier counting as the next
-// day's. A gap is not filled when the run would then be longer than a run
-// file holds (32767 seconds), nor when the rows inserted would pass
-// kMaxInsertedRows; no logged point is removed for either, and the result
-// says what was left. Leaves the current column at the time column.
+// a repeated second and a point without a time inside a run are removed,
+// and the pass goes on to the last row, in all three grids. A point more
+// than an hour (ClockReadings::kMaxStep) from the point before it, either
+// way, is never removed: its run ends there, and the point begins a run of
+// its own, marked as a run's start. Nothing is inserted or removed across
+// the start of a run. Runs on a grid sorted by SortPoints. Rows are
+// compared by date and time where both have a date (GPS and OBD-II grids);
+// otherwise by time of day, a time more than twelve hours earlier counting
+// as the next day's. A gap is not filled when the run would then be longer
+// than a run file holds (32767 seconds), nor when the rows inserted would
+// pass kMaxInsertedRows; no logged point is removed for either, and the
+// result says what was left. Leaves the current column at the time column.
 SecondsResult FillMissingSeconds(GridModel& grid, PointGrid kind);
 
 // After the run bands: the time cell of the point below each gap the pass
@@ -108,6 +141,13 @@ void MarkUnfilledGaps(GridModel& grid, PointGrid kind, const SecondsResult& resu
 // What the window tells the user about the gaps left unfilled (empty when
 // there are none).
 QString UnfilledGapsText(long long seconds);
+// What the window tells the user about the points left out, a sentence per
+// reason with the runs they belonged to (empty when none was).
+QString LeftOutText(const LeftOutPoints& leftOut);
+// The one message a window gives on opening about its prepared rows: the
+// points left out, then the gaps left unfilled; empty when there is
+// nothing to tell.
+QString PreparedRowsText(const SecondsResult& result);
 
 // Seconds of the day of a time text ("hh:mm:ss", "h:mm:ss AM", or a date
 // and time "MM/dd/yyyy hh:mm:ss"); -1 when the text holds no time.
@@ -125,16 +165,18 @@ bool IsSentinel(const GridModel& grid, int col, int row);
 // markings colour it.
 void MarkEditedCell(GridModel& grid, PointGrid kind, int col, int row);
 
-// Alternating run bands over whole rows, then the marking of missing speeds
-// from row 1, then (GPS and OBD-II grids) the optional columns hidden when
-// this grid has no data in them and shown when it has.
+// Alternating run bands over whole rows (a band for each run, StartsRun),
+// then the marking of missing speeds from row 1, then (GPS and OBD-II
+// grids) the optional columns hidden when this grid has no data in them and
+// shown when it has.
 // The GPS+OBD grid (ColourRuns) marks from SearchStartRow and hides nothing.
 void ColourRunsAndHideEmptyColumns(GridModel& grid, PointGrid kind, RepairState& st);
 void ColourRuns(GridModel& grid, RepairState& st);
 
 // What a point window does to a grid it has just loaded: SortPoints,
 // FillMissingSeconds, the run bands and markings above, then
-// MarkUnfilledGaps. Returns what the one-row-per-second pass left unfilled.
+// MarkUnfilledGaps. Returns what the one-row-per-second pass left unfilled
+// and every point the sort and the pass left out.
 SecondsResult PrepareLoadedGrid(GridModel& grid, PointGrid kind, RepairState& st);
 
 // GPS and OBD-II grids: sentinel speed cells turn light red, from row 1 or
@@ -186,7 +228,7 @@ int CalcMissingSpeeds(GridModel& grid, PointGrid kind, RepairState& st);
 // each over its own whole gap that startRow lies in (count is not used),
 // not coloured.
 // Positions (-1 or 0 is none) are interpolated between the nearest logged
-// positions above and below within the run, or copied from the one side
+// positions above and below within the run (StartsRun), or copied from the one side
 // that has one; a logged position is kept. Returns the cells filled.
 int InterpolateNeighbourColumns(GridModel& grid, PointGrid kind, int startRow, int count);
 
@@ -206,7 +248,9 @@ bool FindAndFixAll(GridModel& grid, PointGrid kind, RepairState& st,
 void RepeatFindAndCalc(GridModel& grid, RepairState& st);
 
 // Delete Row: the active cell's row goes, the active cell stays on that row
-// number in edit mode, then the marking runs again. Nothing on an empty grid.
+// number in edit mode, then the marking runs again. The row deleted first
+// in its run hands its mark as a run's start to the row that takes its
+// place, so two runs of one number stay two. Nothing on an empty grid.
 void DeleteActiveRow(GridModel& grid, PointGrid kind, RepairState& st);
 
 }  // namespace PointGridRepair

@@ -167,6 +167,7 @@ void PointGridWindow::Form_Load() {
     FixAllMode = false;
     EndReached = false;
     UnfilledSeconds = 0;
+    LeftOut = PointGridRepair::LeftOutPoints{};
     OkCompleted = false;
     activated_ = false;
     SourceLoaded = true;
@@ -193,6 +194,7 @@ bool PointGridWindow::Form_Activate() {
     SourceLoaded = true;
     loadText_.clear();
     noPointsText_.clear();
+    preparedText_.clear();
     {
         // A day of points takes a moment: the wait cursor meanwhile, and the
         // grid painted once, when it is ready.
@@ -212,8 +214,8 @@ bool PointGridWindow::Form_Activate() {
     }
     if (!loadText_.isEmpty()) Prompts::MsgBox(loadText_, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     if (!SourceLoaded) return false;
-    const QString unfilled = PointGridRepair::UnfilledGapsText(UnfilledSeconds);
-    if (!unfilled.isEmpty()) Prompts::MsgBox(unfilled, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    if (!preparedText_.isEmpty())
+        Prompts::MsgBox(preparedText_, Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     return true;
 }
 
@@ -334,6 +336,14 @@ void PointGridWindow::KeepRepairState(const PointGridRepair::RepairState& st) {
     EndReached = st.EndReached;
     UnfilledSeconds = st.UnfilledSeconds;
     if (st.OkColour != okColour_) SetOkColour(st.OkColour);
+}
+
+void PointGridWindow::PrepareRows() {
+    PointGridRepair::RepairState st = RepairStateNow();
+    const PointGridRepair::SecondsResult prepared = PointGridRepair::PrepareLoadedGrid(Points(), gridKind_, st);
+    KeepRepairState(st);
+    LeftOut = prepared.leftOut;
+    preparedText_ = PointGridRepair::PreparedRowsText(prepared);
 }
 
 void PointGridWindow::RefreshOkColour() {

@@ -75,6 +75,8 @@ public:
     // Seconds of gaps the one-row-per-second pass left unfilled (OK stays
     // light red while there are any).
     long long UnfilledSeconds = 0;
+    // The points the preparation of the loaded rows left out.
+    PointGridRepair::LeftOutPoints LeftOut;
     // Kept from the load for the rewrite of the point file.
     PointFiles::PointFilePrefix Prefix;
     PointFiles::PointFileHeader Header{};
@@ -90,8 +92,9 @@ public:
     void Form_Unload() override;
     // The first activation after a load: loads the source, then prepares the
     // rows (the grid's redrawing off meanwhile), then tells what the load
-    // found (a database of which not every record could be read, say) and
-    // of gaps the preparation left unfilled. Returns false when the source
+    // found (a database of which not every record could be read, say), and
+    // in one message the points the preparation left out and the gaps it
+    // left unfilled. Returns false when the source
     // gave no point (a file or database that could not be read, or that
     // holds no points: the window says which): the window then closes
     // through Cancel. Runs once per opening; showing the window runs it.
@@ -113,7 +116,7 @@ public:
     // Prefix/Header and SourceLoaded).
     virtual void LoadSource() = 0;
     // After a successful load: sorting, one row per second, run bands and the
-    // missing-speed marking.
+    // missing-speed marking (PrepareRows).
     virtual void PrepareAfterLoad() = 0;
     // Ok's work: the runs and the rewrite of the point file. False keeps the
     // window open (the reason has been shown).
@@ -144,6 +147,9 @@ public:
     void TakeLoadResult(const PointGridLoad::LoadResult& r);
     // The Ok colour for the grid as it stands (after the user's own edits).
     void RefreshOkColour();
+    // PointGridRepair::PrepareLoadedGrid on this window's grid, keeping what
+    // it left out and unfilled for Form_Activate to tell.
+    void PrepareRows();
 
     // ---- controls ----------------------------------------------------------
     QLabel* lblStudyNameTitle;
@@ -175,5 +181,6 @@ private:
     bool activated_ = false;
     QString loadText_;      // what the last load found, to be told
     QString noPointsText_;  // the words for its source giving no point
+    QString preparedText_;  // what the preparation of the rows left out or unfilled
     std::uint32_t okColour_ = PointWindows::kOkClear;
 };

@@ -358,13 +358,16 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
     w.batch = runs.batch;
     const bool gps = kind == PointGrid::Gps;
     const int rows = grid.MaxRows();
+    const bool marks = grid.HasRowMarks();
     out.anyRun = rows > 0;
     double lastRunDate = 0;
     std::int16_t dirCode = 0;
     for (int row = 1; row <= rows; ++row) {
         std::int32_t run = w.run;
         if (CellWhole(grid, Gps::kRun, row, -99999999, 99999999, run)) w.run = run;
-        const bool newRun = !w.open || w.run != w.current.runNumber ||
+        // A row marked as a run's start begins a run of its own, also where
+        // the run before it has the same number.
+        const bool newRun = !w.open || w.run != w.current.runNumber || (marks && grid.RowMark(row)) ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);
@@ -409,12 +412,15 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
     Walk w;
     w.batch = runs.batch;
     const int rows = grid.MaxRows();
+    const bool marks = grid.HasRowMarks();
     out.anyRun = rows > 0;
     const int speedCol = UseObdName ? GpsObd::kObdSpeed : GpsObd::kGpsSpeed;
     for (int row = 1; row <= rows; ++row) {
         std::int16_t run16 = static_cast<std::int16_t>(w.run);
         if (CellInt16(grid, GpsObd::kRun, row, run16)) w.run = run16;
-        const bool newRun = !w.open || w.run != w.current.runNumber ||
+        // A row marked as a run's start begins a run of its own, also where
+        // the run before it has the same number.
+        const bool newRun = !w.open || w.run != w.current.runNumber || (marks && grid.RowMark(row)) ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);

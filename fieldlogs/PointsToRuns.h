@@ -2,9 +2,10 @@
 // Turning the rows of a point grid into run files, and writing the grid back
 // over its point file.
 //
-// The rows are cut into runs at every change of the Run cell; each run
-// becomes one run file in the temporary runs folder (modMain::TempRunsPath),
-// built in the shared CurRun / RunPulses / RunSamples and written by
+// The rows are cut into runs at every change of the Run cell and at every
+// row marked as a run's start (GridModel::RowMark); each run becomes one run
+// file in the temporary runs folder (modMain::TempRunsPath), built in the
+// shared CurRun / RunPulses / RunSamples and written by
 // modMain::WriteRunFile after modMain::ScanRunEvents. Each row is one second:
 // its pulse word holds the feet moved in that second (speed in mph x 5280 /
 // 3600, rounded halves to even) with bit 15 set where the node number

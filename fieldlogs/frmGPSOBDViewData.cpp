@@ -69,9 +69,7 @@ void frmGPSOBDViewData::LoadSource() {
 }
 
 void frmGPSOBDViewData::PrepareAfterLoad() {
-    PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::PrepareLoadedGrid(Points(), PointGridColumns::PointGrid::GpsObd, st);
-    KeepRepairState(st);
+    PrepareRows();
 }
 
 bool frmGPSOBDViewData::ConvertAndSave() {

@@ -33,9 +33,7 @@ void frmGPSViewData::LoadSource() {
 void frmGPSViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
-    PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::PrepareLoadedGrid(g, PointGridColumns::PointGrid::Gps, st);
-    KeepRepairState(st);
+    PrepareRows();
     g.SetRedraw(true);
 }
 

@@ -131,13 +131,17 @@ void PointFileChooser::BtnSelect_Click() {
     // The file is read here once, into the rows the window that shows it
     // takes: a day of points takes a moment.
     PointFiles::ReadStatus status = PointFiles::ReadStatus::NotFound;
+    int points = 0;
     if (path) {
         const BusyCursor busy;
-        status = PointGridLoad::ChoosePointFile(*path, kind_);
+        status = PointGridLoad::ChoosePointFile(*path, kind_, &points);
     }
-    if (status != PointFiles::ReadStatus::Ok) {
-        Prompts::MsgBox(PointFiles::ReadStatusText(status, shown), Prompts::Buttons::OK,
-                        Prompts::Icon::Exclamation);
+    // A file that gives no point (a picture renamed as one, a first record
+    // of run 0) is told here too: another file may be chosen at once.
+    if (status != PointFiles::ReadStatus::Ok || points == 0) {
+        Prompts::MsgBox(status != PointFiles::ReadStatus::Ok ? PointFiles::ReadStatusText(status, shown)
+                                                             : PointGridLoad::NoPointsText(shown, false),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
         FillFileGrid();
         return;
     }

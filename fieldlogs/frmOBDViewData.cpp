@@ -33,9 +33,7 @@ void frmOBDViewData::LoadSource() {
 void frmOBDViewData::PrepareAfterLoad() {
     GridModel& g = Points();
     g.SetRedraw(false);
-    PointGridRepair::RepairState st = RepairStateNow();
-    PointGridRepair::PrepareLoadedGrid(g, PointGridColumns::PointGrid::Obd, st);
-    KeepRepairState(st);
+    PrepareRows();
     g.SetRedraw(true);
 }
 

@@ -1,6 +1,8 @@
 // The Pocket PC choosers.
 
 #include "fieldlogs/PdaSelectForm.h"
+
+#include "fieldlogs/PointGridLoad.h"
 #include "fieldlogs/frmGPSPDASelect.h"
 #include "fieldlogs/frmOBDPDASelect.h"
 
@@ -81,6 +83,21 @@ void PdaSelectForm::BtnSelect_Click() {
     if (!c.ok) {
         // No database in the active row (an empty list): nothing to hand over.
         Prompts::Beep();
+        return;
+    }
+    // A database without records is told here, as a point file without
+    // points is in the laptop choosers: another may be chosen at once.
+    const QString file = Files().Text(PdaChooser::kColFile, Files().ActiveRow());
+    PdaChooser::Summary summary;
+    {
+        const BusyCursor busy;  // the database is read again: it may have changed
+        summary = c.isPdb ? PdaChooser::ReadPdbSummary(logger_, CurrentFolder, file)
+                          : PdaChooser::ReadMdbSummary(logger_, CurrentFolder, file);
+    }
+    if (summary.open.ok() && !summary.hasRecords) {
+        Prompts::MsgBox(PointGridLoad::NoPointsText(summary.open.file, true), Prompts::Buttons::OK,
+                        Prompts::Icon::Exclamation);
+        FillFileGrid();
         return;
     }
     const PdaChooser::LoggerInfo& info = PdaChooser::Info(logger_);

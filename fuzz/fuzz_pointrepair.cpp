@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PointGridRepair::RepairState st;  // the window's own start: gaps of up to 10 rows
     const auto seconds = PointGridRepair::PrepareLoadedGrid(grid, kind, st);
     if (grid.MaxRows() > loaded.rowsLoaded + PointGridRepair::kMaxInsertedRows) __builtin_trap();
+    // Every point that is not in the grid was left out and told.
+    if (grid.MaxRows() != loaded.rowsLoaded - seconds.leftOut.Count() + seconds.insertedRows)
+        __builtin_trap();
 
     // Find and Fix All Speeds, with a step counter where the window lets its
     // pending events run.

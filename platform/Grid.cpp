@@ -434,9 +434,12 @@ void GridModel::SetMaxRows(int n) {
     } else {
         structureWillChange();
     }
-    if (selectedCount_ > 0)
-        for (int r = n; r < old; ++r)
+    if (selectedCount_ > 0 || markedCount_ > 0) {
+        for (int r = n; r < old; ++r) {
             if (cells_.selected(static_cast<std::size_t>(r))) --selectedCount_;
+            if (cells_.marked(static_cast<std::size_t>(r))) --markedCount_;
+        }
+    }
     cells_.setRows(static_cast<std::size_t>(n));
     if (redraw_) {
         if (n > old) endInsertRows();
@@ -799,6 +802,7 @@ void GridModel::DeleteRow(int row) {
     if (redraw_) beginRemoveRows({}, row - 1, row - 1);
     else structureWillChange();
     if (cells_.selected(static_cast<std::size_t>(row - 1))) --selectedCount_;
+    if (RowMark(row)) --markedCount_;
     cells_.eraseRow(static_cast<std::size_t>(row - 1));
     if (redraw_) {
         endRemoveRows();
@@ -813,6 +817,7 @@ void GridModel::RemoveRow(int row) {
     if (redraw_) beginRemoveRows({}, row - 1, row - 1);
     else structureWillChange();
     if (cells_.selected(static_cast<std::size_t>(row - 1))) --selectedCount_;
+    if (RowMark(row)) --markedCount_;
     cells_.eraseRow(static_cast<std::size_t>(row - 1));
     if (redraw_) endRemoveRows();
     clampTopRow();
@@ -889,14 +894,25 @@ void GridModel::Sort(int key1, int key2, int key3) {
 
 bool GridModel::TakeRows(GridModel& from) {
     if (&from == this || from.MaxCols() != MaxCols()) return false;
+    for (std::size_t c = 0; c < cols_.size(); ++c) {
+        const ColumnInfo &mine = cols_[c], &theirs = from.cols_[c];
+        if (mine.kind != theirs.kind || mine.lo != theirs.lo || mine.hi != theirs.hi) return false;
+    }
     if (redraw_) beginResetModel();
     else structureWillChange();
     cells_.swap(from.cells_);
     std::swap(selectedCount_, from.selectedCount_);
+    std::swap(markedCount_, from.markedCount_);
     if (redraw_) endResetModel();
     clampTopRow();
     from.SetMaxRows(0);  // this grid's rows before
     return true;
+}
+
+void GridModel::SetRowMark(int row, bool on) {
+    if (row < 1 || row > MaxRows() || RowMark(row) == on) return;
+    cells_.setMarked(static_cast<std::size_t>(row - 1), on);
+    markedCount_ += on ? 1 : -1;
 }
 
 bool GridModel::Reorder(const std::vector<int>& order) {

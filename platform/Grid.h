@@ -184,15 +184,29 @@ public:
     // of up to three key columns (a key < 1 or > MaxCols() is not used), in
     // the order of Grid::CompareKeyTexts.
     void Sort(int key1, int key2 = 0, int key3 = 0);
-    // Takes every data row of `from`, with its cells, colours and selection,
-    // in place of this grid's rows; `from` is left without rows. The two
-    // grids' columns must be set up alike (kinds decide what a cell keeps).
-    // False, and nothing moves, when their column counts differ.
+    // Takes every data row of `from`, with its cells, colours, selection and
+    // marks, in place of this grid's rows; `from` is left without rows. The
+    // two grids' columns must be set up alike, since kinds and ranges decide
+    // what a cell keeps: false, and nothing moves, when their column counts,
+    // kinds or ranges differ.
     bool TakeRows(GridModel& from);
     // Puts the data rows in the given order: new row i is the row that was
     // row order[i - 1]. False, and nothing moves, unless `order` names every
     // row 1..MaxRows() exactly once.
     bool Reorder(const std::vector<int>& order);
+
+    // ---- row marks --------------------------------------------------------
+    // A mark the program keeps on a row, never shown: it moves with its row
+    // (inserts and deletes around it, Sort, Reorder, TakeRows); new rows
+    // have none.
+    void SetRowMark(int row, bool on);
+    bool HasRowMarks() const { return markedCount_ > 0; }
+    bool RowMark(int row) const {
+        // Asked of every row by the point grids' passes: a grid without
+        // marks answers at once.
+        return markedCount_ > 0 && row >= 1 && row <= MaxRows() &&
+               cells_.marked(static_cast<std::size_t>(row - 1));
+    }
 
     // ---- current cell, active cell, edit mode, top row -------------------
     int Row() const { return row_; }
@@ -300,6 +314,7 @@ private:
     int topRow_ = 1;
     int visibleRows_ = 1;
     int selectedCount_ = 0;
+    int markedCount_ = 0;  // rows with a mark
     bool editMode_ = false;
     bool redraw_ = true;
     bool resetting_ = false;  // beginResetModel issued while redraw is off

@@ -22,7 +22,7 @@ std::uint32_t FreshColour(const Lane<std::uint32_t>& lane) {
 
 void GridCells::Block::resize(std::size_t m) {
     if (m == n) return;
-    selected.resize(n, m, 0);
+    flags.resize(n, m, 0);
     rowColour.resize(n, m, kWhite);
     for (Column& c : cols) {
         c.tag.resize(n, m, kEmpty);
@@ -35,7 +35,7 @@ void GridCells::Block::resize(std::size_t m) {
 GridCells::Block GridCells::Block::splitTail(std::size_t at) {
     Block tail;
     tail.n = n - at;
-    tail.selected = selected.splitTail(at);
+    tail.flags = flags.splitTail(at);
     tail.rowColour = rowColour.splitTail(at);
     tail.cols.reserve(cols.size());
     for (Column& c : cols) {
@@ -50,7 +50,7 @@ GridCells::Block GridCells::Block::splitTail(std::size_t at) {
 }
 
 void GridCells::Block::insertRows(std::size_t i, std::size_t count) {
-    selected.insert(i, 0, n, count);
+    flags.insert(i, 0, n, count);
     rowColour.insert(i, kWhite, n, count);
     for (Column& c : cols) {
         c.tag.insert(i, kEmpty, n, count);
@@ -61,7 +61,7 @@ void GridCells::Block::insertRows(std::size_t i, std::size_t count) {
 }
 
 void GridCells::Block::eraseRow(std::size_t i) {
-    selected.erase(i);
+    flags.erase(i);
     rowColour.erase(i);
     for (Column& c : cols) {
         c.tag.erase(i);
@@ -273,17 +273,13 @@ void GridCells::fillColour(int c1, int c2, std::size_t r1, std::size_t r2, std::
     }
 }
 
-// ---- selection -------------------------------------------------------------------
+// ---- selection and marks -------------------------------------------------------------------
 
-bool GridCells::selected(std::size_t r) const {
-    const auto [b, off] = list_.locate(r);
-    return list_.block(b).selected.get(off) != 0;
-}
-
-void GridCells::setSelected(std::size_t r, bool on) {
+void GridCells::setFlag(std::size_t r, std::uint8_t bit, bool on) {
     const auto [b, off] = list_.locate(r);
     Block& blk = list_.block(b);
-    blk.selected.set(off, on ? 1 : 0, blk.n);
+    const std::uint8_t was = blk.flags.get(off);
+    blk.flags.set(off, static_cast<std::uint8_t>(on ? was | bit : was & ~bit), blk.n);
 }
 
 // ---- order -----------------------------------------------------------------------
@@ -299,7 +295,7 @@ void GridCells::reorder(const std::vector<std::size_t>& order) {
         for (std::size_t k = 0; k < count; ++k) {
             const auto [b, off] = list_.locate(order[i + k]);
             const Block& from = list_.block(b);
-            blk.selected.set(k, from.selected.get(off), count);
+            blk.flags.set(k, from.flags.get(off), count);
             blk.rowColour.set(k, from.rowColour.get(off), count);
             for (std::size_t c = 0; c < blk.cols.size(); ++c) {
                 const Column& src = from.cols[c];

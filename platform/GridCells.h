@@ -145,7 +145,8 @@ public:
 
     std::size_t rows() const { return list_.size(); }
     int cols() const { return cols_; }
-    // New columns and rows are empty and white, new rows unselected.
+    // New columns and rows are empty and white, new rows unselected and
+    // unmarked.
     void setCols(int n);
     void setRows(std::size_t n);
     void insertRow(std::size_t r);  // before row r (rows() appends)
@@ -177,8 +178,11 @@ public:
     // Columns c1..c2 of rows r1..r2 (inclusive).
     void fillColour(int c1, int c2, std::size_t r1, std::size_t r2, std::uint32_t bgr);
 
-    bool selected(std::size_t r) const;
-    void setSelected(std::size_t r, bool on);
+    bool selected(std::size_t r) const { return flag(r, kSelectedFlag); }
+    void setSelected(std::size_t r, bool on) { setFlag(r, kSelectedFlag, on); }
+    // A mark a row carries with it (the model gives it its meaning).
+    bool marked(std::size_t r) const { return flag(r, kMarkFlag); }
+    void setMarked(std::size_t r, bool on) { setFlag(r, kMarkFlag, on); }
 
     // Puts the rows in a new order: new row i is the row that was order[i]
     // (every row exactly once).
@@ -202,7 +206,7 @@ private:
     };
     struct Block {
         std::size_t n = 0;
-        Lane<std::uint8_t> selected;
+        Lane<std::uint8_t> flags;  // kSelectedFlag | kMarkFlag per row
         Lane<std::uint32_t> rowColour{kWhite};
         std::vector<Column> cols;
 
@@ -219,6 +223,14 @@ private:
         bool isNumber = false;
         std::uint32_t refs = 0;
     };
+
+    static constexpr std::uint8_t kSelectedFlag = 1;
+    static constexpr std::uint8_t kMarkFlag = 2;
+    bool flag(std::size_t r, std::uint8_t bit) const {
+        const auto [b, off] = list_.locate(r);
+        return (list_.block(b).flags.get(off) & bit) != 0;
+    }
+    void setFlag(std::size_t r, std::uint8_t bit, bool on);
 
     const Block& freshBlock() const { return fresh_; }
     std::uint32_t retain(const QString& text);

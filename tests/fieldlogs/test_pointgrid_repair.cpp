@@ -87,25 +87,65 @@ TEST(FillMissingSeconds, MissingSecondsAreInsertedWithTheRowBelowsRunNodeAndDate
     EXPECT_TRUE(g.Redraw());
 }
 
+// Repeated, far and earlier points of one run, in the pass alone and in the
+// window's order (SortPoints, then the pass). The pass removes a repeated
+// second and a point without a time, and never a point for lying far away:
+// a point more than an hour from the one before it begins a run of its own,
+// marked as a run's start. The sort takes out the wrong clock readings
+// first (a point more than an hour from the points logged around it), so a
+// far point costs only itself; an earlier point takes its place in time.
 TEST(FillMissingSeconds, RepeatedFarAndEarlierPointsInOneRun) {
     struct Case {
-        QStringList in, out;
+        QStringList in, passAlone;
+        std::vector<int> runStarts;  // rows marked by the pass alone
+        QStringList sorted;          // after SortPoints and the pass
+        long long wrong, repeated, noTime;  // left out by the sort and the pass
     } cases[] = {
-        {{"10:00:00", "10:00:00", "10:00:01"}, {"10:00:00", "10:00:01"}},
-        {{"10:00:00", "10:00:01", "11:30:00", "10:00:02"}, {"10:00:00", "10:00:01", "10:00:02"}},
-        {{"08:00:00", "10:00:00", "10:00:01"}, {"10:00:00", "10:00:01"}},
-        {{"10:00:00", "10:00:01", "12:00:00"}, {"10:00:00", "10:00:01"}},
-        {{"10:00:00", "09:59:55", "10:00:01"}, {"10:00:00", "09:59:55", "10:00:01"}},
-        {{"10:00:00", "10:00:00", "10:00:03"}, {"10:00:00", "10:00:01", "10:00:02", "10:00:03"}},
-        {{"10:00:00", "12:00:00 AM", "10:00:01"}, {"10:00:00", "10:00:01"}},
+        {{"10:00:00", "10:00:00", "10:00:01"}, {"10:00:00", "10:00:01"}, {},
+         {"10:00:00", "10:00:01"}, 0, 1, 0},
+        {{"10:00:00", "10:00:01", "11:30:00", "10:00:02"}, {"10:00:00", "10:00:01", "11:30:00", "10:00:02"},
+         {3, 4}, {"10:00:00", "10:00:01", "10:00:02"}, 1, 0, 0},
+        {{"08:00:00", "10:00:00", "10:00:01"}, {"08:00:00", "10:00:00", "10:00:01"}, {2},
+         {"10:00:00", "10:00:01"}, 1, 0, 0},
+        {{"10:00:00", "10:00:01", "12:00:00"}, {"10:00:00", "10:00:01", "12:00:00"}, {3},
+         {"10:00:00", "10:00:01"}, 1, 0, 0},
+        {{"10:00:00", "09:59:55", "10:00:01"}, {"10:00:00", "09:59:55", "10:00:01"}, {},
+         {"09:59:55", "09:59:56", "09:59:57", "09:59:58", "09:59:59", "10:00:00", "10:00:01"}, 0, 0, 0},
+        {{"10:00:00", "10:00:00", "10:00:03"}, {"10:00:00", "10:00:01", "10:00:02", "10:00:03"}, {},
+         {"10:00:00", "10:00:01", "10:00:02", "10:00:03"}, 0, 1, 0},
+        {{"10:00:00", "12:00:00 AM", "10:00:01"}, {"10:00:00", "10:00:01"}, {},
+         {"10:00:00", "10:00:01"}, 0, 0, 1},
         // the same date: a time of the day before is far away, not tomorrow's
-        {{"23:59:58", "23:59:59", "00:00:01"}, {"23:59:58", "23:59:59"}},
+        {{"23:59:58", "23:59:59", "00:00:01"}, {"23:59:58", "23:59:59", "00:00:01"}, {3},
+         {"23:59:58", "23:59:59"}, 1, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.join(' ').toStdString());
         GridModel g;
-    GpsGrid(g, c.in);
-        FillMissingSeconds(g, PointGrid::Gps);
-        EXPECT_EQ(Times(g), c.out) << c.in.join(' ').toStdString();
+        GpsGrid(g, c.in);
+        const SecondsResult alone = FillMissingSeconds(g, PointGrid::Gps);
+        EXPECT_EQ(Times(g), c.passAlone);
+        std::vector<int> starts;
+        for (int r = 1; r <= g.MaxRows(); ++r)
+            if (g.RowMark(r)) starts.push_back(r);
+        EXPECT_EQ(starts, c.runStarts);
+        EXPECT_EQ(alone.leftOut.wrongClock.count, 0);
+        EXPECT_EQ(alone.leftOut.repeatedSecond.count, c.repeated);
+        EXPECT_EQ(alone.leftOut.noTime.count, c.noTime);
+        if (c.repeated + c.noTime > 0) {  // the removal leaves the active cell at the row
+            EXPECT_EQ(g.ActiveRow(), 2);
+            EXPECT_TRUE(g.EditMode());
+        }
+
+        GridModel w;
+        GpsGrid(w, c.in);
+        RepairState st;
+        const SecondsResult prepared = PrepareLoadedGrid(w, PointGrid::Gps, st);
+        EXPECT_EQ(Times(w), c.sorted);
+        EXPECT_EQ(prepared.leftOut.wrongClock.count, c.wrong);
+        EXPECT_EQ(prepared.leftOut.repeatedSecond.count, c.repeated);
+        EXPECT_EQ(prepared.leftOut.noTime.count, c.noTime);
+        EXPECT_EQ(w.MaxRows(), c.in.size() - prepared.leftOut.Count() + prepared.insertedRows);
     }
 }
 
@@ -115,13 +155,20 @@ TEST(FillMissingSeconds, AnHourIsTheLongestGapFilled) {
     FillMissingSeconds(g, PointGrid::Gps);
     EXPECT_EQ(g.MaxRows(), 3 + 3600);
     EXPECT_EQ(g.Text(Gps::kTime, 3602), "11:00:01");
+    EXPECT_FALSE(g.RowMark(3603));
 
+    // One second more: the run ends, and the point begins one of its own.
     GridModel far;
-    GpsGrid(far, {"10:00:00", "10:00:01", "11:00:03"});
+    GpsGrid(far, {"10:00:00", "10:00:01", "11:00:03", "11:00:05"});
     FillMissingSeconds(far, PointGrid::Gps);
-    EXPECT_EQ(Times(far), QStringList({"10:00:00", "10:00:01"}));
-    EXPECT_EQ(far.ActiveRow(), 2);  // the removal leaves the active cell at the row
-    EXPECT_TRUE(far.EditMode());
+    EXPECT_EQ(Times(far), QStringList({"10:00:00", "10:00:01", "11:00:03", "11:00:04", "11:00:05"}));
+    EXPECT_TRUE(far.RowMark(3));
+    EXPECT_EQ(far.Text(Gps::kRun, 4), "1");
+    RepairState st;
+    ColourRunsAndHideEmptyColumns(far, PointGrid::Gps, st);
+    EXPECT_EQ(far.BackColour(Gps::kRun, 2), kLightYellow);
+    EXPECT_EQ(far.BackColour(Gps::kRun, 3), kLightCyan);  // a band of its own
+    EXPECT_EQ(far.BackColour(Gps::kRun, 5), kLightCyan);
 }
 
 TEST(FillMissingSeconds, NothingIsInsertedOrRemovedAcrossRuns) {
@@ -138,6 +185,28 @@ TEST(FillMissingSeconds, NothingIsInsertedOrRemovedAcrossRuns) {
     GpsGrid(two, {"10:00:00", "12:00:00"}, 2);
     FillMissingSeconds(two, PointGrid::Gps);
     EXPECT_EQ(two.MaxRows(), 2);
+
+    // A row marked as a run's start begins a run of the same number: nothing
+    // is filled before it, nor removed as a repeated second.
+    for (const PointGrid kind : {PointGrid::Gps, PointGrid::GpsObd}) {
+        GridModel same;
+        const QStringList times = {"10:00:00", "10:00:05", "10:00:05", "10:00:07"};
+        if (kind == PointGrid::Gps) {
+            GpsGrid(same, times);
+        } else {
+            PointGridColumns::SetUpColumns(same, kind);
+            same.SetMaxRows(4);
+            for (int r = 1; r <= 4; ++r) {
+                same.SetNumber(GpsObd::kRun, r, 1);
+                same.SetText(GpsObd::kTime, r, times[r - 1]);
+            }
+        }
+        same.SetRowMark(2, true);
+        same.SetRowMark(3, true);
+        FillMissingSeconds(same, kind);
+        const int time = kind == PointGrid::Gps ? Gps::kTime : GpsObd::kTime;
+        EXPECT_EQ(Times(same, time), QStringList({"10:00:00", "10:00:05", "10:00:05", "10:00:06", "10:00:07"}));
+    }
 }
 
 TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
@@ -149,9 +218,11 @@ TEST(FillMissingSeconds, ARunStartingWithoutTimesCountsBackLikeTheGrid) {
 }
 
 // Runs that lie apart in time take the order of date, time and run, however
-// the source had them; each run's points go by time (a repeated second in
-// the order the source had it), across midnight too. Rows without a date or
-// a time come last. A grid in that order is left as it is.
+// the source had them; each run's points go by time, across midnight too,
+// and of a repeated second the point whose neighbours in the source agree
+// with its time comes first (run 1's second 10:00:01 logged before
+// 10:00:00 goes after the one logged after it). Rows without a date or a
+// time come last. A grid in that order is left as it is.
 TEST(SortPoints, RunsApartInTimeTakeTheOrderOfDateTimeAndRun) {
     struct Row {
         int run;
@@ -176,11 +247,31 @@ TEST(SortPoints, RunsApartInTimeTakeTheOrderOfDateTimeAndRun) {
             g.SetNumber(Gps::kSpeed, r, r);  // the row it came from
         }
         SortPoints(g, kind);
-        const std::vector<double> order = {5, 4, 6, 7, 9, 2, 3, 1, 10, 8};
+        const std::vector<double> order = {5, 6, 4, 7, 9, 2, 3, 1, 10, 8};
         EXPECT_EQ(Speeds(g), order);
         SortPoints(g, kind);
         EXPECT_EQ(Speeds(g), order);
     }
+}
+
+// Points without a time stay with their run when the runs are put in order:
+// those before its first timed point get their times counted back from it,
+// one inside it is left out (and told), as the pass does in the source's
+// order; one beside a wrong clock reading stays with the point before it.
+TEST(SortPoints, PointsWithoutATimeStayWithTheirRun) {
+    GridModel g;
+    GpsGrid(g, {"12:00:00 AM", "12:00:00 AM", "10:00:05", "10:00:06", "12:00:00 AM", "10:00:07", "14:00:00",
+                "12:00:00 AM", "10:00:08", "09:00:00", "09:00:01"});
+    for (int r = 10; r <= 11; ++r) g.SetNumber(Gps::kRun, r, 2);
+    RepairState st;
+    const SecondsResult prepared = PrepareLoadedGrid(g, PointGrid::Gps, st);
+    EXPECT_EQ(Times(g), QStringList({"09:00:00", "09:00:01", "10:00:03", "10:00:04", "10:00:05", "10:00:06",
+                                     "10:00:07", "10:00:08"}));
+    EXPECT_EQ(prepared.leftOut.noTime.count, 2);
+    EXPECT_EQ(prepared.leftOut.wrongClock.count, 1);
+    EXPECT_EQ(prepared.leftOut.noTime.runs, std::vector<long long>{1});
+    EXPECT_TRUE(StartsRun(g, PointGrid::Gps, 3));
+    EXPECT_FALSE(StartsRun(g, PointGrid::Gps, 4));
 }
 
 TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
@@ -229,8 +320,9 @@ TEST(FillMissingSeconds, ARunThroughMidnightKeepsBothHalvesInDateAndTimeOrder) {
 }
 
 TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
-    // The combined grid fills a forward gap of any length, as long as the run
-    // stays within 32767 seconds; a gap that would not fit stays open.
+    // A run whose points lie up to an hour apart is filled as long as it
+    // stays within 32767 seconds; a gap that would not fit stays open, in
+    // both kinds of grid. (Points more than an hour apart are two runs.)
     auto combined = [](GridModel& g, const QStringList& times) {
         PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
         g.SetMaxRows(static_cast<int>(times.size()));
@@ -245,18 +337,24 @@ TEST(FillMissingSeconds, NoRunGrowsPastWhatARunFileHolds) {
     combined(ten, {"08:00:00", "18:00:00", "18:00:02"});
     FillMissingSeconds(ten, PointGrid::GpsObd);
     EXPECT_EQ(Times(ten, GpsObd::kTime), QStringList({"08:00:00", "18:00:00", "18:00:01", "18:00:02"}));
+    EXPECT_TRUE(ten.RowMark(2));
 
-    // Nine hours fill (32402 rows); 365 more seconds just fit, 366 do not.
+    // Nine hours of hourly points fill (32401 rows); 365 more seconds just
+    // fit, 366 do not.
+    QStringList hourly;
+    for (int h = 8; h <= 17; ++h) hourly << QStringLiteral("%1:00:00").arg(h, 2, 10, QLatin1Char('0'));
     GridModel full, over;
-    combined(full, {"08:00:00", "17:00:00", "17:06:06"});
-    combined(over, {"08:00:00", "17:00:00", "17:06:07"});
+    combined(full, hourly + QStringList{"17:06:06"});
+    combined(over, hourly + QStringList{"17:06:07"});
     FillMissingSeconds(full, PointGrid::GpsObd);
-    FillMissingSeconds(over, PointGrid::GpsObd);
+    const SecondsResult left = FillMissingSeconds(over, PointGrid::GpsObd);
     EXPECT_EQ(full.MaxRows(), 32767);
     EXPECT_EQ(full.Text(GpsObd::kTime, 32767), "17:06:06");
     ASSERT_EQ(over.MaxRows(), 32402);
     EXPECT_EQ(over.Text(GpsObd::kTime, 32401), "17:00:00");
     EXPECT_EQ(over.Text(GpsObd::kTime, 32402), "17:06:07");
+    EXPECT_EQ(left.unfilledSeconds, 366);
+    EXPECT_EQ(left.rowsAfterUnfilledGaps, std::vector<int>{32402});
 
     // The GPS grid: gaps of up to an hour each, until the run is full.
     GridModel g;
@@ -289,7 +387,10 @@ TEST(FillMissingSeconds, ObdGridInsertsSpeedAndDelayOnly) {
     EXPECT_EQ(g.Text(Obd::kDelayNo, 2), "-1");
 }
 
-TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
+// The combined grid follows the GPS grid's rules: a repeated second is
+// removed and the pass goes on to the last row; a step of 3,601 seconds is
+// filled, one of more ends the run and begins a run of its own.
+TEST(FillMissingSeconds, GpsObdGridDropsARepeatedSecondAndEndsARunAfterAnHour) {
     auto make = [](GridModel& g, const QStringList& times) {
         PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
         g.SetMaxRows(static_cast<int>(times.size()));
@@ -301,16 +402,25 @@ TEST(FillMissingSeconds, GpsObdGridStopsAtARepeatedSecondAndHasNoHourLimit) {
         }
     };
     GridModel rep;
-    make(rep, {"10:00:00", "10:00:00", "10:00:05"});
-    FillMissingSeconds(rep, PointGrid::GpsObd);
-    EXPECT_EQ(Times(rep, GpsObd::kTime), QStringList({"10:00:00", "10:00:00", "10:00:05"}));
+    make(rep, {"10:00:00", "10:00:00", "10:00:03", "10:00:03", "10:00:05"});
+    const SecondsResult repeated = FillMissingSeconds(rep, PointGrid::GpsObd);
+    EXPECT_EQ(Times(rep, GpsObd::kTime),
+              QStringList({"10:00:00", "10:00:01", "10:00:02", "10:00:03", "10:00:04", "10:00:05"}));
+    EXPECT_EQ(repeated.leftOut.repeatedSecond.count, 2);
+    EXPECT_EQ(repeated.leftOut.repeatedSecond.runs, std::vector<long long>{1});
+
+    GridModel hour;
+    make(hour, {"10:00:00", "11:00:01"});
+    FillMissingSeconds(hour, PointGrid::GpsObd);
+    EXPECT_EQ(hour.MaxRows(), 2 + 3600);
+    EXPECT_EQ(hour.Text(GpsObd::kNode, 100), "3");
+    for (int c = GpsObd::kObdSpeed; c <= GpsObd::kSatsUsed; ++c) EXPECT_EQ(hour.Value(c, 100), -1) << c;
 
     GridModel gap;
-    make(gap, {"10:00:00", "12:00:00"});
+    make(gap, {"10:00:00", "11:00:02", "11:00:03"});
     FillMissingSeconds(gap, PointGrid::GpsObd);
-    EXPECT_EQ(gap.MaxRows(), 2 + 7199);
-    EXPECT_EQ(gap.Text(GpsObd::kNode, 100), "3");
-    for (int c = GpsObd::kObdSpeed; c <= GpsObd::kSatsUsed; ++c) EXPECT_EQ(gap.Value(c, 100), -1) << c;
+    EXPECT_EQ(gap.MaxRows(), 3);
+    EXPECT_TRUE(gap.RowMark(2));
 }
 
 TEST(FillMissingSeconds, GridsWithoutUsableTimesStayAsTheyAre) {

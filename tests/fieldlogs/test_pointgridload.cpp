@@ -228,8 +228,10 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
         {TimeSerial(10, 59, 59), "05/19/2026"}, // exactly 12 hours back
         {DateSerial(2007, 3, 3) + TimeSerial(1, 0, 0), "03/03/2007"},  // a dated point keeps its date
     };
+    // Each point is a run of its own here, so that none is judged against
+    // the others as a wrong clock reading.
     std::vector<GPSPoint> pts;
-    for (const auto& p : points) pts.push_back(Gps(1, p.when, 30));
+    for (const auto& p : points) pts.push_back(Gps(static_cast<std::int16_t>(pts.size() + 1), p.when, 30));
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("night.gdf"), BuildGpsFile(Prefix(2, 0), {}, pts)));
     GridModel g;
     C::SetUpColumns(g, C::PointGrid::Gps);
@@ -254,6 +256,74 @@ TEST(PointGridLoad, TimesOfDayAloneTakeADayEachTimeTheyGoBackMoreThanTwelveHours
     EXPECT_EQ(r.studyDate, "03/03/31");
     EXPECT_EQ(o.Text(C::Obd::kDate, 1), "03/03/2031");
     EXPECT_EQ(o.Text(C::Obd::kDate, 2), "03/04/2031");
+}
+
+// A point of a drive logged two hours late just before midnight (23:59:54,
+// then 01:59:55, then 23:59:56) is a wrong clock reading: it lies the short
+// way round the clock from the points around it, two hours after them, and
+// every other point keeps the day it has without it. The same when the
+// wrong reading is the first point of the source: the points after it are
+// dated as though it were not there (today's date for a GPS file of times
+// of day; the day before a ".pdb" database's own first date, and the label
+// with them).
+TEST(PointGridLoad, AWrongClockReadingAddsNoDayToTheOtherPoints) {
+    Today today;  // 05/17/2026
+    TestSupport::TempFolder tmp;
+    // Run 1 from 23:59:50 across midnight, its sixth point two hours late;
+    // run 2 the next morning.
+    std::vector<double> times;
+    for (int s = 0; s < 40; ++s) times.push_back(TimeSerial(23, 59, 50) + s / 86400.0 - (s >= 10 ? 1 : 0));
+    times[5] = TimeSerial(1, 59, 55);
+    auto dates = [](const GridModel& g) {
+        QStringList d;
+        for (int r = 1; r <= g.MaxRows(); ++r) d << g.Text(C::Gps::kDate, r);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> times;  // run 1, then two points of run 2 at 08:00
+        QStringList dates;
+    };
+    QStringList laterGlitch, firstGlitch;
+    for (int s = 0; s < 40; ++s) laterGlitch << (s < 10 ? "05/17/2026" : "05/18/2026");
+    laterGlitch[5] = "05/18/2026";  // the wrong reading itself: two hours after 23:59:54
+    laterGlitch << "05/18/2026" << "05/18/2026";
+    std::vector<double> first(times.begin() + 5, times.end());
+    for (int s = 5; s < 40; ++s) firstGlitch << (s < 10 && s != 5 ? "05/17/2026" : "05/18/2026");
+    firstGlitch << "05/18/2026" << "05/18/2026";
+    const Case cases[] = {
+        {"a wrong reading inside run 1", times, laterGlitch},
+        {"a wrong reading first in the source", first, firstGlitch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GPSPoint> pts;
+        for (double t : c.times) pts.push_back(Gps(1, t, 30));
+        for (int s = 0; s < 2; ++s) pts.push_back(Gps(2, TimeSerial(8, 0, s), 30));
+        ASSERT_TRUE(TestSupport::WriteAll(tmp.file("night.gdf"), BuildGpsFile(Prefix(2, 0), {}, pts)));
+        GridModel g;
+        C::SetUpColumns(g, C::PointGrid::Gps);
+        (void)LoadGpsFile(g, tmp.path(), "night", ".gdf");
+        EXPECT_EQ(dates(g), c.dates);
+
+        // The same points in a ".pdb" database of the OBD-II logger, whose
+        // first record carries its date: 05/18/2031 for the wrong reading
+        // (01:59:55), 05/17/2031 for a good first point.
+        std::vector<std::vector<FieldValue>> records;
+        const double firstDay = DateSerial(2031, 5, 17) + (c.times.front() < 0.5 ? 1 : 0);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            records.push_back({FieldValue::Date((i == 0 ? firstDay : 0) + PointFiles::TimeOfDayOnly(pts[i].DateTime)),
+                               FieldValue::Single(30), FieldValue::Long(1), FieldValue::Long(pts[i].Run)});
+        ASSERT_TRUE(HandheldDb::WritePdb(tmp.file("OBDData.pdb"), "OBDData", kObdTypes, records));
+        GridModel o;
+        C::SetUpColumns(o, C::PointGrid::Obd);
+        const LoadResult r = LoadPdaPdbObd(o, tmp.path(), "OBDData");
+        ASSERT_TRUE(r.sourceLoaded);
+        EXPECT_EQ(r.studyDate, "05/17/31");
+        QStringList expected = c.dates;
+        expected.replaceInStrings("2026", "2031");
+        EXPECT_EQ(dates(o), expected);
+    }
 }
 
 // Damaged point files fed as bytes: each says why it gave no rows, and the

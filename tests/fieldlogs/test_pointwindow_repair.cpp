@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace PointFiles;
 using RecordCodec::DateSerial;
 using RecordCodec::TimeSerial;
@@ -831,4 +833,346 @@ TEST_F(PointRepairRunTest, APointKeepsToItsRunWhereverItsClockJumped) {
             EXPECT_EQ(RunsWritten(), c.runs);
         }
     }
+}
+
+namespace {
+
+constexpr int kHour = 3600;
+
+// `count` points of run `run` from `start` seconds past midnight on
+// 3/3/2007, one a second, at `mph`.
+std::vector<GPSPoint> DriveFrom(std::int16_t run, int start, int count, float mph = 30) {
+    std::vector<GPSPoint> pts;
+    for (int s = 0; s < count; ++s) {
+        GPSPoint p = PointAt(0, mph);
+        p.Run = run;
+        p.DateTime = DateSerial(2007, 3, 3) + (start + s) / 86400.0;
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+constexpr int At8 = 8 * kHour;
+
+// The run files in the temporary runs folder as "name seconds feet" (the
+// feet of every second added up), in the order of their texts.
+QStringList RunsWithFeet() {
+    QStringList runs;
+    for (const QString& file : QDir(modMain::TempRunsPath).entryList({"*.rd2"}, QDir::Files, QDir::Name)) {
+        const QString name = file.chopped(4);
+        const std::vector<int> feet = FeetPerSecond(name);
+        runs << QStringLiteral("%1 %2 %3").arg(name).arg(feet.size()).arg(std::accumulate(feet.begin(), feet.end(), 0));
+    }
+    runs.sort();
+    return runs;
+}
+
+// "name seconds feet" of a run of `seconds` seconds, `logged` of them at 30
+// mph (44 feet) and the others filled as missing (0 feet).
+QString RunLine(const QString& name, int seconds, int logged) {
+    return QStringLiteral("%1 %2 %3").arg(name).arg(seconds).arg(logged * 44);
+}
+
+// The points (GPS points; in the OBD-II window each as an OBD-II point of
+// its run, time and speed) opened in the GPS or the OBD-II window from a
+// laptop point file named "trip", `during` run in the window, then Ok.
+// Returns the number of points in the point file Ok wrote.
+template <class During>
+int OkInWindow(PointRepairRunTest& t, bool gps, const std::vector<GPSPoint>& points, const During& during) {
+    QDir(modMain::TempRunsPath).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    t.prompts.log.clear();
+    auto ok = [&](PointGridWindow& w) {
+        during(w);
+        w.BtnOk->click();
+    };
+    PointFile f;
+    if (gps) {
+        PointFixtures::ChooseGpsFile(t.tmp, "trip", points);
+        modMain::GPSDataReady = true;
+        t.windows.On<frmGPSViewData>(ok);
+        WindowRegistry::ShowModal<frmGPSViewData>();
+        EXPECT_TRUE(modMain::GPSDataReady);
+        EXPECT_EQ(ReadPointFile(t.tmp.file("trip.gd2"), PointFileKind::GPS, f), ReadStatus::Ok);
+        return static_cast<int>(f.gps.size());
+    }
+    std::vector<OBDPoint> pts;
+    for (const GPSPoint& p : points) {
+        OBDPoint o = ObdAt(0, p.Speed);
+        o.Run = p.Run;
+        o.DateTime = p.DateTime;
+        pts.push_back(o);
+    }
+    EXPECT_TRUE(TestSupport::WriteAll(t.tmp.file("trip.odf"), ObdFile(pts)));
+    modMain::OBDDataPath = t.tmp.path();
+    modMain::OBDFileName = "trip";
+    modMain::OBDFileExt = ".odf";
+    modMain::OBDFromPDA = false;
+    modMain::OBDDataReady = true;
+    t.windows.On<frmOBDViewData>(ok);
+    WindowRegistry::ShowModal<frmOBDViewData>();
+    EXPECT_TRUE(modMain::OBDDataReady);
+    EXPECT_EQ(ReadPointFile(t.tmp.file("trip.odf"), PointFileKind::OBD, f), ReadStatus::Ok);
+    return static_cast<int>(f.obd.size());
+}
+
+int OkInWindow(PointRepairRunTest& t, bool gps, const std::vector<GPSPoint>& points) {
+    return OkInWindow(t, gps, points, [](PointGridWindow&) {});
+}
+
+}  // namespace
+
+// A break in logging keeps both drives: a run number whose points step by
+// more than an hour (3,601 seconds) and go on from there is two runs, with
+// nothing filled between them and no point left out; two stretches of one
+// number are two runs even where the sort sets them side by side. A step
+// of 3,601 seconds, and a pause of half an hour, are still filled. The runs
+// Ok writes from the GPS and the OBD-II window (names, seconds, feet), the
+// point file it rewrites (every row), and no message on opening.
+TEST_F(PointRepairRunTest, ABreakInLoggingKeepsBothDrives) {
+    struct Case {
+        const char* what;
+        std::vector<GPSPoint> points;
+        QStringList runs;
+        int rows;  // in the rewritten point file
+    };
+    const Case cases[] = {
+        {"a run number again hours later, nothing between",
+         DriveFrom(1, At8, 300) + DriveFrom(1, 12 * kHour, 200),
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 200, 200)}, 500},
+        {"a 70-minute pause inside a run of 4,800 points",
+         DriveFrom(1, At8, 3000) + DriveFrom(1, At8 + 2999 + 70 * 60 + 1, 1800),
+         {RunLine("trip-R001", 3000, 3000), RunLine("trip-R001-2", 1800, 1800)}, 4800},
+        {"a clock that steps two hours ahead for the last part of a run",
+         DriveFrom(1, At8, 600) + DriveFrom(1, At8 + 600 + 2 * kHour, 140),
+         {RunLine("trip-R001", 600, 600), RunLine("trip-R001-2", 140, 140)}, 740},
+        {"run numbers 1, 2, 1 out of time order",
+         DriveFrom(1, At8, 60) + DriveFrom(2, 15 * kHour, 60) + DriveFrom(1, 12 * kHour, 60),
+         {RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60), RunLine("trip-R002", 60, 60)}, 180},
+        {"run numbers 1, 2, 1, the second run 1 half an hour after the first",
+         DriveFrom(1, At8, 60) + DriveFrom(2, 15 * kHour, 60) + DriveFrom(1, At8 + 59 + 1800, 60),
+         {RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60), RunLine("trip-R002", 60, 60)}, 180},
+        {"a half-hour pause inside one stretch is filled",
+         DriveFrom(1, At8, 60) + DriveFrom(1, At8 + 59 + 1800, 60), {RunLine("trip-R001", 60 + 1799 + 60, 120)},
+         1919},
+        {"a step of 3,601 seconds is filled", DriveFrom(1, At8, 60) + DriveFrom(1, At8 + 59 + 3601, 60),
+         {RunLine("trip-R001", 60 + 3600 + 60, 120)}, 3720},
+        {"a step of 3,602 seconds is two runs", DriveFrom(1, At8, 60) + DriveFrom(1, At8 + 59 + 3602, 60),
+         {RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60)}, 120},
+        {"a stretch of two points two hours apart",
+         DriveFrom(1, At8, 1) + DriveFrom(1, At8 + 2 * kHour, 1) + DriveFrom(2, 12 * kHour, 60),
+         {RunLine("trip-R001", 1, 1), RunLine("trip-R001-2", 1, 1), RunLine("trip-R002", 60, 60)}, 62},
+    };
+    for (const bool gps : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gps ? "GPS: " : "OBD-II: ") + c.what);
+            const int rows = OkInWindow(*this, gps, c.points);
+            EXPECT_EQ(RunsWithFeet(), c.runs);
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(prompts.Texts(), QStringList());
+        }
+    }
+}
+
+// Two runs of one number that the sort sets side by side stay two: the
+// run bands change colour where the second begins, Find and Fix All fills
+// nothing across it, Delete Row on its first row leaves the next row to
+// begin it, and Ok writes two runs.
+TEST_F(PointRepairRunTest, TwoRunsOfOneNumberSideBySideStayTwo) {
+    // Run 1 at 08:00, run 2 at 15:00, run 1 again at 08:31, each 60 s; the
+    // speeds of the first run's last three seconds and of the third's first
+    // three are missing: a gap of six rows across the start of a run, which
+    // Find and Fix All fills as any other.
+    std::vector<GPSPoint> first = DriveFrom(1, At8, 60), third = DriveFrom(1, At8 + 31 * 60, 60);
+    for (int s : {57, 58, 59}) first[std::size_t(s)].Speed = -1;
+    for (int s : {0, 1, 2}) third[std::size_t(s)].Speed = -1;
+    const std::vector<GPSPoint> points = first + DriveFrom(2, 15 * kHour, 60) + third;
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "GPS" : "OBD-II");
+        const int rows = OkInWindow(*this, gps, points, [&](PointGridWindow& w) {
+            GridModel& g = w.Points();
+            ASSERT_EQ(g.MaxRows(), 180);
+            EXPECT_EQ(g.Text(C::Gps::kRun, 61), "1");
+            EXPECT_EQ(g.Text(C::Gps::kTime, 60) + " " + g.Text(C::Gps::kTime, 61), "08:00:59 08:31:00");
+            EXPECT_EQ(g.BackColour(C::Gps::kRun, 60), PointGridRepair::kLightYellow);
+            EXPECT_EQ(g.BackColour(C::Gps::kRun, 61), PointGridRepair::kLightCyan);
+            EXPECT_EQ(g.BackColour(C::Gps::kRun, 121), PointGridRepair::kLightYellow);
+            const C::PointGrid kind = gps ? C::PointGrid::Gps : C::PointGrid::Obd;
+            w.btnFindAndFixAll->click();
+            for (int r : {58, 59, 60, 61, 62, 63}) EXPECT_EQ(g.Value(C::Gps::kSpeed, r), 30) << r;
+            EXPECT_TRUE(PointGridRepair::StartsRun(g, kind, 61));
+            EXPECT_FALSE(PointGridRepair::StartsRun(g, kind, 62));
+            g.SetActiveCell(C::Gps::kSpeed, 61);
+            w.btnDeleteRow->click();
+            EXPECT_EQ(g.Text(C::Gps::kTime, 61), "08:31:01");
+            EXPECT_TRUE(PointGridRepair::StartsRun(g, kind, 61));
+        });
+        EXPECT_EQ(RunsWithFeet(), QStringList({RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 59, 59),
+                                               RunLine("trip-R002", 60, 60)}));
+        EXPECT_EQ(rows, 179);
+    }
+}
+
+// A wrong clock reading is judged by the points logged around it: a single
+// point, or a block of two or three, more than an hour from the points
+// before and after it, or a point at a run's end more than an hour from the
+// rest, is left out, and only it (its second is filled as missing); the
+// run keeps every other point and nothing else is cut. Of two points on one
+// second, the one whose neighbours agree with its time stays. The runs Ok
+// writes from the GPS and the OBD-II window, the rewritten point file, and
+// the opening message's count.
+TEST_F(PointRepairRunTest, AWrongClockReadingCostsOnlyItsOwnPoint) {
+    constexpr int kDay = 24 * kHour;
+    const std::vector<GPSPoint> run1 = DriveFrom(1, At8, 300), run2 = DriveFrom(2, 10 * kHour, 60);
+    auto jumped = [](std::vector<GPSPoint> pts, std::initializer_list<std::size_t> at, int seconds) {
+        for (std::size_t i : at) pts.at(i) = Jumped(pts, i, seconds).at(i);
+        return pts;
+    };
+    // A 3-hour run with its point 1000 two hours ahead, on a second it
+    // logged itself, at 60 mph.
+    std::vector<GPSPoint> long1 = jumped(DriveFrom(1, At8, 3 * kHour), {1000}, 2 * kHour);
+    long1[1000].Speed = 60;
+    // A point half a minute ahead, on a second of its own run, at 60 mph.
+    std::vector<GPSPoint> early = jumped(run1, {100}, 30);
+    early[100].Speed = 60;
+    const QString r2 = RunLine("trip-R002", 60, 60);
+    struct Case {
+        const char* what;
+        std::vector<GPSPoint> points;
+        QStringList runs;
+        long long wrong, repeated;
+    };
+    const Case cases[] = {
+        {"two hours ahead inside its run", jumped(run1, {150}, 2 * kHour) + run2,
+         {RunLine("trip-R001", 300, 299), r2}, 1, 0},
+        {"two hours back inside its run", jumped(run1, {150}, -2 * kHour) + run2,
+         {RunLine("trip-R001", 300, 299), r2}, 1, 0},
+        {"a day ahead inside its run", jumped(run1, {150}, kDay) + run2, {RunLine("trip-R001", 300, 299), r2}, 1, 0},
+        {"two hours ahead, first in its run", jumped(run1, {0}, 2 * kHour) + run2,
+         {RunLine("trip-R001", 299, 299), r2}, 1, 0},
+        {"two hours back, first in its run", jumped(run1, {0}, -2 * kHour) + run2,
+         {RunLine("trip-R001", 299, 299), r2}, 1, 0},
+        {"a day ahead, last in its run", jumped(run1, {299}, kDay) + run2, {RunLine("trip-R001", 299, 299), r2}, 1, 0},
+        {"two hours back, last in its run", jumped(run1, {299}, -2 * kHour) + run2,
+         {RunLine("trip-R001", 299, 299), r2}, 1, 0},
+        {"two points side by side", jumped(run1, {150, 151}, 2 * kHour) + run2, {RunLine("trip-R001", 300, 298), r2},
+         2, 0},
+        {"three points side by side", jumped(run1, {150, 151, 152}, 2 * kHour) + run2,
+         {RunLine("trip-R001", 300, 297), r2}, 3, 0},
+        {"two points a day ahead, six points apart", jumped(run1, {150, 156}, kDay) + run2,
+         {RunLine("trip-R001", 300, 298), r2}, 2, 0},
+        {"a glitch right after a break", run1 + jumped(DriveFrom(1, 12 * kHour, 200), {1}, 2 * kHour) + run2,
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 200, 199), r2}, 1, 0},
+        {"a glitch first after a break", run1 + jumped(DriveFrom(1, 12 * kHour, 200), {0}, 2 * kHour) + run2,
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 199, 199), r2}, 1, 0},
+        {"a glitch inside its own three-hour run, on a second it logged", long1,
+         {RunLine("trip-R001", 3 * kHour, 3 * kHour - 1)}, 1, 0},
+        {"half a minute ahead, on a second its run logged", early + run2, {RunLine("trip-R001", 300, 299), r2}, 0, 1},
+    };
+    for (const bool gps : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gps ? "GPS: " : "OBD-II: ") + c.what);
+            const int rows = OkInWindow(*this, gps, c.points, [&](PointGridWindow& w) {
+                EXPECT_EQ(w.LeftOut.wrongClock.count, c.wrong);
+                EXPECT_EQ(w.LeftOut.repeatedSecond.count, c.repeated);
+            });
+            EXPECT_EQ(RunsWithFeet(), c.runs);
+            int seconds = 0;
+            for (const QString& run : c.runs) seconds += run.section(' ', 1, 1).toInt();
+            EXPECT_EQ(rows, seconds);
+            // The one message on opening counts them.
+            ASSERT_EQ(prompts.Texts().size(), 1);
+            const QString count = QString::number(c.wrong + c.repeated);
+            EXPECT_TRUE(prompts.LastText().startsWith(count + (c.wrong + c.repeated == 1 ? " point was left out as "
+                                                                                        : " points were left out as ")))
+                << prompts.LastText().toStdString();
+            EXPECT_TRUE(prompts.LastText().endsWith("(run 1)."));
+        }
+    }
+    // The logged point of a second a wrong reading claimed is the one kept.
+    OkInWindow(*this, true, long1);
+    EXPECT_EQ(FeetPerSecond("trip-R001").at(2 * kHour + 1000), 44);
+    EXPECT_EQ(FeetPerSecond("trip-R001").at(1000), 0);
+    OkInWindow(*this, true, early);
+    EXPECT_EQ(FeetPerSecond("trip-R001").at(130), 44);
+}
+
+// The opening message: the points left out and why, with the runs they
+// belonged to, in the words given; nothing when nothing was left out.
+TEST_F(PointRepairRunTest, TheOpeningMessageCountsThePointsLeftOutWithTheirRuns) {
+    const std::vector<GPSPoint> points = Jumped(DriveFrom(3, At8, 60), 30, 2 * kHour) +
+                                         DriveFrom(5, 9 * kHour, 60) +
+                                         Jumped(DriveFrom(7, 10 * kHour, 60), 20, -2 * kHour);
+    OkInWindow(*this, true, points);
+    ASSERT_EQ(prompts.Texts(),
+              QStringList{"2 points were left out as wrong clock readings: their times lie more than an hour "
+                          "from the points logged before and after them (runs 3 and 7)."});
+    EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+
+    std::vector<GPSPoint> twice = DriveFrom(4, At8, 60);
+    twice.insert(twice.begin() + 10, twice[10]);
+    OkInWindow(*this, true, twice);
+    EXPECT_EQ(prompts.Texts(), QStringList{"1 point was left out as a repeated second: another point of its "
+                                           "run was logged in the same second (run 4)."});
+    OkInWindow(*this, true, DriveFrom(4, At8, 60));
+    EXPECT_EQ(prompts.Texts(), QStringList());
+}
+
+// The combined window puts its points in order as the GPS window does and
+// keeps the same rules: run numbers 1, 2, 1 hours apart are three runs; a
+// repeated second costs that point and the pass goes on (a later gap is
+// still filled); a point two hours ahead costs only itself; a gap of more
+// than an hour ends a run. Both sets of runs Ok writes ("-OBD" and "-GPS"),
+// the rewritten point file and the opening message.
+TEST_F(PointRepairRunTest, TheCombinedWindowFollowsTheSameRules) {
+    auto drive = [](std::int16_t run, int start, int count) {
+        std::vector<GPSOBDPoint> pts;
+        for (int s = 0; s < count; ++s) {
+            GPSOBDPoint p = CombinedAt(0, 30, 30);
+            p.Run = run;
+            p.Time = (start + s) / 86400.0;
+            pts.push_back(p);
+        }
+        return pts;
+    };
+    auto join = [](std::vector<std::vector<GPSOBDPoint>> parts) {
+        std::vector<GPSOBDPoint> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    std::vector<GPSOBDPoint> repeated = drive(7, 16 * kHour, 300);
+    repeated.insert(repeated.begin() + 100, repeated[100]);
+    std::vector<GPSOBDPoint> gap = drive(8, 17 * kHour, 210);
+    gap.erase(gap.begin() + 100, gap.begin() + 110);
+    std::vector<GPSOBDPoint> glitch = drive(9, 18 * kHour, 300);
+    glitch[50].Time += 2 * kHour / 86400.0;
+    const std::vector<GPSOBDPoint> points =
+        join({drive(1, 6 * kHour, 60), drive(2, 14 * kHour, 60), drive(1, 9 * kHour, 60), repeated, gap, glitch,
+              drive(10, 19 * kHour, 60), drive(10, 20 * kHour + 30 * 60, 60)});
+    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.ddf"), CombinedFile(points)));
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "Trip";
+    modMain::GPSOBDDataReady = true;
+    windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
+    WindowRegistry::ShowModal<frmGPSOBDViewData>();
+    EXPECT_TRUE(modMain::GPSOBDDataReady);
+
+    QStringList runs;
+    for (const char* speed : {"OBD", "GPS"}) {
+        const QString base = QStringLiteral("Trip-%1-R").arg(QLatin1String(speed));
+        runs << RunLine(base + "01", 60, 60) << RunLine(base + "01-2", 60, 60) << RunLine(base + "02", 60, 60)
+             << RunLine(base + "07", 300, 300) << RunLine(base + "08", 210, 200)
+             << RunLine(base + "09", 300, 299) << RunLine(base + "10", 60, 60)
+             << RunLine(base + "10-2", 60, 60);
+    }
+    runs.sort();
+    EXPECT_EQ(RunsWithFeet(), runs);
+    PointFile f;
+    ASSERT_EQ(ReadPointFile(tmp.file("Trip.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+    EXPECT_EQ(f.gpsobd.size(), 3 * 60u + 300 + 210 + 300 + 2 * 60);
+    EXPECT_EQ(prompts.Texts(),
+              QStringList{"1 point was left out as a wrong clock reading: its time lies more than an hour "
+                          "from the points logged before and after it (run 9).\n"
+                          "1 point was left out as a repeated second: another point of its run was logged "
+                          "in the same second (run 7)."});
 }

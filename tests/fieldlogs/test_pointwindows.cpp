@@ -183,12 +183,14 @@ TEST_F(PointWindowTest, ReopenedWindowNeverShowsTheLastSourcesRows) {
     EXPECT_EQ(rows, 0);
 }
 
-// Every source that gives no point says so when its window opens, and the
-// window closes as Cancel does (an empty grid has nothing to repair or
-// convert): a picture renamed as a point file, a point file whose first
-// record has run 0 (a run of 0 ends a file's data) and a handheld database
-// without records, each chosen in its real chooser, in each of the three
-// point windows.
+// Every source that gives no point says so at Select in its real chooser,
+// which stays open, so another source can be chosen at once (Cancel then
+// ends the flow as usual): an empty point file, a picture renamed as one, a
+// point file whose first record has run 0 (a run of 0 ends a file's data)
+// and a handheld database without records, for each of the three point
+// windows. A window opened on such a source all the same (the file changed
+// since) says so too and closes as Cancel does: an empty grid has nothing
+// to repair or convert.
 TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
     PointFiles::PointFilePrefix pre;
     pre.MajorVersion = 2;
@@ -210,6 +212,7 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         bool handheld;
     };
     const Case cases[] = {
+        {"an empty file", Window::Gps, "empty.gd2", QByteArray(), false},
         {"a picture renamed", Window::Gps, "pic.gd2", picture, false},
         {"a first record of run 0", Window::Gps, "trip.gd2",
          BuildGpsFile(pre, {}, {At(0, 8, 0, 0), At(1, 8, 0, 1), At(1, 8, 0, 2)}), false},
@@ -217,6 +220,7 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         {"OBD-II: a picture renamed", Window::Obd, "pic.od2", picture, false},
         {"OBD-II: a first record of run 0", Window::Obd, "trip.od2",
          BuildObdFile(pre, {}, {obd, obdRun1}), false},
+        {"combined: an empty file", Window::Combined, "empty.ddf", QByteArray(), false},
         {"combined: a picture renamed", Window::Combined, "pic.ddf", picture, false},
         {"combined: a first record of run 0", Window::Combined, "trip.ddf",
          BuildGpsObdFile(pre, {}, {both, bothRun1}), false},
@@ -230,8 +234,14 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         } else {
             ASSERT_TRUE(TestSupport::WriteAll(field.file(c.file), c.bytes));
         }
+        const QString name = c.file.left(c.file.size() - 4);
+        const QString ext = c.file.right(4);
+        const QString said = (c.handheld ? "The database " : "The point file ") + field.file(c.file) +
+                             (c.bytes.isEmpty() && !c.handheld ? " holds no points (it is shorter than 320 bytes)."
+                                                               : " holds no points.");
         modMain::FieldDataPath = field.path();
         modMain::GPSFromPDA = c.handheld;
+        modMain::PDAFileIsPDB = c.handheld;
         modMain::GPSDataReady = modMain::OBDDataReady = modMain::GPSOBDDataReady = false;
         bool& ready = c.window == Window::Gps   ? modMain::GPSDataReady
                       : c.window == Window::Obd ? modMain::OBDDataReady
@@ -239,25 +249,37 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
         prompts.log.clear();
         prompts.defaultAnswer = Prompts::Answer::No;  // the handheld chooser's offer to copy
         WindowRegistry::ScriptedWindows windows;
-        auto select = [](QDialog& w, GridView* list, QPushButton* selectButton) {
+        // Select in the chooser: the source is named, and the chooser stays
+        // open with its list until Cancel.
+        auto select = [&](QDialog& w, GridView* list, QPushButton* selectButton, QPushButton* cancel) {
             ASSERT_EQ(list->Model().MaxRows(), 1) << w.windowTitle().toStdString();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(list->Model().index(0, 0)).center());
+            prompts.log.clear();
             selectButton->click();
+            EXPECT_EQ(prompts.Texts(), QStringList{said});
+            if (!prompts.log.empty()) {
+                EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
+            }
+            EXPECT_TRUE(WindowRegistry::IsOpen(&w));
+            EXPECT_FALSE(ready);
+            EXPECT_EQ(list->Model().MaxRows(), 1);
+            cancel->click();
         };
-        // The source chosen in the chooser, then the point window opened on it.
+        // The point window opened on the source all the same.
         bool loaded = true;
-        auto chooseAndOpen = [&](auto* chooser, auto* window) {
+        auto choose = [&](auto* chooser, auto* window) {
             using Chooser = std::remove_pointer_t<decltype(chooser)>;
             using Form = std::remove_pointer_t<decltype(window)>;
             windows.On<Chooser>([&](Chooser& w) {
                 if constexpr (std::is_base_of_v<PdaSelectForm, Chooser>)
-                    select(w, w.grid, w.BtnSelect);
+                    select(w, w.grid, w.BtnSelect, w.BtnCancel);
                 else
-                    select(w, w.FileGrid, w.BtnSelect);
+                    select(w, w.FileGrid, w.BtnSelect, w.BtnCancel);
             });
             WindowRegistry::ShowModal<Chooser>();
-            ASSERT_TRUE(ready);
+            EXPECT_FALSE(ready);
+            ready = true;
             prompts.log.clear();
             windows.On<Form>([&](Form& w) {
                 loaded = w.SourceLoaded;
@@ -267,19 +289,28 @@ TEST_F(PointWindowTest, EverySourceThatGivesNoPointSaysSoAndCloses) {
             WindowRegistry::ShowModal<Form>();
         };
         if (c.handheld) {
-            chooseAndOpen(static_cast<frmGPSPDASelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
+            modMain::GPSDataPath = field.path();
+            modMain::GPSFileName = name;
+            choose(static_cast<frmGPSPDASelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
         } else if (c.window == Window::Gps) {
-            chooseAndOpen(static_cast<frmGPSLaptopSelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
+            modMain::GPSDataPath = field.path();
+            modMain::GPSFileName = name;
+            modMain::GPSFileExt = ext;
+            choose(static_cast<frmGPSLaptopSelect*>(nullptr), static_cast<frmGPSViewData*>(nullptr));
         } else if (c.window == Window::Obd) {
-            chooseAndOpen(static_cast<frmOBDLaptopSelect*>(nullptr), static_cast<frmOBDViewData*>(nullptr));
+            modMain::OBDDataPath = field.path();
+            modMain::OBDFileName = name;
+            modMain::OBDFileExt = ext;
+            choose(static_cast<frmOBDLaptopSelect*>(nullptr), static_cast<frmOBDViewData*>(nullptr));
         } else {
-            chooseAndOpen(static_cast<frmGPSOBDSelect*>(nullptr), static_cast<frmGPSOBDViewData*>(nullptr));
+            modMain::GPSOBDDataPath = field.path();
+            modMain::GPSOBDFileName = name;
+            choose(static_cast<frmGPSOBDSelect*>(nullptr), static_cast<frmGPSOBDViewData*>(nullptr));
         }
         if (HasFatalFailure()) return;
         EXPECT_FALSE(loaded);
         EXPECT_FALSE(ready);
-        const QString kind = c.handheld ? "The database " : "The point file ";
-        ASSERT_EQ(prompts.Texts(), QStringList{kind + field.file(c.file) + " holds no points."});
+        ASSERT_EQ(prompts.Texts(), QStringList{said});
         EXPECT_EQ(prompts.log.back().icon, Prompts::Icon::Exclamation);
         EXPECT_FALSE(prompts.log.back().busy);  // told once the wait cursor is gone
     }
@@ -574,25 +605,31 @@ TEST_F(PointWindowTest, AHandheldDatabaseThatCannotBeReadIsNamedWithWhy) {
     }
 }
 
-// A small combined file of two-point runs far apart: each run's gap fits in
-// a run file, but filling them all would add a million rows. The pass adds
-// at most three days of seconds, removes no logged point, leaves the other
-// gaps unfilled with the point after each marked, keeps OK red and says how
-// many seconds were left.
+// A small combined file of runs of points an hour apart (3,600 seconds
+// missing between each two): each run fits in a run file, but filling them
+// all would add more than three days of rows. The pass adds at most three
+// days of seconds, removes no logged point, leaves the other gaps unfilled
+// with the point after each marked, keeps OK red and says how many seconds
+// were left, in the one message that also tells of a wrong clock reading
+// (a point of the last run twelve hours off) left out.
 TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
-    constexpr int kRuns = 12;          // 1,424 bytes
-    constexpr int kGap = 32765;        // seconds missing between a run's two points
+    constexpr int kRuns = 12;          // 6,032 bytes
+    constexpr int kPoints = 10;        // a run's points, 3,601 seconds apart
+    constexpr int kGap = 3600 * (kPoints - 1);  // seconds missing in a run
     std::vector<GPSOBDPoint> pts;
     for (int run = 1; run <= kRuns; ++run) {
-        for (int second : {0, kGap + 1}) {
+        for (int k = 0; k < kPoints; ++k) {
             GPSOBDPoint p;
             p.Run = static_cast<std::int16_t>(run);
             p.Node = 1;
-            p.Time = second / 86400.0;
+            p.Time = k * 3601 / 86400.0;
             p.OBDSpeed = p.GPSSpeed = 30;
             pts.push_back(p);
         }
     }
+    GPSOBDPoint glitch = pts[pts.size() - 6];
+    glitch.Time += 0.5;
+    pts.insert(pts.end() - 5, glitch);
     PointFilePrefix pre;
     pre.MajorVersion = 2;
     ASSERT_TRUE(TestSupport::WriteAll(tmp.file("far.ddf"), BuildGpsObdFile(pre, {}, pts)));
@@ -603,22 +640,25 @@ TEST_F(PointWindowTest, CombinedRunsFarApartAddNoMoreRowsThanTheRuleAllows) {
     ASSERT_TRUE(w.Form_Activate());
     const GridModel& g = w.Points();
 
-    const int filledRuns = static_cast<int>(PointGridRepair::kMaxInsertedRows / kGap);  // 7
-    EXPECT_EQ(g.MaxRows(), 2 * kRuns + filledRuns * kGap);
-    EXPECT_LE(g.MaxRows() - 2 * kRuns, PointGridRepair::kMaxInsertedRows);
+    const int filledRuns = static_cast<int>(PointGridRepair::kMaxInsertedRows / kGap);  // 8
+    EXPECT_EQ(g.MaxRows(), kPoints * kRuns + filledRuns * kGap);
+    EXPECT_LE(g.MaxRows() - kPoints * kRuns, PointGridRepair::kMaxInsertedRows);
     int logged = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) logged += g.Value(C::GpsObd::kObdSpeed, r) == 30;
-    EXPECT_EQ(logged, 2 * kRuns);
+    EXPECT_EQ(logged, kPoints * kRuns);
     // The first unfilled run: its second point follows its first, marked.
-    const int firstOpen = filledRuns * (kGap + 2) + 2;
+    const int firstOpen = filledRuns * (kGap + kPoints) + 2;
     EXPECT_EQ(g.Text(C::GpsObd::kRun, firstOpen), QString::number(filledRuns + 1));
-    EXPECT_EQ(g.Text(C::GpsObd::kTime, firstOpen), "09:06:06");
+    EXPECT_EQ(g.Text(C::GpsObd::kTime, firstOpen), "01:00:01");
     EXPECT_EQ(g.BackColour(C::GpsObd::kTime, firstOpen), PointGridRepair::kLightRed);
     EXPECT_NE(g.BackColour(C::GpsObd::kTime, firstOpen - 1), PointGridRepair::kLightRed);
     EXPECT_EQ(w.OkColour(), PointWindows::kOkMissing);
     ASSERT_EQ(prompts.Texts().size(), 1);
-    EXPECT_EQ(prompts.LastText(), PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
-    EXPECT_TRUE(prompts.LastText().startsWith(QStringLiteral("Gaps of 163825 seconds")));
+    EXPECT_EQ(prompts.LastText(),
+              "1 point was left out as a wrong clock reading: its time lies more than an hour from the "
+              "points logged before and after it (run 12).\n\n" +
+                  PointGridRepair::UnfilledGapsText(qint64(kRuns - filledRuns) * kGap));
+    EXPECT_TRUE(prompts.LastText().contains(QStringLiteral("Gaps of 129600 seconds")));
     EXPECT_FALSE(prompts.log.back().busy);  // told once the grid is ready
 
     // With every missing speed of the grid filled in, OK stays red: the

@@ -855,6 +855,61 @@ TEST(GridModel, TakeRowsHandsEveryRowOver) {
     other.SetMaxRows(4);
     EXPECT_FALSE(shown.TakeRows(other));
     EXPECT_EQ(other.MaxRows(), 4);
+
+    // As many columns, set up otherwise: a kind or a range of another
+    // column would keep other cells than the rows were written for.
+    GridModel anotherKind, anotherRange;
+    setUp(anotherKind);
+    anotherKind.SetColKind(3, CellKind::Integer);
+    setUp(anotherRange);
+    anotherRange.SetColKind(2, CellKind::Decimal1, -999.9, 999.9);
+    for (GridModel* g : {&anotherKind, &anotherRange}) {
+        g->SetMaxRows(4);
+        g->SetNumber(2, 1, 5);
+        EXPECT_FALSE(shown.TakeRows(*g));
+        EXPECT_EQ(g->MaxRows(), 4);
+        EXPECT_EQ(shown.MaxRows(), 0);
+    }
+}
+
+// A row's mark goes wherever its row goes, and nowhere else: rows inserted
+// and deleted above it, a sort, a reorder and a hand-over of the rows.
+TEST(GridModel, RowMarksMoveWithTheirRows) {
+    GridModel g;
+    g.SetMaxCols(1);
+    g.SetMaxRows(2000);
+    for (int r = 1; r <= 2000; ++r) g.SetNumber(1, r, r);
+    auto marked = [](const GridModel& m) {
+        std::vector<double> v;
+        for (int r = 1; r <= m.MaxRows(); ++r)
+            if (m.RowMark(r)) v.push_back(m.Value(1, r));
+        return v;
+    };
+    for (int r : {3, 700, 1999}) g.SetRowMark(r, true);
+    g.SelectRow(700);
+    g.SetRowMark(1999, false);
+    g.SetRowMark(1999, true);
+    EXPECT_EQ(marked(g), (std::vector<double>{3, 700, 1999}));
+    g.InsertRows(2, 500);
+    g.RemoveRow(1);
+    EXPECT_TRUE(g.RowMark(502));
+    EXPECT_FALSE(g.RowMark(2));  // an inserted row has none
+    EXPECT_EQ(marked(g), (std::vector<double>{3, 700, 1999}));
+    std::vector<int> reversed;
+    for (int r = g.MaxRows(); r >= 1; --r) reversed.push_back(r);
+    ASSERT_TRUE(g.Reorder(reversed));
+    EXPECT_EQ(marked(g), (std::vector<double>{1999, 700, 3}));
+    EXPECT_EQ(g.SelectedCount(), 1);  // the selection is a mark of its own
+    g.SelectRow(g.FirstSelectedRow(), false);
+    EXPECT_EQ(marked(g), (std::vector<double>{1999, 700, 3}));
+    g.Sort(1);
+    EXPECT_EQ(marked(g), (std::vector<double>{3, 700, 1999}));
+    GridModel aside;
+    aside.SetMaxCols(1);
+    ASSERT_TRUE(aside.TakeRows(g));
+    EXPECT_EQ(marked(aside), (std::vector<double>{3, 700, 1999}));
+    EXPECT_FALSE(aside.RowMark(0));
+    EXPECT_FALSE(aside.RowMark(aside.MaxRows() + 1));
 }
 
 // The number a cell reads as, worked out without its text, is the one its

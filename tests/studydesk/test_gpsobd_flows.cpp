@@ -458,6 +458,72 @@ TEST_F(GpsObdFlowTest, DreskelDatabaseRunsCarryTheSurveysDatesNotTheImportDay) {
         EXPECT_NEAR(f.obd[i].DateTime, points[i].when, 0.5 / 86400) << i;
 }
 
+// One point of a handheld OBD-II ".pdb" logged two hours late just before
+// midnight (23:59:54, then 01:59:55, then 23:59:56) is a wrong clock
+// reading: it costs itself alone (its second is filled as missing), and
+// every other point keeps its date: run 1 on 14 May across midnight, run 2
+// on 15 May. When the late point is the database's first record, the label
+// and the runs take the date the others have without it. The opening
+// message tells of the point left out.
+TEST_F(GpsObdFlowTest, ALatePointBeforeMidnightMovesNoDateInADreskelDatabase) {
+    using HandheldDb::FieldType;
+    using HandheldDb::FieldValue;
+    const double may14 = DateSerial(2026, 5, 14), may15 = DateSerial(2026, 5, 15);
+    // Run 1: 23:59:48 to 00:00:47, its point of 23:59:55 read as 01:59:55;
+    // run 2: 08:00:00 to 08:00:59.
+    struct Point {
+        double when;
+        int run;
+    };
+    std::vector<Point> all;
+    for (int s = 0; s < 60; ++s) all.push_back({may14 + TimeSerial(23, 59, 48) + s / 86400.0, 1});
+    all[7].when = may15 + TimeSerial(1, 59, 55);
+    for (int s = 0; s < 60; ++s) all.push_back({may15 + TimeSerial(8, 0, s), 2});
+    const std::vector<Point> lateFirst(all.begin() + 7, all.end());
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        int run1Seconds, run1Logged;
+        double run1Time;
+    };
+    const Case cases[] = {
+        {"the late point inside run 1", all, 60, 59, TimeSerial(23, 59, 48)},
+        {"the late point first in the database", lateFirst, 52, 52, TimeSerial(23, 59, 56)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(TempRunsPath).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(TempRunsPath));
+        std::vector<std::vector<FieldValue>> records;
+        for (const Point& p : c.points)
+            records.push_back({FieldValue::Date(p.when), FieldValue::Single(30), FieldValue::Long(1),
+                               FieldValue::Long(p.run)});
+        ASSERT_TRUE(HandheldDb::WritePdb(FieldDataPath + "OBDData.pdb", "OBDData",
+                                         {FieldType::Date, FieldType::Single, FieldType::Long, FieldType::Long},
+                                         records));
+        prompts->log.clear();
+        windows->On<frmOBDPDASelect>([](frmOBDPDASelect& w) { w.BtnSelect->click(); });
+        windows->On<frmOBDViewData>([](frmOBDViewData& w) {
+            EXPECT_EQ(w.lblStudyDate->text(), "05/14/26");
+            w.BtnOk->click();
+        });
+        windows->On<frmUploadData>([](frmUploadData& w) { w.btnUploadCancel->click(); });
+        main->mnuProcessDreskelData->trigger();
+        // The chooser's offer to copy from the handheld, then the message.
+        EXPECT_EQ(prompts->Texts().filter("left out"),
+                  QStringList{"1 point was left out as a wrong clock reading: its time lies more than an hour "
+                              "from the points logged before and after it (run 1)."});
+        RunHeader h;
+        std::vector<int> run1(std::size_t(c.run1Seconds), 44);
+        if (c.run1Logged < c.run1Seconds) run1[7] = 0;  // the late point's second
+        EXPECT_EQ(RunFeet("OBDData-R001", h), run1);
+        EXPECT_EQ(h.RunDate, may14);
+        EXPECT_EQ(h.RunTime, c.run1Time);
+        EXPECT_EQ(RunFeet("OBDData-R002", h), std::vector<int>(60, 44));
+        EXPECT_EQ(h.RunDate, may15);
+    }
+}
+
 TEST_F(GpsObdFlowTest, CombinedFileThroughMidnightKeepsBothHalvesOfItsRun) {
     std::vector<PointFiles::GPSOBDPoint> pts;
     for (int i = 0; i < 20; ++i) {
