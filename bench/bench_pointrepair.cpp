@@ -137,6 +137,35 @@ BENCHMARK(BM_FindAndFixAll)->Unit(benchmark::kMillisecond);
 namespace {
 enum class Spread { TwentyDays, TwoHours, TwoPointRuns };
 
+// Writes `points` as the combined file `stem`.ddf in `dir`, then times its
+// load, sort and one-row-per-second pass as the combined window does them;
+// the rows the grid then holds (-1 when the file could not be written).
+int TimeCombinedWindowPreparation(benchmark::State& state, const QTemporaryDir& dir,
+                                  const QString& stem,
+                                  const std::vector<PointFiles::GPSOBDPoint>& points,
+                                  QByteArray& bytes) {
+    PointFiles::PointFilePrefix prefix;
+    prefix.MajorVersion = 2;
+    bytes = PointFiles::BuildGpsObdFile(prefix, {}, points);
+    QFile f(dir.filePath(stem + ".ddf"));
+    if (bytes.size() != PointFiles::kDataOffset + qsizetype(points.size()) * PointFiles::kRecordSize ||
+        !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        state.SkipWithError("could not write the point file");
+        return -1;
+    }
+    f.close();
+    int rows = 0;
+    for (auto _ : state) {
+        GridModel g;
+        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
+        (void)PointGridLoad::LoadGpsObdFile(g, dir.path() + "/", stem);
+        SortPoints(g, PointGrid::GpsObd);
+        FillMissingSeconds(g, PointGrid::GpsObd);
+        rows = g.MaxRows();
+    }
+    return rows;
+}
+
 void CombinedFile(benchmark::State& state, Spread spread, int points) {
     QTemporaryDir dir;
     std::vector<PointFiles::GPSOBDPoint> pts(static_cast<std::size_t>(points));
@@ -152,25 +181,9 @@ void CombinedFile(benchmark::State& state, Spread spread, int points) {
         p.OBDSpeed = 30;
         p.GPSSpeed = 30;
     }
-    PointFiles::PointFilePrefix prefix;
-    prefix.MajorVersion = 2;
-    const QByteArray bytes = PointFiles::BuildGpsObdFile(prefix, {}, pts);
-    QFile f(dir.filePath("span.ddf"));
-    if (bytes.size() != PointFiles::kDataOffset + points * PointFiles::kRecordSize ||
-        !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        state.SkipWithError("could not write the point file");
-        return;
-    }
-    f.close();
-    int rows = 0;
-    for (auto _ : state) {
-        GridModel g;
-        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
-        (void)PointGridLoad::LoadGpsObdFile(g, dir.path() + "/", "span");
-        SortPoints(g, PointGrid::GpsObd);
-        FillMissingSeconds(g, PointGrid::GpsObd);
-        rows = g.MaxRows();
-    }
+    QByteArray bytes;
+    const int rows = TimeCombinedWindowPreparation(state, dir, QStringLiteral("span"), pts, bytes);
+    if (rows < 0) return;
     state.counters["file_bytes"] = bytes.size();
     state.counters["rows_after"] = rows;
     ReportPeakMemory(state);
@@ -215,24 +228,9 @@ static void BM_CombinedDayLoadedSortedAndFilled(benchmark::State& state) {
         p.Quality = 2;
         p.SatsUsed = 8;
     }
-    PointFiles::PointFilePrefix prefix;
-    prefix.MajorVersion = 2;
-    const QByteArray bytes = PointFiles::BuildGpsObdFile(prefix, {}, pts);
-    QFile f(dir.filePath("day.ddf"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        state.SkipWithError("could not write the point file");
-        return;
-    }
-    f.close();
-    int rows = 0;
-    for (auto _ : state) {
-        GridModel g;
-        PointGridColumns::SetUpColumns(g, PointGrid::GpsObd);
-        (void)PointGridLoad::LoadGpsObdFile(g, dir.path() + "/", "day");
-        SortPoints(g, PointGrid::GpsObd);
-        FillMissingSeconds(g, PointGrid::GpsObd);
-        rows = g.MaxRows();
-    }
+    QByteArray bytes;
+    const int rows = TimeCombinedWindowPreparation(state, dir, QStringLiteral("day"), pts, bytes);
+    if (rows < 0) return;
     if (rows != 86400) state.SkipWithError("rows were added or lost");
     state.counters["rows_after"] = rows;
     ReportPeakMemory(state);

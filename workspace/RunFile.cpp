@@ -302,15 +302,16 @@ RunHeader StoredHeader(const RunHeader& run, const QString& name) {
     return header;
 }
 
-RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths::SaveBatch* batch) {
+namespace {
+
+// Why CurRun cannot be written under `name`: a name a run file may not have,
+// or seconds the file cannot hold or the arrays do not have; Ok otherwise.
+RunFileResult RefusalToWrite(const QString& name) {
     if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
         RunFileResult r = Status(RunFileStatus::BadName);
         r.nameCapacity = kRunNameCapacity;
         return r;
     }
-    // A run copied as "x.RD2" is replaced in place, never joined by "x.rd2".
-    const QString path = RunFilePath(folder, name);
-
     RunFileResult refused;
     refused.seconds = CurRun.SampleCount;
     if (!CountFits(CurRun.SampleCount)) {
@@ -322,6 +323,15 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths
         refused.status = RunFileStatus::SecondsMissing;
         return refused;
     }
+    return {};
+}
+
+}  // namespace
+
+RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths::SaveBatch* batch) {
+    if (RunFileResult refused = RefusalToWrite(name); !refused) return refused;
+    // A run copied as "x.RD2" is replaced in place, never joined by "x.rd2".
+    const QString path = RunFilePath(folder, name);
 
     const RunHeader header = StoredHeader(CurRun, name);
     const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
@@ -340,22 +350,7 @@ RunFileResult WriteRunFile(const QString& folder, const QString& name, FilePaths
 
 RunFileResult WriteNewRunFile(const QString& folder, QString& name, NextRunNameRule next,
                               FilePaths::SaveBatch* batch) {
-    if (!FilePaths::CheckName(name, kRunNameCapacity).ok()) {
-        RunFileResult r = Status(RunFileStatus::BadName);
-        r.nameCapacity = kRunNameCapacity;
-        return r;
-    }
-    RunFileResult refused;
-    refused.seconds = CurRun.SampleCount;
-    if (!CountFits(CurRun.SampleCount)) {
-        refused.status = RunFileStatus::SecondsOutOfRange;
-        return refused;
-    }
-    const auto need = static_cast<std::size_t>(CurRun.SampleCount) + 1;
-    if (CurRun.SampleCount > 0 && (RunPulses.size() < need || RunSamples.size() < need)) {
-        refused.status = RunFileStatus::SecondsMissing;
-        return refused;
-    }
+    if (RunFileResult refused = RefusalToWrite(name); !refused) return refused;
 
     const RunHeader header = StoredHeader(CurRun, name);
     const QByteArray bytes = BuildRunFile(header, RunPulses, RunSamples);
