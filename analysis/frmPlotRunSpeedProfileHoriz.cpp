@@ -21,6 +21,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -394,15 +395,16 @@ void frmPlotRunSpeedProfileHoriz::SecondsFromStoredEnds() {
     // sets the seconds; a line dragged before the first one has stored only
     // its distance, so its second is found here as the computation finds it.
     // A second that already stands for the distance stored keeps its place
-    // (one inside a stop among them).
+    // (one inside a stop among them); an end second of 0 stands for an end
+    // not set, so a stored end is never left on it.
     const StudyRunEntry* e = EntryAt(plot_.EntryIndex);
     if (!e) return;
-    const auto carry = [](std::int32_t feet, std::int32_t& second) {
-        if (feet != 0 && FeetAtSecond(second) != feet)
+    const auto carry = [](std::int32_t feet, std::int32_t& second, std::int32_t lowest) {
+        if (feet != 0 && (second < lowest || FeetAtSecond(second) != feet))
             second = ControlDelay::SecondAtDistance(modMain::CurRun, modMain::RunPulses, feet);
     };
-    carry(e->ContDelayStart, plot_.StartSecond);
-    carry(e->ContDelayEnd, plot_.EndSecond);
+    carry(e->ContDelayStart, plot_.StartSecond, 0);
+    carry(e->ContDelayEnd, plot_.EndSecond, 1);
 }
 
 double frmPlotRunSpeedProfileHoriz::LineValue(double x) const {
@@ -481,10 +483,13 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
             e->ContDelayEnd = plot_.TimeMode ? FeetAtSecond(plot_.EndSecond) : modMain::CurRun.Length;
             wrote = true;
         } else if (!plot_.TimeMode) {
-            e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
+            // An end of 0 is an end not set: a right line on the run's first
+            // foot stands for 1 foot, and on its first second for second 1.
+            e->ContDelayEnd = std::max<std::int32_t>(
+                1, plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1)));
         } else {
-            const auto second =
-                static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
+            const auto second = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1))));
             if (second != plot_.EndSecond) {
                 plot_.EndSecond = second;
                 e->ContDelayEnd = FeetAtSecond(second);
