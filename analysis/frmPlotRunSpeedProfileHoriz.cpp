@@ -10,10 +10,12 @@
 #include "workspace/ModMain.h"
 #include "workspace/StudyFigures.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -187,6 +190,9 @@ frmPlotRunSpeedProfileHoriz::frmPlotRunSpeedProfileHoriz(QWidget* parent) : QDia
     connect(txtIdealSpeed, &QLineEdit::textChanged, this, [this] { txtIdealSpeed_Change(); });
     txtIdealSpeed->installEventFilter(new IdealSpeedBoxFilter(
         this, [this] { txtIdealSpeed_Click(); }, [this](QKeyEvent* k) { return txtIdealSpeed_KeyPress(k); }));
+    // Text the box refuses by other ways than the keyboard (its menu's Paste)
+    // is not dropped without a word either.
+    connect(txtIdealSpeed, &QLineEdit::inputRejected, this, [] { Prompts::Beep(); });
     connect(BtnPlotSpeedExit, &QPushButton::clicked, this, [this] { BtnPlotSpeedExit_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 
@@ -394,15 +400,16 @@ void frmPlotRunSpeedProfileHoriz::SecondsFromStoredEnds() {
     // sets the seconds; a line dragged before the first one has stored only
     // its distance, so its second is found here as the computation finds it.
     // A second that already stands for the distance stored keeps its place
-    // (one inside a stop among them).
+    // (one inside a stop among them); an end second of 0 stands for an end
+    // not set, so a stored end is never left on it.
     const StudyRunEntry* e = EntryAt(plot_.EntryIndex);
     if (!e) return;
-    const auto carry = [](std::int32_t feet, std::int32_t& second) {
-        if (feet != 0 && FeetAtSecond(second) != feet)
+    const auto carry = [](std::int32_t feet, std::int32_t& second, std::int32_t lowest) {
+        if (feet != 0 && (second < lowest || FeetAtSecond(second) != feet))
             second = ControlDelay::SecondAtDistance(modMain::CurRun, modMain::RunPulses, feet);
     };
-    carry(e->ContDelayStart, plot_.StartSecond);
-    carry(e->ContDelayEnd, plot_.EndSecond);
+    carry(e->ContDelayStart, plot_.StartSecond, 0);
+    carry(e->ContDelayEnd, plot_.EndSecond, 1);
 }
 
 double frmPlotRunSpeedProfileHoriz::LineValue(double x) const {
@@ -481,10 +488,13 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseMove(int, int, double x, double y) {
             e->ContDelayEnd = plot_.TimeMode ? FeetAtSecond(plot_.EndSecond) : modMain::CurRun.Length;
             wrote = true;
         } else if (!plot_.TimeMode) {
-            e->ContDelayEnd = plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1));
+            // An end of 0 is an end not set: a right line on the run's first
+            // foot stands for 1 foot, and on its first second for second 1.
+            e->ContDelayEnd = std::max<std::int32_t>(
+                1, plot_.DistOffset + ControlDelay::DisplayDistanceToFeet(LineValue(l2.x1)));
         } else {
-            const auto second =
-                static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1)));
+            const auto second = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>(std::nearbyint(plot_.TimeOffset + LineValue(l2.x1))));
             if (second != plot_.EndSecond) {
                 plot_.EndSecond = second;
                 e->ContDelayEnd = FeetAtSecond(second);
@@ -566,33 +576,42 @@ void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Change() {
 void frmPlotRunSpeedProfileHoriz::txtIdealSpeed_Click() { modMain::StudyChanged = true; }
 
 bool frmPlotRunSpeedProfileHoriz::txtIdealSpeed_KeyPress(QKeyEvent* k) {
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const QString typed = k->text();
-    if (typed.size() != 1 || !typed[0].isPrint()) return false;  // editing keys
+    // What the keystroke puts in: the character typed, or the clipboard's
+    // text for the paste keys (Ctrl+V, Shift+Insert).
+    QString typed;
+    if (k->matches(QKeySequence::Paste)) {
+        typed = QGuiApplication::clipboard()->text();
+    } else {
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        typed = k->text();
+        if (typed.size() != 1 || !typed[0].isPrint()) return false;  // editing keys
+    }
     QLineEdit* box = txtIdealSpeed;
     const QString text = box->text();
     // A "0" the box put in (emptied, or a speed of 0 shown) stands for no
-    // speed typed: the first digit typed takes its place, wherever the caret
-    // stands, so that emptying the box and typing 100 gives 100.
-    if (typed[0].isDigit() && text == idealPutIn_ && RecordCodec::TrimBlanks(text) == QStringLiteral("0")) {
-        box->selectAll();
-        return false;  // typed over the selection
-    }
-    // A keystroke the box cannot take (a fourth digit, a letter) leaves the
-    // text as it was, and says so.
-    QString after = text;
-    int at = box->cursorPosition();
-    if (box->hasSelectedText()) {
+    // speed typed: the first digits typed or pasted take its place, wherever
+    // the caret stands, so that emptying the box and typing 100 gives 100.
+    const bool digits = !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    const bool overOwnZero =
+        digits && text == idealPutIn_ && RecordCodec::TrimBlanks(text) == QStringLiteral("0");
+    // A keystroke the box cannot take (a fourth digit, a letter, a paste
+    // that does not fit) leaves the text as it was, and says so.
+    QString after = overOwnZero ? QString() : text;
+    int at = overOwnZero ? 0 : box->cursorPosition();
+    if (!overOwnZero && box->hasSelectedText()) {
         at = box->selectionStart();
         after.remove(at, box->selectedText().size());
     }
     after.insert(at, typed);
-    int pos = at + 1;
+    int pos = at + static_cast<int>(typed.size());
     const bool tooLong = after.size() > box->maxLength();
     if (tooLong || (box->validator() && box->validator()->validate(after, pos) == QValidator::Invalid)) {
         Prompts::Beep();
         return true;
     }
+    if (overOwnZero) box->selectAll();  // typed or pasted over the selection
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "workspace/StudyView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -854,4 +855,75 @@ TEST_F(WindowTest, AnEmptiedIdealSpeedBoxTakesTheSpeedTyped) {
         EXPECT_EQ(entry().IdealSpeed, 25);
         w.DragCount = 999;
     }));
+}
+
+// A paste into the ideal-speed box goes as typing does: digits pasted over
+// the "0" the box put in take its place, and what the box cannot take (too
+// many digits, a letter) gives a beep and leaves the text as it was, whether
+// it came by the keys or by the box's menu; so does a digit of another
+// script. Run S, 100 to 700 feet (seconds 3 to 25, 22 s), opened at 30 mph:
+// 600 / 44 = 13.6 -> 14: 8 s "A"; at 45 mph 600 / 66 = 9.1 -> 9: 13 s "B";
+// at 100 mph 18 s "B", at 100 km/h (62 mph) 15 s "B". The box emptied and
+// left at its "0" takes the mean of the spot speeds, 30 mph, again.
+TEST_F(WindowTest, APasteIntoTheIdealSpeedBoxIsTakenOrRefusedWithABeep) {
+    enum class Put { CtrlV, ShiftInsert, Menu, OtherScriptDigit };
+    struct {
+        const char* name;
+        bool metric, emptied, selectAll;
+        const char* clipboard;
+        Put put;
+        const char* shown;  // the box afterwards
+        int beeps;
+        std::int32_t ideal, delay;
+        char grade;
+    } cases[] = {
+        {"Ctrl+V over the box's own 0", false, true, false, "100", Put::CtrlV, "100", 0, 100, 18, 'B'},
+        {"Shift+Insert over the box's own 0, km/h", true, true, false, "100", Put::ShiftInsert, "100", 0, 62,
+         15, 'B'},
+        {"Ctrl+V over the whole text", false, false, true, "45", Put::CtrlV, "45", 0, 45, 13, 'B'},
+        {"Ctrl+V after 30: too many digits", false, false, false, "45", Put::CtrlV, "30", 1, 30, 8, 'A'},
+        {"Ctrl+V of a letter over the whole text", false, false, true, "4x", Put::CtrlV, "30", 1, 30, 8, 'A'},
+        {"Ctrl+V of four digits over the box's own 0", false, true, false, "1000", Put::CtrlV, "0", 1, 30, 8,
+         'A'},
+        {"the box's menu Paste after 30", false, false, false, "45", Put::Menu, "30", 1, 30, 8, 'A'},
+        {"a digit of another script over the box's own 0", false, true, false, "", Put::OtherScriptDigit, "0",
+         1, 30, 8, 'A'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modMain::Prefs.MetricUnits = c.metric ? -1 : 0;
+        modMain::SpeedUnitLabel = c.metric ? "KPH" : "MPH";
+        SetEntry(100, 700, 30);
+        const int beeps = prompts.Beeps();
+        ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
+            QLineEdit* box = w.txtIdealSpeed;
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_End);
+            if (c.emptied) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Delete);
+                ASSERT_EQ(box->text(), "0");
+            }
+            if (c.selectAll) QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+            switch (c.put) {
+            case Put::CtrlV: QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); break;
+            case Put::ShiftInsert: QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); break;
+            case Put::Menu: box->paste(); break;
+            case Put::OtherScriptDigit:
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(QChar(0x0663)),
+                                    Qt::NoModifier);  // ARABIC-INDIC DIGIT THREE
+                break;
+            }
+            EXPECT_EQ(box->text(), c.shown);
+            EXPECT_EQ(prompts.Beeps(), beeps + c.beeps);
+            SaveExit(w);
+        }));
+        const SavedEntry saved = Saved();
+        EXPECT_EQ(saved.idealSpeed, c.ideal);
+        EXPECT_EQ(saved.controlDelay, c.delay);
+        EXPECT_EQ(saved.losGrade, c.grade);
+    }
+    EXPECT_EQ(prompts.log.size(), static_cast<std::size_t>(prompts.Beeps()))  // the beeps alone
+        << prompts.Texts().join(", ").toStdString();
 }

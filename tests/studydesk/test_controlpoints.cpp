@@ -613,6 +613,81 @@ TEST_F(ControlPointsTest, ALeftLineAloneGivesTheFiguresToTheRunsEnd) {
     }
 }
 
+// An end of 0 is an end not set, worked out to the run's end. A right line
+// the user drags onto the run's start therefore stands for the first foot
+// (distance mode) or second 1 (time mode), never for an end not set; and a
+// distance-mode end on the first second's distance carries into time mode
+// on second 1. Q, left line at the run's start, ideal 30:
+//   distance mode, 20 feet a division, right line at x 705 (0.2 feet): 0 to
+//     1 feet, samples 1 to 1, 0 s less 1 / 44 = 0: 0 s "A"; a start of 0
+//     does not count (not 92 "F" of the whole run);
+//   time mode, 5 seconds a division, right line from second 40 to x 735
+//     (0.3 s): seconds 0 to 1, 44 to 44 feet, 1 s less 0: 1 s "A", which
+//     counts: (5 + 1) / 2 = 3 "A" (not 94 "F" of the whole run, counted);
+//   distance mode, right line on 44 feet (x 1845 at 20 feet a division),
+//     then time mode: the right line on second 1 and the window armed, 0 to
+//     1 s: 1 s "A" (not the right line at the trace end, whose next release
+//     gave 94 "F" of the whole run with the end stored as 44 feet).
+TEST_F(ControlPointsTest, ARightLineOnTheRunsStartIsAnEndSet) {
+    struct Case {
+        const char* name;
+        std::function<void(Plot&)> marks;
+        double rightLine;  // where the right line then stands
+        std::int32_t start, end, delay;
+        bool counts;
+        const char* studyDelay;
+    };
+    const Case cases[] = {
+        {"distance mode",
+         [](Plot& w) {
+             ChooseScale(w, 20);
+             Drag(w, LineX(w, kLine2), 2000);
+             Drag(w, 2000, 705);
+         },
+         705, 0, 1, 0, false, " 5"},
+        {"time mode",
+         [](Plot& w) {
+             ToTimeMode(w);
+             Drag(w, LineX(w, kLine2), SecondX(40));
+             ChooseScale(w, 5);
+             Drag(w, LineX(w, kLine2), 735);
+         },
+         735, 44, 44, 1, true, " 3"},
+        {"distance mode on the first second's distance, then time mode",
+         [](Plot& w) {
+             ChooseScale(w, 20);
+             Drag(w, LineX(w, kLine2), 1845);
+             ASSERT_EQ(StudyRuns[2].ContDelayEnd, 44);
+             ASSERT_EQ(w.DragCount, 1);
+             ToTimeMode(w);
+         },
+         SecondX(1), 0, 44, 1, false, " 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        frmMain& m = OpenPeak(0, 0);
+        EditQ(m, [&](Plot& w) {
+            c.marks(w);
+            ASSERT_EQ(w.DragCount, 999);
+            EXPECT_NEAR(LineX(w, kLine2), c.rightLine, 1);
+            EXPECT_EQ(w.lblContDelay->text(), QStringLiteral(" %1").arg(c.delay));
+            EXPECT_EQ(w.lblLOS->text(), "A");
+            EXPECT_EQ(w.lblDelayNote->text().contains("does not count"), !c.counts)
+                << w.lblDelayNote->text().toStdString();
+            SaveExit(w);
+        });
+        const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+        EXPECT_EQ(q.contDelayStart, c.start);
+        EXPECT_EQ(q.contDelayEnd, c.end);
+        EXPECT_EQ(q.controlDelay, c.delay);
+        EXPECT_EQ(q.losGrade, 'A');
+        EXPECT_EQ(q.stopDelay, 0);
+        EXPECT_EQ(m.lblAvgContDelay->text(), QString::fromLatin1(c.studyDelay));
+        EXPECT_EQ(m.RunGrid().BackColour(-1, 2) == kGreen, c.counts);
+    }
+}
+
 // A stored section whose start lies after its end (a study file edited
 // elsewhere): Q from 1200 to 100 feet, stored as 25 s "C". In either mode it
 // gives no delay and no grade, and the note says the stored ends are
