@@ -12,7 +12,8 @@
 namespace StudyFigures {
 
 // A run counts in the study's averages when it is analysed (both section
-// ends set) and the computation gave it a delay (a grade letter A-F).
+// ends set, start not after end) and the computation gave it a delay (a
+// grade letter A-F).
 bool CountsInStudyFigures(const StudyRunEntry& entry);
 
 // The study's average control and stop delay over the runs that count

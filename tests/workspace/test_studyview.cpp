@@ -66,7 +66,7 @@ TEST(StudySummary, RatioFormat) {
 }
 
 TEST(StudySummary, StudyFiguresIgnoreRunsWithoutDelay) {
-    std::vector<StudyRunEntry> runs(5);
+    std::vector<StudyRunEntry> runs(6);
     auto set = [&](int i, int s, int e, int delay, int stop, const char* grade) {
         runs[i].ContDelayStart = s;
         runs[i].ContDelayEnd = e;
@@ -78,7 +78,8 @@ TEST(StudySummary, StudyFiguresIgnoreRunsWithoutDelay) {
     set(2, 309, 309, 0, 6, " ");   // stopped at both ends: no delay
     set(3, 0, 700, 40, 9, "D");    // not analysed: start not set
     set(4, 100, 700, 12, 5, "B");
-    auto f = StudyFigures::StudyDelayFigures(runs, 4);
+    set(5, 1200, 100, 25, 3, "C");  // ends reversed: no section
+    auto f = StudyFigures::StudyDelayFigures(runs, 5);
     EXPECT_EQ(f.n, 2);
     EXPECT_EQ(f.avgControlDelay, 12);  // 23 / 2 = 11.5 -> 12
     EXPECT_EQ(f.avgStopDelay, 4);      // 9 / 2 = 4.5 -> 4
