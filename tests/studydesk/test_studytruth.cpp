@@ -209,19 +209,17 @@ TEST_F(StudyTruthTest, RunNamesTheStudyCannotStoreAreNotAdded) {
     prompts->log.clear();
     QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
 
-    // Listing, the chooser says it cannot use the name; Select says it is
-    // not added, for both names.
+    // Listing, the chooser says it cannot use the name; Select says, in one
+    // message, that neither is added.
     const QString polishRefused = QStringLiteral(
         "The name \"\u0141\u00f3d\u017a 1\" cannot be used: it contains characters that cannot be stored.");
     EXPECT_EQ(listing, QStringList{polishRefused + QStringLiteral("\nSuch a run cannot be added to a study.")});
     const QStringList said = prompts->Texts();
-    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
-    // In the order of the rows.
-    EXPECT_EQ(QStringList({said[1], said[2]}),
-              (QStringList{QStringLiteral("The name \"") + longName +
-                               QStringLiteral("\" cannot be used: it is longer than 80 characters.\n"
-                                              "The run is not added to the study."),
-                           polishRefused + QStringLiteral("\nThe run is not added to the study.")}));
+    ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+    // One message, in the order of the rows.
+    EXPECT_EQ(said[1], QStringLiteral("The name \"") + longName +
+                           QStringLiteral("\" cannot be used: it is longer than 80 characters.\n") +
+                           polishRefused + QStringLiteral("\nThese runs are not added to the study."));
     EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("B")}));
     ASSERT_EQ(Study.NumRuns, 2);
     GridModel& g = m.RunGrid();
@@ -404,8 +402,8 @@ TEST_F(StudyTruthTest, RunNamesWithABlankAtEitherEndAreNeverTrimmedIntoAnother) 
     const QString r9 = QStringLiteral("The name \"R9 \" cannot be used: it begins or ends with a blank.");
     EXPECT_EQ(listing, QStringList{lead + "\n" + r9 + "\nSuch a run cannot be added to a study."});
     EXPECT_EQ(lengths, (QStringList{"700", "700", "1500"}));  // each file's own header
-    EXPECT_EQ(prompts->Texts(), (QStringList{lead + "\nThe run is not added to the study.",
-                                             r9 + "\nThe run is not added to the study."}));
+    EXPECT_EQ(prompts->Texts(),
+              QStringList{lead + "\n" + r9 + "\nThese runs are not added to the study."});
     EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("R9")}));
     ASSERT_EQ(Study.NumRuns, 2);
     EXPECT_EQ(m.RunGrid().Text(4, 2), QStringLiteral("1500"));  // R9.rd2's own length
