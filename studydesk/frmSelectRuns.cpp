@@ -227,11 +227,16 @@ void frmSelectRuns::Form_Load() {
 
 void frmSelectRuns::FillRunGrid() {
     QString unusable;
-    modMain::TellRunsListedOnce(SelectRuns::FillRunGrid(Grid(), BrowsedFolder, &unusable));
-    if (!unusable.isEmpty())
-        Prompts::MsgBox(unusable + QLatin1Char('\n') +
-                            QStringLiteral("Such a run cannot be added to a study."),
-                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    const QString listedOnce = SelectRuns::FillRunGrid(Grid(), BrowsedFolder, &unusable);
+    if (unusable.isEmpty()) {
+        modMain::TellRunsListedOnce(listedOnce);
+        return;
+    }
+    // One message for the listing: the files of one run, then the names
+    // that cannot be used.
+    Prompts::MsgBox((listedOnce.isEmpty() ? QString() : listedOnce + QLatin1Char('\n')) + unusable +
+                        QLatin1Char('\n') + QStringLiteral("Such a run cannot be added to a study."),
+                    Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 bool frmSelectRuns::IsVersion1Row(int row) const {

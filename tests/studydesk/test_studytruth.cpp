@@ -279,8 +279,9 @@ TEST_F(StudyTruthTest, RunChooserWithEveryRowRefusedLeavesTheStudyWhereItIs) {
 
 // File names the choosers cannot use, as files copied from elsewhere bring
 // them: four outside Windows-1252, one ending with a blank, one that is not
-// valid UTF-8 text. Each chooser names them all with their reasons in one
-// message as it lists the folder, and opens nothing it cannot use.
+// valid UTF-8 text, and a second file of a run ("B.RD2" beside "B.rd2").
+// Each chooser names them all with their reasons in one message as it
+// lists the folder, and opens nothing it cannot use.
 TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
     frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 100, 900, 12, 2, "B"}});
     WriteRun(QStringLiteral("B"), 6, 15, 8, 0, 1300);
@@ -300,6 +301,7 @@ TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
         copyAs(QStringLiteral("Peak.ld2"), name.toUtf8() + ".ld2");
     }
     copyAs(QStringLiteral("B.rd2"), "Caf\xe9.rd2");
+    copyAs(QStringLiteral("B.rd2"), "B.RD2");
     copyAs(QStringLiteral("Peak.ld2"), "St\xe9.ld2");
     // No QString names them, so the test folder could not remove them.
     struct RemoveRaw {
@@ -335,8 +337,14 @@ TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
     prompts->log.clear();
     QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
     ASSERT_EQ(listing.size(), 1) << listing.join(" | ").toStdString();
+    const QSet<QString> runReasons{
+        notUtf8.arg(QStringLiteral("Caf\\xe9")),
+        QStringLiteral("The folder \"%1\" holds more than one file for a run, their names differing "
+                       "only in the letter case of the extension. Each run is listed once:")
+            .arg(group()),
+        QStringLiteral("\"B\" opens \"B.rd2\"; \"B.RD2\" is not used.")};
     EXPECT_EQ(reasons(listing, QStringLiteral("Such a run cannot be added to a study.")),
-              expected + QSet<QString>{notUtf8.arg(QStringLiteral("Caf\\xe9"))});
+              expected + runReasons);
     EXPECT_EQ(rows, 2 + 5);  // A and B, and the five named above
     EXPECT_EQ(Study.NumRuns, 1);
 
