@@ -121,8 +121,22 @@ korvane_install_missing() {
     sudo="sudo"
   fi
   echo "Installing missing packages: ${missing[*]}"
-  $sudo apt-get update || { echo "apt-get update failed." >&2; exit 1; }
-  $sudo "${install[@]}" || { echo "Installing ${missing[*]} failed." >&2; exit 1; }
+  $sudo apt-get update || { korvane_install_failed "apt-get update failed." "$sudo" "${missing[@]}"; exit 1; }
+  $sudo "${install[@]}" || { korvane_install_failed "Installing ${missing[*]} failed." "$sudo" "${missing[@]}"; exit 1; }
+}
+
+# What a failed apt-get through sudo leaves the user: its message is above,
+# and it may be sudo's own refusal (a password asked again and rules that do
+# not cover apt-get, where sudo could not tell beforehand), so the line to
+# pass on is printed too.
+korvane_install_failed() {
+  local what="$1" sudo="$2"
+  shift 2
+  echo "$what" >&2
+  if [ -n "$sudo" ]; then
+    echo "If sudo refused to run apt-get for you (its message is above):" >&2
+    korvane_ask_someone "$@"
+  fi
 }
 
 # Parallel jobs for building and testing: every core, or KORVANE_JOBS.

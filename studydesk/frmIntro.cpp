@@ -11,6 +11,7 @@
 #include "studydesk/frmStudySaveAs.h"
 #include "workspace/Settings.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -54,9 +55,22 @@ frmIntro::frmIntro(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Fra
     connect(&tmrTimer, &QTimer::timeout, this, [this] { tmrTimer_Timer(); });
 }
 
+namespace {
+
+// A study path typed in a terminal may be relative to the folder the
+// program was started in: it is made whole, since the settings remember the
+// study's folder and a later start may be from anywhere. A path without a
+// folder stays as it is (the settings' own study opens).
+QString WholeStudyPath(const QString& line) {
+    if (line.startsWith(QLatin1Char('/')) || !line.contains(QLatin1Char('/'))) return line;
+    return QDir::cleanPath(FilePaths::WithSlash(Environment::WorkingFolder()) + line);
+}
+
+}  // namespace
+
 void frmIntro::Form_Load() {
     done_ = false;
-    QString line = RecordCodec::TrimBlanks(Environment::CommandLine());
+    QString line = WholeStudyPath(RecordCodec::TrimBlanks(Environment::CommandLine()));
     lblversion->setText(QStringLiteral("v%1.%2.%3")
                             .arg(Environment::VersionMajor())
                             .arg(Environment::VersionMinor())

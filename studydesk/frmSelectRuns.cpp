@@ -136,6 +136,7 @@ QString RowName(const GridModel& grid, int row) {
 
 std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& folder) {
     std::vector<QString> taken;
+    QStringList refused;  // told once, in one message, after the rest
     const bool automatic = modMain::Prefs.ConvertVer1Automatically != 0;
     for (int row : grid.SelectedRows()) {
         if (IsMarked(grid, row)) continue;  // already in the study
@@ -147,9 +148,7 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
         if (const FilePaths::NameCheck check =
                 FilePaths::CheckStoredName(name, modMain::kRunNameCapacity);
             !check.ok()) {
-            Prompts::MsgBox(FilePaths::NameCheckText(check, name) + QLatin1Char('\n') +
-                                QStringLiteral("The run is not added to the study."),
-                            Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+            refused << FilePaths::NameCheckText(check, name);
             continue;
         }
         if (IsVersion1Row(grid, row)) {
@@ -176,6 +175,12 @@ std::vector<QString> TakeSelectedRuns(const GridModel& grid, const QString& fold
         }
         taken.push_back(name);
     }
+    if (!refused.isEmpty())
+        Prompts::MsgBox(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                            (refused.size() == 1
+                                 ? QStringLiteral("The run is not added to the study.")
+                                 : QStringLiteral("These runs are not added to the study.")),
+                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
     return taken;
 }
 
@@ -222,11 +227,16 @@ void frmSelectRuns::Form_Load() {
 
 void frmSelectRuns::FillRunGrid() {
     QString unusable;
-    modMain::TellRunsListedOnce(SelectRuns::FillRunGrid(Grid(), BrowsedFolder, &unusable));
-    if (!unusable.isEmpty())
-        Prompts::MsgBox(unusable + QLatin1Char('\n') +
-                            QStringLiteral("Such a run cannot be added to a study."),
-                        Prompts::Buttons::OK, Prompts::Icon::Exclamation);
+    const QString listedOnce = SelectRuns::FillRunGrid(Grid(), BrowsedFolder, &unusable);
+    if (unusable.isEmpty()) {
+        modMain::TellRunsListedOnce(listedOnce);
+        return;
+    }
+    // One message for the listing: the files of one run, then the names
+    // that cannot be used.
+    Prompts::MsgBox((listedOnce.isEmpty() ? QString() : listedOnce + QLatin1Char('\n')) + unusable +
+                        QLatin1Char('\n') + QStringLiteral("Such a run cannot be added to a study."),
+                    Prompts::Buttons::OK, Prompts::Icon::Exclamation);
 }
 
 bool frmSelectRuns::IsVersion1Row(int row) const {

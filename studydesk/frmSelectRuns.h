@@ -66,8 +66,8 @@ QString RowName(const GridModel& grid, int row);
 
 // What Select does with the selected rows, from the top: a marked row is
 // never taken; a name a study entry cannot hold (a character outside
-// Windows-1252, over 80 characters, a blank at either end) is refused with
-// a message and not taken; a version-1 row is converted first (at once, or
+// Windows-1252, over 80 characters, a blank at either end) is not taken,
+// and all such names are told in one message at the end; a version-1 row is converted first (at once, or
 // after the question, as the settings say) and is taken only when its
 // conversion succeeded; a name already taken is not taken twice. Returns
 // the names taken, in row order.

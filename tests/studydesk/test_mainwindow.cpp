@@ -89,6 +89,26 @@ TEST_F(StartTest, CommandLineStudyOpensAtOnce) {
     EXPECT_TRUE(windows->shown.isEmpty());  // no start-up screen, no preferences
 }
 
+// A study path typed in a terminal, relative to the folder the program was
+// started in: the study opens from there, and the settings remember its
+// folder whole, so that Open Most Recent finds it from anywhere.
+TEST_F(StartTest, CommandLineStudyRelativeToTheWorkingFolderIsRememberedWhole) {
+    WriteSettings(false);
+    WriteRun(QStringLiteral("R1"), 6, 15, 7, 30, 1500);
+    MakeStudy(QStringLiteral("PM"), {{"R1", 100, 900, 25, 6, "C"}}, true);
+    ResetState();
+    Environment::SetArguments({QStringLiteral("Study"), QStringLiteral("Groups/./North/PM.ld2")});
+
+    EXPECT_EQ(WindowRegistry::Show<frmIntro>(), nullptr);
+    EXPECT_EQ(CurrentStudyGroupPath, group());
+    EXPECT_EQ(CurrentStudyName, QStringLiteral("PM"));
+    EXPECT_EQ(Study.NumRuns, 1);
+    WindowRegistry::Get<frmMain>().mnuFileExit->trigger();
+    ASSERT_EQ(exits->calls, 1);
+    const QByteArray settings = TestSupport::ReadAll(settingsFile());
+    EXPECT_EQ(settings.mid(320, 80), group().toUtf8().leftJustified(80, ' '));  // LastStudyGroupPath
+}
+
 TEST_F(StartTest, CommandLineThatIsNoStudyPath) {
     WriteSettings(false);
     for (const QStringList& args : {QStringList{QStringLiteral("\"") + group() + QStringLiteral("AM.ld2\"")},

@@ -209,19 +209,17 @@ TEST_F(StudyTruthTest, RunNamesTheStudyCannotStoreAreNotAdded) {
     prompts->log.clear();
     QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
 
-    // Listing, the chooser says it cannot use the name; Select says it is
-    // not added, for both names.
+    // Listing, the chooser says it cannot use the name; Select says, in one
+    // message, that neither is added.
     const QString polishRefused = QStringLiteral(
         "The name \"\u0141\u00f3d\u017a 1\" cannot be used: it contains characters that cannot be stored.");
     EXPECT_EQ(listing, QStringList{polishRefused + QStringLiteral("\nSuch a run cannot be added to a study.")});
     const QStringList said = prompts->Texts();
-    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
-    // In the order of the rows.
-    EXPECT_EQ(QStringList({said[1], said[2]}),
-              (QStringList{QStringLiteral("The name \"") + longName +
-                               QStringLiteral("\" cannot be used: it is longer than 80 characters.\n"
-                                              "The run is not added to the study."),
-                           polishRefused + QStringLiteral("\nThe run is not added to the study.")}));
+    ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+    // One message, in the order of the rows.
+    EXPECT_EQ(said[1], QStringLiteral("The name \"") + longName +
+                           QStringLiteral("\" cannot be used: it is longer than 80 characters.\n") +
+                           polishRefused + QStringLiteral("\nThese runs are not added to the study."));
     EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("B")}));
     ASSERT_EQ(Study.NumRuns, 2);
     GridModel& g = m.RunGrid();
@@ -281,8 +279,9 @@ TEST_F(StudyTruthTest, RunChooserWithEveryRowRefusedLeavesTheStudyWhereItIs) {
 
 // File names the choosers cannot use, as files copied from elsewhere bring
 // them: four outside Windows-1252, one ending with a blank, one that is not
-// valid UTF-8 text. Each chooser names them all with their reasons in one
-// message as it lists the folder, and opens nothing it cannot use.
+// valid UTF-8 text, and a second file of a run ("B.RD2" beside "B.rd2").
+// Each chooser names them all with their reasons in one message as it
+// lists the folder, and opens nothing it cannot use.
 TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
     frmMain& m = OpenSaved(QStringLiteral("Peak"), {{"A", 100, 900, 12, 2, "B"}});
     WriteRun(QStringLiteral("B"), 6, 15, 8, 0, 1300);
@@ -302,6 +301,7 @@ TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
         copyAs(QStringLiteral("Peak.ld2"), name.toUtf8() + ".ld2");
     }
     copyAs(QStringLiteral("B.rd2"), "Caf\xe9.rd2");
+    copyAs(QStringLiteral("B.rd2"), "B.RD2");
     copyAs(QStringLiteral("Peak.ld2"), "St\xe9.ld2");
     // No QString names them, so the test folder could not remove them.
     struct RemoveRaw {
@@ -337,8 +337,14 @@ TEST_F(StudyTruthTest, EveryUnusableNameIsListedWithItsReasonInOneMessage) {
     prompts->log.clear();
     QTest::mouseClick(m.BtnAddRun, Qt::LeftButton);
     ASSERT_EQ(listing.size(), 1) << listing.join(" | ").toStdString();
+    const QSet<QString> runReasons{
+        notUtf8.arg(QStringLiteral("Caf\\xe9")),
+        QStringLiteral("The folder \"%1\" holds more than one file for a run, their names differing "
+                       "only in the letter case of the extension. Each run is listed once:")
+            .arg(group()),
+        QStringLiteral("\"B\" opens \"B.rd2\"; \"B.RD2\" is not used.")};
     EXPECT_EQ(reasons(listing, QStringLiteral("Such a run cannot be added to a study.")),
-              expected + QSet<QString>{notUtf8.arg(QStringLiteral("Caf\\xe9"))});
+              expected + runReasons);
     EXPECT_EQ(rows, 2 + 5);  // A and B, and the five named above
     EXPECT_EQ(Study.NumRuns, 1);
 
@@ -404,8 +410,8 @@ TEST_F(StudyTruthTest, RunNamesWithABlankAtEitherEndAreNeverTrimmedIntoAnother) 
     const QString r9 = QStringLiteral("The name \"R9 \" cannot be used: it begins or ends with a blank.");
     EXPECT_EQ(listing, QStringList{lead + "\n" + r9 + "\nSuch a run cannot be added to a study."});
     EXPECT_EQ(lengths, (QStringList{"700", "700", "1500"}));  // each file's own header
-    EXPECT_EQ(prompts->Texts(), (QStringList{lead + "\nThe run is not added to the study.",
-                                             r9 + "\nThe run is not added to the study."}));
+    EXPECT_EQ(prompts->Texts(),
+              QStringList{lead + "\n" + r9 + "\nThese runs are not added to the study."});
     EXPECT_EQ(SelectedRunNames, (std::vector<QString>{QString(), QStringLiteral("R9")}));
     ASSERT_EQ(Study.NumRuns, 2);
     EXPECT_EQ(m.RunGrid().Text(4, 2), QStringLiteral("1500"));  // R9.rd2's own length

@@ -4,31 +4,45 @@
 // other saved without asking, and neither asks about a change it did not
 // make; an exit writes back to the settings only what its window changed.
 
+#include "tests/common/GridClicks.h"
 #include "tests/common/WindowFixture.h"
+#include "workspace/Settings.h"
+#include "intake/frmUploadData.h"
+#include "studydesk/CounterCommands.h"
 #include "studydesk/frmIntro.h"
 #include "studydesk/frmMain.h"
 #include "studydesk/frmPrefs.h"
+#include "studydesk/frmSelectStudy.h"
+#include "studydesk/frmStartUp.h"
 #include "studydesk/frmStudySaveAs.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 using namespace modMain;
 using Prompts::Answer;
 
 namespace {
 
-const QString kSaveNowPM = QStringLiteral("Do you want to save study: PM\n in Study Group: North ?");
+QString SaveNow(const QString& name) {
+    return QStringLiteral("Do you want to save study: %1\n in Study Group: North ?").arg(name);
+}
+const QString kSaveNowPM = SaveNow(QStringLiteral("PM"));
 const QString kChanged =
     QStringLiteral("One or more study parameters have changed.\n     Do you want to save the study?");
-const QString kChangedOutside = QStringLiteral(
-    "The study \"PM\" was changed outside this window since it was opened or last saved here. "
-    "Replace it with this window's study?");
+QString ChangedOutside(const QString& name) {
+    return QStringLiteral("The study \"%1\" was changed outside this window since it was opened "
+                          "or last saved here. Replace it with this window's study?")
+        .arg(name);
+}
+const QString kChangedOutside = ChangedOutside(QStringLiteral("PM"));
 const QString kHeading = QStringLiteral("Northside Traffic Office");
 
 // ---- window A: the second copy ------------------------------------------------
@@ -68,7 +82,7 @@ int SavesNewNotes(const QStringList& args) {
     QTest::keyClicks(m.StudyNotes, QStringLiteral(" - recounted by A"));
     a.prompts.answers = {Answer::Yes};
     m.mnuSaveStudyNow->trigger();
-    return a.Exit(m, {kSaveNowPM});
+    return a.Exit(m, {SaveNow(QFileInfo(args.value(1)).completeBaseName())});
 }
 const TestSupport::SecondCopy kSavesNewNotes("saves-new-notes", SavesNewNotes);
 
@@ -273,6 +287,131 @@ TEST_F(TwoWindowsTest, PreferencesSavedInOneWindowSurviveTheOthersExit) {
     int differs = 0;
     while (differs < expected.size() && after.at(differs) == expected.at(differs)) ++differs;
     EXPECT_EQ(differs, expected.size()) << "first differing byte";
+}
+
+// Opening another study and filing runs write B's study over its own file
+// first, when B says so: after A's save, they ask the same question, and No
+// keeps A's file and gives up the command (the chooser stays for another
+// choice; the study stays open, unreplaced).
+TEST_F(TwoWindowsTest, OpenAndFilingAreGivenUpWhenTheOthersSaveIsKept) {
+    frmMain& b = OpenB();
+    CounterCommands::Install();
+    CounterCommands::ConnectMainWindow(b);
+    const QByteArray byA = SavedByA();
+    b.StudyNotes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(b.StudyNotes, QStringLiteral(" - checked by B"));
+    prompts->answerBox = TestSupport::PressEnter;
+
+    bool chooserStayed = false;
+    windows->On<frmSelectStudy>([&](frmSelectStudy& c) {
+        const GridModel& g = c.StudyGrid();
+        int row = 0;
+        for (int r = 1; r <= g.MaxRows(); ++r)
+            if (g.Text(1, r) == QStringLiteral(" AM")) row = r;
+        ASSERT_GT(row, 0);
+        TestSupport::ClickRow(c.vaSelStudy, row);
+        prompts->log.clear();
+        prompts->answers = {Answer::Yes};
+        QTest::mouseClick(c.BtnOk, Qt::LeftButton);
+        chooserStayed = WindowRegistry::IsOpen<frmSelectStudy>();
+        QTest::mouseClick(c.BtnCancel, Qt::LeftButton);
+    });
+    b.mnuOpenExistingStudy->trigger();
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_EQ(prompts->Texts(), (QStringList{kChanged, kChangedOutside}));
+    EXPECT_TRUE(TestSupport::ReadAll(pm()) == byA) << "A's study was replaced";
+    EXPECT_EQ(CurrentStudyName, QStringLiteral("PM"));
+    EXPECT_TRUE(b.StudyNotes->toPlainText().endsWith(QStringLiteral(" - checked by B")));
+
+    // A run waiting in the temporary runs folder, filed with OK.
+    CurRun = EmptyRun;
+    CurRun.CalConstant = 1000;
+    ASSERT_TRUE(WriteRunFile(TempRunsPath, QStringLiteral("T1")));
+    windows->On<frmUploadData>([](frmUploadData& w) { QTest::mouseClick(w.BtnUploadOk, Qt::LeftButton); });
+    prompts->log.clear();
+    prompts->answers = {Answer::Yes};
+    b.mnuProcessTempRuns->trigger();
+    EXPECT_EQ(prompts->Texts(), (QStringList{kChanged, kChangedOutside}));
+    EXPECT_TRUE(TestSupport::ReadAll(pm()) == byA) << "A's study was replaced";
+    EXPECT_EQ(CurrentStudyName, QStringLiteral("PM"));
+    EXPECT_EQ(CurrentStudyGroupPath, group());
+    EXPECT_EQ(Study.NumRuns, 1);
+    EXPECT_TRUE(b.StudyNotes->toPlainText().endsWith(QStringLiteral(" - checked by B")));
+    frmStartUp::ImportFlows() = {};
+}
+
+// After Save As onto another name, the study's own file is the new one: a
+// save of the old file by A is no concern of B's, and a save of the new one
+// is.
+TEST_F(TwoWindowsTest, AfterSaveAsTheNewFileIsTheOneCompared) {
+    frmMain& b = OpenB();
+    windows->On<frmStudySaveAs>([](frmStudySaveAs& w) {
+        w.TxtNewStudyName->clear();
+        QTest::keyClicks(w.TxtNewStudyName, QStringLiteral("PM2"));
+        QTest::mouseClick(w.BtnOk, Qt::LeftButton);
+    });
+    b.mnuSaveStudyAs->trigger();
+    const QString pm2 = group() + QStringLiteral("PM2.ld2");
+    ASSERT_TRUE(QFileInfo::exists(pm2));
+    ASSERT_TRUE(prompts->log.empty()) << prompts->Texts().join(" | ").toStdString();
+    const QByteArray byA = SavedByA();  // A saves the old file, PM
+
+    b.StudyNotes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(b.StudyNotes, QStringLiteral(" - checked by B"));
+    prompts->answerBox = TestSupport::PressEnter;
+    prompts->answers = {Answer::Yes};
+    b.mnuSaveStudyNow->trigger();
+    EXPECT_EQ(prompts->Texts(), QStringList{SaveNow(QStringLiteral("PM2"))});
+    EXPECT_TRUE(TestSupport::ReadAll(pm2).contains("checked by B"));
+    EXPECT_TRUE(TestSupport::ReadAll(pm()) == byA) << "A's study was replaced";
+
+    // A saves PM2 now: B's next save asks.
+    QString said;
+    ASSERT_EQ(TestSupport::RunSecondCopy(QStringLiteral("saves-new-notes"), {tmp.path(), pm2}, &said), 0)
+        << said.toStdString();
+    const QByteArray pm2ByA = TestSupport::ReadAll(pm2);
+    ASSERT_TRUE(pm2ByA.contains("recounted by A"));
+    prompts->log.clear();
+    prompts->answers = {Answer::Yes};
+    b.mnuSaveStudyNow->trigger();
+    EXPECT_EQ(prompts->Texts(),
+              (QStringList{SaveNow(QStringLiteral("PM2")), ChangedOutside(QStringLiteral("PM2"))}));
+    EXPECT_TRUE(TestSupport::ReadAll(pm2) == pm2ByA) << "A's study was replaced";
+}
+
+// Preferences saved in both windows: each keeps what it changed, the later
+// save of one field wins, and B's exit undoes none of A's.
+TEST_F(TwoWindowsTest, PreferencesSavedInBothWindowsKeepEachOnesChanges) {
+    frmMain& b = OpenB();
+    auto preferences = [&](const std::function<void(frmPrefs&)>& edit) {
+        windows->On<frmPrefs>([edit](frmPrefs& w) {
+            edit(w);
+            QTest::mouseClick(w.BtnOk, Qt::LeftButton);
+        });
+        b.mnuPreferences->trigger();
+    };
+    const QString unitB = QStringLiteral("Traffic Unit B");
+    preferences([&](frmPrefs& w) {
+        w.txtReportHeading[2]->clear();
+        QTest::keyClicks(w.txtReportHeading[2], unitB);
+        w.txtReportHeading[1]->clear();
+        QTest::keyClicks(w.txtReportHeading[1], QStringLiteral("Heading by B, replaced by A"));
+    });
+    (void)RunA("saves-a-report-heading");
+    preferences([](frmPrefs& w) {
+        w.txtStopSpeed->clear();
+        QTest::keyClicks(w.txtStopSpeed, QStringLiteral("5"));
+    });
+    b.mnuFileExit->trigger();
+    ASSERT_EQ(exits->calls, 1);
+    EXPECT_TRUE(prompts->log.empty()) << prompts->Texts().join(" | ").toStdString();
+
+    PrefsRecord saved;
+    ASSERT_EQ(ReadPreferencesFile(settingsFile(), saved), SettingsReadStatus::Ok);
+    EXPECT_EQ(saved.ReportHeading[1].Trimmed(), kHeading);
+    EXPECT_EQ(saved.ReportHeading[2].Trimmed(), unitB);
+    EXPECT_EQ(saved.StopSpeedThreshold, 5);
+    EXPECT_EQ(saved.LastStudyName.Trimmed(), QStringLiteral("PM"));
 }
 
 }  // namespace
