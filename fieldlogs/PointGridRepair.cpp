@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace PointGridRepair {
@@ -505,6 +506,60 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
 LeftOutPoints SortPoints(GridModel& g, PointGrid kind) {
     if (g.MaxRows() < 2) return {};
     return SortRows(g, kind, ColumnsFor(kind));
+}
+
+std::vector<int> RewriteOrder(const GridModel& g, PointGrid kind) {
+    // Runs of one number side by side exist only where a row is marked as
+    // a run's start.
+    if (!g.HasRowMarks()) return {};
+    const SecondsColumns c = ColumnsFor(kind);
+    const int rows = g.MaxRows();
+    struct Span {
+        int first, last, number;
+    };
+    std::vector<Span> runs;
+    for (int r = 1; r <= rows; ++r) {
+        if (StartsRun(g, kind, r)) runs.push_back({r, r, RunNumber(g, c.run, r)});
+        else runs.back().last = r;
+    }
+    // A file of times of day is given its days again over the file's order,
+    // a day added where the time goes back by more than twelve hours: a run
+    // may go before another only where the time goes back by no more than
+    // that (and on by less than a day).
+    std::optional<RowTimes> times;
+    if (kind == PointGrid::GpsObd) times.emplace(g, kind, c);
+    auto readsOn = [&](int from, int to) {
+        if (!times) return true;
+        long long a = 0, b = 0;
+        if (!times->At(from, a) || !times->At(to, b)) return false;
+        return b - a >= -kDaySeconds / 2 && b - a < kDaySeconds;
+    };
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows));
+    std::vector<char> written(runs.size(), 0);
+    const Span* last = nullptr;
+    bool moved = false;
+    auto write = [&](std::size_t i) {
+        for (int r = runs[i].first; r <= runs[i].last; ++r) order.push_back(r);
+        written[i] = 1;
+        last = &runs[i];
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (written[i]) continue;
+        if (last && last->number == runs[i].number) {
+            // The next run of another number goes between them.
+            for (std::size_t j = i + 1; j < runs.size(); ++j) {
+                if (written[j] || runs[j].number == runs[i].number) continue;
+                if (!readsOn(last->last, runs[j].first) || !readsOn(runs[j].last, runs[i].first)) continue;
+                write(j);
+                moved = true;
+                break;
+            }
+        }
+        write(i);
+    }
+    if (!moved) return {};
+    return order;
 }
 
 namespace {
