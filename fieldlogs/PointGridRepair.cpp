@@ -1410,10 +1410,28 @@ void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
     if (rows < 1 || r < 1 || r > rows) return;
     g.SetRow(r);
     g.SetCol(-1);
-    // The row that takes the place of a run's first row begins that run.
-    const bool starts = g.RowMark(r);
+    // The row that takes the place of a run's first row begins that run,
+    // and so does the next run's first row when the row was a run of its
+    // own (two drives of one number it stood between stay two).
+    const bool starts = StartsRun(g, kind, r);
+    const bool nextStarts = r < rows && StartsRun(g, kind, r + 1);
     g.RemoveRow(r);
-    if (starts) g.SetRowMark(r, true);
+    if ((starts || nextStarts) && r <= g.MaxRows()) {
+        if (!StartsRun(g, kind, r)) g.SetRowMark(r, true);
+        // Its band differs from the band above it: the bands from here down
+        // change colour when they would not.
+        const int runCol = ColumnsFor(kind).run;
+        if (r > 1 && g.BackColour(runCol, r) == g.BackColour(runCol, r - 1)) {
+            const int cols = g.MaxCols();
+            for (int row = r; row <= g.MaxRows(); ++row) {
+                const std::uint32_t band = g.BackColour(runCol, row);
+                if (band != kLightYellow && band != kLightCyan) continue;
+                const std::uint32_t other = ToggleRunColour(band);
+                for (int col = 1; col <= cols; ++col)
+                    if (g.BackColour(col, row) == band) g.SetBackColour(col, row, other);
+            }
+        }
+    }
     const int activeCol = g.ActiveCol() >= 1 ? g.ActiveCol() : 1;
     g.SetActiveCell(activeCol, std::min(r, std::max(1, g.MaxRows())));
     if (g.MaxRows() > 0) g.SetEditMode(true);

@@ -260,7 +260,10 @@ void RepeatFindAndCalc(GridModel& grid, RepairState& st);
 // Delete Row: the active cell's row goes, the active cell stays on that row
 // number in edit mode, then the marking runs again. The row deleted first
 // in its run hands its mark as a run's start to the row that takes its
-// place, so two runs of one number stay two. Nothing on an empty grid.
+// place, and a run's only row leaves the next run's first row marked, so
+// two runs of one number stay two; the run bands below change colour where
+// the row left two runs of one colour side by side. Nothing on an empty
+// grid.
 void DeleteActiveRow(GridModel& grid, PointGrid kind, RepairState& st);
 
 }  // namespace PointGridRepair

@@ -1286,3 +1286,39 @@ TEST_F(PointRepairRunTest, TheRewrittenCombinedFileReadsAgainAsTheSameRuns) {
         EXPECT_EQ(f.gpsobd.size(), 360u);
     }
 }
+
+// Delete Row on the last row of a run that stood between two drives of
+// one number leaves them side by side: they stay two runs (the bands
+// change colour where the second begins, Ok writes two), and the rewritten
+// file opened again gives the same runs.
+TEST_F(PointRepairRunTest, DeletingTheRunBetweenTwoDrivesOfOneNumberKeepsThemTwo) {
+    // Run 1 at 08:00, run 2 one point at 08:20, run 1 again at 08:35, run 3
+    // at 09:00.
+    const std::vector<GPSPoint> points = DriveFrom(1, At8, 60) + DriveFrom(2, At8 + 20 * 60, 1) +
+                                         DriveFrom(1, At8 + 35 * 60, 60) + DriveFrom(3, 9 * kHour, 60);
+    const QStringList runs{RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60),
+                           RunLine("trip-R003", 60, 60)};
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "GPS" : "OBD-II");
+        const int rows = OkInWindow(*this, gps, points, [&](PointGridWindow& w) {
+            GridModel& g = w.Points();
+            ASSERT_EQ(g.MaxRows(), 181);
+            EXPECT_EQ(g.Text(C::Gps::kRun, 61), "2");
+            ClickCell(w.PointView(), C::Gps::kSpeed, 61);
+            w.btnDeleteRow->click();
+            ASSERT_EQ(g.MaxRows(), 180);
+            EXPECT_EQ(g.Text(C::Gps::kRun, 61) + " " + g.Text(C::Gps::kTime, 61), "1 08:35:00");
+            EXPECT_TRUE(PointGridRepair::StartsRun(g, gps ? C::PointGrid::Gps : C::PointGrid::Obd, 61));
+            // The bands change colour where each run begins, whole rows.
+            for (int r : {61, 121}) {
+                EXPECT_NE(g.BackColour(C::Gps::kRun, r), g.BackColour(C::Gps::kRun, r - 1)) << r;
+                EXPECT_EQ(g.BackColour(C::Gps::kTime, r), g.BackColour(C::Gps::kRun, r)) << r;
+            }
+        });
+        EXPECT_EQ(RunsWithFeet(), runs);
+        EXPECT_EQ(rows, 180);
+        EXPECT_EQ(ReopenAndOk(*this, gps), 180);
+        EXPECT_EQ(RunsWithFeet(), runs);
+        EXPECT_EQ(prompts.Texts(), QStringList());
+    }
+}
