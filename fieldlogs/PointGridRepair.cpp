@@ -551,6 +551,9 @@ std::vector<int> RewriteOrder(const GridModel& g, PointGrid kind) {
             for (std::size_t j = i + 1; j < runs.size(); ++j) {
                 if (written[j] || runs[j].number == runs[i].number) continue;
                 if (!readsOn(last->last, runs[j].first) || !readsOn(runs[j].last, runs[i].first)) continue;
+                std::size_t after = i + 1;  // the run then written after run i
+                while (after < runs.size() && (written[after] || after == j)) ++after;
+                if (after < runs.size() && !readsOn(runs[i].last, runs[after].first)) continue;
                 write(j);
                 moved = true;
                 break;
