@@ -534,34 +534,53 @@ std::vector<int> RewriteOrder(const GridModel& g, PointGrid kind) {
         if (!times->At(from, a) || !times->At(to, b)) return false;
         return b - a >= -kDaySeconds / 2 && b - a < kDaySeconds;
     };
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(rows));
+    std::vector<std::size_t> sequence;  // the runs in the order they are written
+    sequence.reserve(runs.size());
     std::vector<char> written(runs.size(), 0);
-    const Span* last = nullptr;
     bool moved = false;
     auto write = [&](std::size_t i) {
-        for (int r = runs[i].first; r <= runs[i].last; ++r) order.push_back(r);
+        sequence.push_back(i);
         written[i] = 1;
-        last = &runs[i];
+    };
+    // Whether run `middle` may go between runs `before` and `after` of one
+    // number (and stands apart from the runs written beside it).
+    auto between = [&](std::size_t before, std::size_t middle, std::size_t after) {
+        return runs[middle].number != runs[after].number && readsOn(runs[before].last, runs[middle].first) &&
+               readsOn(runs[middle].last, runs[after].first);
     };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (written[i]) continue;
-        if (last && last->number == runs[i].number) {
-            // The next run of another number goes between them.
-            for (std::size_t j = i + 1; j < runs.size(); ++j) {
-                if (written[j] || runs[j].number == runs[i].number) continue;
-                if (!readsOn(last->last, runs[j].first) || !readsOn(runs[j].last, runs[i].first)) continue;
+        if (!sequence.empty() && runs[sequence.back()].number == runs[i].number) {
+            const std::size_t last = sequence.back();
+            bool apart = false;
+            // The next run of another number goes between them, when the
+            // run after it in the grid reads on from run i as well...
+            for (std::size_t j = i + 1; j < runs.size() && !apart; ++j) {
+                if (written[j] || !between(last, j, i)) continue;
                 std::size_t after = i + 1;  // the run then written after run i
                 while (after < runs.size() && (written[after] || after == j)) ++after;
                 if (after < runs.size() && !readsOn(runs[i].last, runs[after].first)) continue;
                 write(j);
-                moved = true;
-                break;
+                apart = true;
             }
+            // ... or else the run of another number written before them
+            // goes after the first of them.
+            const std::size_t n = sequence.size();
+            if (!apart && n >= 2 && between(last, sequence[n - 2], i) &&
+                (n < 3 || (runs[sequence[n - 3]].number != runs[last].number &&
+                           readsOn(runs[sequence[n - 3]].last, runs[last].first)))) {
+                std::swap(sequence[n - 2], sequence[n - 1]);
+                apart = true;
+            }
+            moved = moved || apart;
         }
         write(i);
     }
     if (!moved) return {};
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows));
+    for (std::size_t i : sequence)
+        for (int r = runs[i].first; r <= runs[i].last; ++r) order.push_back(r);
     return order;
 }
 

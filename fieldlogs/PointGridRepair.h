@@ -98,12 +98,13 @@ LeftOutPoints SortPoints(GridModel& grid, PointGrid kind);
 
 // The order in which Ok writes the rows back to the point file, as grid
 // rows (from 1): the grid's own order, except that a run right after a run
-// of the same number is written after the next run of another number, so
-// that the file, read again, gives the same runs (points of one number that
-// follow each other in a file are one stretch, judged and put in order
-// together). In a file of times of day, a run goes before another only
-// where its days are then counted as they are now. Empty when the grid's
-// own order is that order.
+// of the same number is written after the next run of another number (or,
+// where that cannot be, the run of another number before them is written
+// after the first of them), so that the file, read again, gives the same
+// runs (points of one number that follow each other in a file are one
+// stretch, judged and put in order together). In a file of times of day, a
+// run goes before another only where its days are then counted as they are
+// now. Empty when the grid's own order is that order.
 std::vector<int> RewriteOrder(const GridModel& grid, PointGrid kind);
 
 // Whether a row begins a run: the first row, a row marked as a run's start,

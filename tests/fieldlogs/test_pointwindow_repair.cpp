@@ -1248,42 +1248,59 @@ TEST_F(PointRepairRunTest, TheRewrittenPointFileReadsAgainAsTheSameRuns) {
     }
 }
 
-// The combined window's rewrite likewise: run numbers 1, 2, 1, the second
-// run 1 half an hour after the first, are three runs when the rewritten
-// file is opened again.
+// The combined window's rewrite likewise: two runs of number 1 half an hour
+// apart, with run 2 between them in the file, are three runs when the
+// rewritten file is opened again, also where the only run that can go
+// between them in the file without changing the days of its times of day
+// is the one before them (run 3 twelve and a half hours after them).
 TEST_F(PointRepairRunTest, TheRewrittenCombinedFileReadsAgainAsTheSameRuns) {
-    std::vector<GPSOBDPoint> points;
-    for (const auto& [run, start] : {std::pair{1, 8 * kHour}, {2, 9 * kHour}, {1, 8 * kHour + 35 * 60}}) {
-        for (int s = 0; s < 120; ++s) {
-            GPSOBDPoint p = CombinedAt(0, 30, 30);
-            p.Run = static_cast<std::int16_t>(run);
-            p.Time = (start + s) / 86400.0;
-            points.push_back(p);
-        }
-    }
-    ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.ddf"), CombinedFile(points)));
+    struct Drive {
+        int run, start;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Drive> drives;
+        std::vector<const char*> runs;
+    };
+    const Case cases[] = {
+        {"run 2 after them", {{1, 8 * kHour}, {2, 9 * kHour}, {1, 8 * kHour + 35 * 60}}, {"01", "01-2", "02"}},
+        {"run 2 before them, run 3 in the evening",
+         {{1, 8 * kHour}, {2, 7 * kHour}, {1, 8 * kHour + 35 * 60}, {3, 21 * kHour}},
+         {"01", "01-2", "02", "03"}},
+    };
     modMain::GPSOBDDataPath = tmp.path();
     modMain::GPSOBDFileName = "Trip";
-    QStringList runs;
-    for (const char* speed : {"OBD", "GPS"}) {
-        const QString base = QStringLiteral("Trip-%1-R").arg(QLatin1String(speed));
-        runs << RunLine(base + "01", 120, 120) << RunLine(base + "01-2", 120, 120) << RunLine(base + "02", 120, 120);
-    }
-    runs.sort();
-    for (const char* round : {"first Ok", "Ok on the rewritten file"}) {
-        SCOPED_TRACE(round);
-        QDir(modMain::TempRunsPath).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
-        prompts.log.clear();
-        modMain::GPSOBDDataReady = true;
-        windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
-        WindowRegistry::ShowModal<frmGPSOBDViewData>();
-        EXPECT_TRUE(modMain::GPSOBDDataReady);
-        EXPECT_EQ(RunsWithFeet(), runs);
-        EXPECT_EQ(prompts.Texts(), QStringList());
-        PointFile f;
-        ASSERT_EQ(ReadPointFile(tmp.file("Trip.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
-        EXPECT_EQ(f.gpsobd.size(), 360u);
+    for (const Case& c : cases) {
+        std::vector<GPSOBDPoint> points;
+        for (const Drive& d : c.drives) {
+            for (int s = 0; s < 120; ++s) {
+                GPSOBDPoint p = CombinedAt(0, 30, 30);
+                p.Run = static_cast<std::int16_t>(d.run);
+                p.Time = (d.start + s) / 86400.0;
+                points.push_back(p);
+            }
+        }
+        ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.ddf"), CombinedFile(points)));
+        QStringList runs;
+        for (const char* speed : {"OBD", "GPS"})
+            for (const char* run : c.runs)
+                runs << RunLine(QStringLiteral("Trip-%1-R%2").arg(QLatin1String(speed), QLatin1String(run)), 120, 120);
+        runs.sort();
+        for (const char* round : {"first Ok", "Ok on the rewritten file"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + round);
+            QDir(modMain::TempRunsPath).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            prompts.log.clear();
+            modMain::GPSOBDDataReady = true;
+            windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
+            WindowRegistry::ShowModal<frmGPSOBDViewData>();
+            EXPECT_TRUE(modMain::GPSOBDDataReady);
+            EXPECT_EQ(RunsWithFeet(), runs);
+            EXPECT_EQ(prompts.Texts(), QStringList());
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("Trip.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+            EXPECT_EQ(f.gpsobd.size(), points.size());
+        }
     }
 }
 
