@@ -13,6 +13,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace PointGridRepair {
@@ -1426,6 +1427,29 @@ void RepeatFindAndCalc(GridModel& g, RepairState& st) {
     MarkMissingSpeeds(g, PointGrid::GpsObd, st, true);
 }
 
+namespace {
+
+// The two run band colours swapped over rows `from` to the last, each
+// cell's own marking (a missing or filled speed) kept.
+void ToggleBandsFrom(GridModel& g, int runCol, int from) {
+    const int rows = g.MaxRows(), cols = g.MaxCols();
+    const bool redraw = g.Redraw();
+    g.SetRedraw(false);
+    std::vector<std::pair<int, std::uint32_t>> marked;  // a row's cells of another colour
+    for (int row = from; row <= rows; ++row) {
+        const std::uint32_t band = g.BackColour(runCol, row);
+        if (band != kLightYellow && band != kLightCyan) continue;
+        marked.clear();
+        for (int col = 1; col <= cols; ++col)
+            if (const std::uint32_t own = g.BackColour(col, row); own != band) marked.emplace_back(col, own);
+        g.SetBackColour(-1, row, ToggleRunColour(band));
+        for (const auto& [col, own] : marked) g.SetBackColour(col, row, own);
+    }
+    g.SetRedraw(redraw);
+}
+
+}  // namespace
+
 void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
     const int rows = g.MaxRows();
     const int r = g.ActiveRow();
@@ -1443,16 +1467,7 @@ void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
         // Its band differs from the band above it: the bands from here down
         // change colour when they would not.
         const int runCol = ColumnsFor(kind).run;
-        if (r > 1 && g.BackColour(runCol, r) == g.BackColour(runCol, r - 1)) {
-            const int cols = g.MaxCols();
-            for (int row = r; row <= g.MaxRows(); ++row) {
-                const std::uint32_t band = g.BackColour(runCol, row);
-                if (band != kLightYellow && band != kLightCyan) continue;
-                const std::uint32_t other = ToggleRunColour(band);
-                for (int col = 1; col <= cols; ++col)
-                    if (g.BackColour(col, row) == band) g.SetBackColour(col, row, other);
-            }
-        }
+        if (r > 1 && g.BackColour(runCol, r) == g.BackColour(runCol, r - 1)) ToggleBandsFrom(g, runCol, r);
     }
     const int activeCol = g.ActiveCol() >= 1 ? g.ActiveCol() : 1;
     g.SetActiveCell(activeCol, std::min(r, std::max(1, g.MaxRows())));

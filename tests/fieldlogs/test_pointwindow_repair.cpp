@@ -1310,11 +1310,12 @@ TEST_F(PointRepairRunTest, TheRewrittenCombinedFileReadsAgainAsTheSameRuns) {
 // file opened again gives the same runs.
 TEST_F(PointRepairRunTest, DeletingTheRunBetweenTwoDrivesOfOneNumberKeepsThemTwo) {
     // Run 1 at 08:00, run 2 one point at 08:20, run 1 again at 08:35, run 3
-    // at 09:00.
-    const std::vector<GPSPoint> points = DriveFrom(1, At8, 60) + DriveFrom(2, At8 + 20 * 60, 1) +
-                                         DriveFrom(1, At8 + 35 * 60, 60) + DriveFrom(3, 9 * kHour, 60);
+    // at 09:00, its tenth speed missing.
+    std::vector<GPSPoint> points = DriveFrom(1, At8, 60) + DriveFrom(2, At8 + 20 * 60, 1) +
+                                   DriveFrom(1, At8 + 35 * 60, 60) + DriveFrom(3, 9 * kHour, 60);
+    points[130].Speed = -1;
     const QStringList runs{RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60),
-                           RunLine("trip-R003", 60, 60)};
+                           RunLine("trip-R003", 60, 59)};
     for (const bool gps : {true, false}) {
         SCOPED_TRACE(gps ? "GPS" : "OBD-II");
         const int rows = OkInWindow(*this, gps, points, [&](PointGridWindow& w) {
@@ -1326,11 +1327,14 @@ TEST_F(PointRepairRunTest, DeletingTheRunBetweenTwoDrivesOfOneNumberKeepsThemTwo
             ASSERT_EQ(g.MaxRows(), 180);
             EXPECT_EQ(g.Text(C::Gps::kRun, 61) + " " + g.Text(C::Gps::kTime, 61), "1 08:35:00");
             EXPECT_TRUE(PointGridRepair::StartsRun(g, gps ? C::PointGrid::Gps : C::PointGrid::Obd, 61));
-            // The bands change colour where each run begins, whole rows.
+            // The bands change colour where each run begins, whole rows; a
+            // missing speed stays marked.
             for (int r : {61, 121}) {
                 EXPECT_NE(g.BackColour(C::Gps::kRun, r), g.BackColour(C::Gps::kRun, r - 1)) << r;
                 EXPECT_EQ(g.BackColour(C::Gps::kTime, r), g.BackColour(C::Gps::kRun, r)) << r;
             }
+            EXPECT_EQ(g.BackColour(C::Gps::kSpeed, 130), PointGridRepair::kLightRed);
+            EXPECT_NE(g.BackColour(C::Gps::kTime, 130), PointGridRepair::kLightRed);
         });
         EXPECT_EQ(RunsWithFeet(), runs);
         EXPECT_EQ(rows, 180);
