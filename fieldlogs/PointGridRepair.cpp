@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace PointGridRepair {
@@ -505,6 +507,82 @@ LeftOutPoints SortRows(GridModel& g, PointGrid kind, const SecondsColumns& c) {
 LeftOutPoints SortPoints(GridModel& g, PointGrid kind) {
     if (g.MaxRows() < 2) return {};
     return SortRows(g, kind, ColumnsFor(kind));
+}
+
+std::vector<int> RewriteOrder(const GridModel& g, PointGrid kind) {
+    // Runs of one number side by side exist only where a row is marked as
+    // a run's start.
+    if (!g.HasRowMarks()) return {};
+    const SecondsColumns c = ColumnsFor(kind);
+    const int rows = g.MaxRows();
+    struct Span {
+        int first, last, number;
+    };
+    std::vector<Span> runs;
+    for (int r = 1; r <= rows; ++r) {
+        if (StartsRun(g, kind, r)) runs.push_back({r, r, RunNumber(g, c.run, r)});
+        else runs.back().last = r;
+    }
+    // A file of times of day is given its days again over the file's order,
+    // a day added where the time goes back by more than twelve hours: a run
+    // may go before another only where the time goes back by no more than
+    // that (and on by less than a day).
+    std::optional<RowTimes> times;
+    if (kind == PointGrid::GpsObd) times.emplace(g, kind, c);
+    auto readsOn = [&](int from, int to) {
+        if (!times) return true;
+        long long a = 0, b = 0;
+        if (!times->At(from, a) || !times->At(to, b)) return false;
+        return b - a >= -kDaySeconds / 2 && b - a < kDaySeconds;
+    };
+    std::vector<std::size_t> sequence;  // the runs in the order they are written
+    sequence.reserve(runs.size());
+    std::vector<char> written(runs.size(), 0);
+    bool moved = false;
+    auto write = [&](std::size_t i) {
+        sequence.push_back(i);
+        written[i] = 1;
+    };
+    // Whether run `middle` may go between runs `before` and `after` of one
+    // number (and stands apart from the runs written beside it).
+    auto between = [&](std::size_t before, std::size_t middle, std::size_t after) {
+        return runs[middle].number != runs[after].number && readsOn(runs[before].last, runs[middle].first) &&
+               readsOn(runs[middle].last, runs[after].first);
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (written[i]) continue;
+        if (!sequence.empty() && runs[sequence.back()].number == runs[i].number) {
+            const std::size_t last = sequence.back();
+            bool apart = false;
+            // The next run of another number goes between them, when the
+            // run after it in the grid reads on from run i as well...
+            for (std::size_t j = i + 1; j < runs.size() && !apart; ++j) {
+                if (written[j] || !between(last, j, i)) continue;
+                std::size_t after = i + 1;  // the run then written after run i
+                while (after < runs.size() && (written[after] || after == j)) ++after;
+                if (after < runs.size() && !readsOn(runs[i].last, runs[after].first)) continue;
+                write(j);
+                apart = true;
+            }
+            // ... or else the run of another number written before them
+            // goes after the first of them.
+            const std::size_t n = sequence.size();
+            if (!apart && n >= 2 && between(last, sequence[n - 2], i) &&
+                (n < 3 || (runs[sequence[n - 3]].number != runs[last].number &&
+                           readsOn(runs[sequence[n - 3]].last, runs[last].first)))) {
+                std::swap(sequence[n - 2], sequence[n - 1]);
+                apart = true;
+            }
+            moved = moved || apart;
+        }
+        write(i);
+    }
+    if (!moved) return {};
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows));
+    for (std::size_t i : sequence)
+        for (int r = runs[i].first; r <= runs[i].last; ++r) order.push_back(r);
+    return order;
 }
 
 namespace {
@@ -1349,16 +1427,48 @@ void RepeatFindAndCalc(GridModel& g, RepairState& st) {
     MarkMissingSpeeds(g, PointGrid::GpsObd, st, true);
 }
 
+namespace {
+
+// The two run band colours swapped over rows `from` to the last, each
+// cell's own marking (a missing or filled speed) kept.
+void ToggleBandsFrom(GridModel& g, int runCol, int from) {
+    const int rows = g.MaxRows(), cols = g.MaxCols();
+    const bool redraw = g.Redraw();
+    g.SetRedraw(false);
+    std::vector<std::pair<int, std::uint32_t>> marked;  // a row's cells of another colour
+    for (int row = from; row <= rows; ++row) {
+        const std::uint32_t band = g.BackColour(runCol, row);
+        if (band != kLightYellow && band != kLightCyan) continue;
+        marked.clear();
+        for (int col = 1; col <= cols; ++col)
+            if (const std::uint32_t own = g.BackColour(col, row); own != band) marked.emplace_back(col, own);
+        g.SetBackColour(-1, row, ToggleRunColour(band));
+        for (const auto& [col, own] : marked) g.SetBackColour(col, row, own);
+    }
+    g.SetRedraw(redraw);
+}
+
+}  // namespace
+
 void DeleteActiveRow(GridModel& g, PointGrid kind, RepairState& st) {
     const int rows = g.MaxRows();
     const int r = g.ActiveRow();
     if (rows < 1 || r < 1 || r > rows) return;
     g.SetRow(r);
     g.SetCol(-1);
-    // The row that takes the place of a run's first row begins that run.
-    const bool starts = g.RowMark(r);
+    // The row that takes the place of a run's first row begins that run,
+    // and so does the next run's first row when the row was a run of its
+    // own (two drives of one number it stood between stay two).
+    const bool starts = StartsRun(g, kind, r);
+    const bool nextStarts = r < rows && StartsRun(g, kind, r + 1);
     g.RemoveRow(r);
-    if (starts) g.SetRowMark(r, true);
+    if ((starts || nextStarts) && r <= g.MaxRows()) {
+        if (!StartsRun(g, kind, r)) g.SetRowMark(r, true);
+        // Its band differs from the band above it: the bands from here down
+        // change colour when they would not.
+        const int runCol = ColumnsFor(kind).run;
+        if (r > 1 && g.BackColour(runCol, r) == g.BackColour(runCol, r - 1)) ToggleBandsFrom(g, runCol, r);
+    }
     const int activeCol = g.ActiveCol() >= 1 ? g.ActiveCol() : 1;
     g.SetActiveCell(activeCol, std::min(r, std::max(1, g.MaxRows())));
     if (g.MaxRows() > 0) g.SetEditMode(true);

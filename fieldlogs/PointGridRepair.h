@@ -96,6 +96,17 @@ struct LeftOutPoints {
 // Returns the points taken out (wrong clock readings).
 LeftOutPoints SortPoints(GridModel& grid, PointGrid kind);
 
+// The order in which Ok writes the rows back to the point file, as grid
+// rows (from 1): the grid's own order, except that a run right after a run
+// of the same number is written after the next run of another number (or,
+// where that cannot be, the run of another number before them is written
+// after the first of them), so that the file, read again, gives the same
+// runs (points of one number that follow each other in a file are one
+// stretch, judged and put in order together). In a file of times of day, a
+// run goes before another only where its days are then counted as they are
+// now. Empty when the grid's own order is that order.
+std::vector<int> RewriteOrder(const GridModel& grid, PointGrid kind);
+
 // Whether a row begins a run: the first row, a row marked as a run's start,
 // or one whose run number differs from the row above.
 bool StartsRun(const GridModel& grid, PointGrid kind, int row);
@@ -250,7 +261,10 @@ void RepeatFindAndCalc(GridModel& grid, RepairState& st);
 // Delete Row: the active cell's row goes, the active cell stays on that row
 // number in edit mode, then the marking runs again. The row deleted first
 // in its run hands its mark as a run's start to the row that takes its
-// place, so two runs of one number stay two. Nothing on an empty grid.
+// place, and a run's only row leaves the next run's first row marked, so
+// two runs of one number stay two; the run bands below change colour where
+// the row left two runs of one colour side by side. Nothing on an empty
+// grid.
 void DeleteActiveRow(GridModel& grid, PointGrid kind, RepairState& st);
 
 }  // namespace PointGridRepair

@@ -1,5 +1,6 @@
 #include "fieldlogs/PointsToRuns.h"
 
+#include "fieldlogs/PointGridRepair.h"
 #include "fieldlogs/PointText.h"
 #include "platform/FilePaths.h"
 #include "platform/Grid.h"
@@ -470,16 +471,24 @@ struct RowCommon {
     }
 };
 
+// The grid row written as the file's point i (from 0): `order`'s, or the
+// grid's own when it is empty.
+int RowAt(const std::vector<int>& order, std::size_t i) {
+    return order.empty() ? static_cast<int>(i) + 1 : order[i];
+}
+
 }  // namespace
 
 RewriteStatus SaveGpsFile(const GridModel& grid, const QString& path, double dataDate,
                  const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
-    // Each row's record is made as it is written, top to bottom.
+    // Each row's record is made as it is written, top to bottom (but for
+    // runs of one number side by side: RewriteOrder).
+    const std::vector<int> order = PointGridRepair::RewriteOrder(grid, PointGrid::Gps);
     RowCommon c;
     auto point = [&](std::size_t i) {
-        const int row = static_cast<int>(i) + 1;
+        const int row = RowAt(order, i);
         c.Read(grid, row, Gps::kDelayNo);
         PointFiles::GPSPoint p;
         p.Run = c.run;
@@ -506,9 +515,10 @@ RewriteStatus SaveObdFile(const GridModel& grid, const QString& path, double dat
                  const PointFiles::PointFileHeader& header, FilePaths::SaveBatch* batch) {
     RewriteStatus status = RewriteStatus::Ok;
     if (NoRows(grid, path, status)) return status;
+    const std::vector<int> order = PointGridRepair::RewriteOrder(grid, PointGrid::Obd);
     RowCommon c;
     auto point = [&](std::size_t i) {
-        const int row = static_cast<int>(i) + 1;
+        const int row = RowAt(order, i);
         c.Read(grid, row, Obd::kDelayNo);
         PointFiles::OBDPoint p;
         p.Run = c.run;
@@ -532,8 +542,10 @@ RewriteStatus SaveGpsObdFile(const GridModel& grid, const QString& path,
     if (NoRows(grid, path, status)) return status;
     std::vector<PointFiles::GPSOBDPoint> points;
     points.reserve(static_cast<std::size_t>(grid.MaxRows()));
+    const std::vector<int> order = PointGridRepair::RewriteOrder(grid, PointGrid::GpsObd);
     PointFiles::GPSOBDPoint p;  // a cell that does not convert keeps the earlier row's value
-    for (int row = 1; row <= grid.MaxRows(); ++row) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(grid.MaxRows()); ++i) {
+        const int row = RowAt(order, i);
         auto number = [&](int col, double& v, bool emptyIsMissing) {
             if (emptyIsMissing && IsEmptyCell(grid, col, row)) {
                 v = PointFiles::kMissing;

@@ -126,7 +126,8 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
 QStringList CommitRuns(FilePaths::SaveBatch& batch, Outcome& out);
 
 // ---- the point file rewritten from the grid --------------------------------
-// Each builds one record per data row in grid order and replaces `path`
+// Each builds one record per data row in grid order (runs of one number
+// side by side written apart: PointGridRepair::RewriteOrder) and replaces `path`
 // whole (a failed write leaves the old file), or adds it to `batch`. A grid
 // without data rows writes nothing (a point file needs at least one point).
 

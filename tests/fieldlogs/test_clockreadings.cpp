@@ -71,6 +71,9 @@ TEST(ClockReadings, WrongReadingsAreJudgedByThePointsAroundThem) {
         {"a block at the end shorter than the rest goes", Seconds(at8, 6) + Seconds(at8 + 2 * kHour, 5),
          Range(6, 5)},
         {"two points two hours apart", {at8, at8 + 2 * kHour}, {}},
+        // Each point between is more than an hour from both points beside
+        // it, and none goes on from there: a lone point, not a drive.
+        {"four points two hours apart each", {at8, at8 + 2 * kHour, at8 + 4 * kHour, at8 + 6 * kHour}, {1, 2}},
         {"a break, then the same number goes on", Seconds(at8, 50) + Seconds(12 * kHour, 50), {}},
         {"a glitch right after a break", Seconds(at8, 50) + Moved(Seconds(12 * kHour, 50), {1}, 2 * kHour),
          {51}},

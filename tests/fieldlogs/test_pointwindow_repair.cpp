@@ -1176,3 +1176,170 @@ TEST_F(PointRepairRunTest, TheCombinedWindowFollowsTheSameRules) {
                           "1 point was left out as a repeated second: another point of its run was logged "
                           "in the same second (run 7)."});
 }
+
+namespace {
+
+// Opens the point file Ok last wrote ("trip") again in the GPS or the OBD-II
+// window and presses Ok. Returns the number of points in the point file Ok
+// then wrote.
+int ReopenAndOk(PointRepairRunTest& t, bool gps) {
+    QDir(modMain::TempRunsPath).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+    t.prompts.log.clear();
+    auto ok = [](PointGridWindow& w) { w.BtnOk->click(); };
+    PointFile f;
+    if (gps) {
+        modMain::GPSDataReady = true;
+        t.windows.On<frmGPSViewData>(ok);
+        WindowRegistry::ShowModal<frmGPSViewData>();
+        EXPECT_EQ(ReadPointFile(t.tmp.file("trip.gd2"), PointFileKind::GPS, f), ReadStatus::Ok);
+        return static_cast<int>(f.gps.size());
+    }
+    modMain::OBDDataReady = true;
+    t.windows.On<frmOBDViewData>(ok);
+    WindowRegistry::ShowModal<frmOBDViewData>();
+    EXPECT_EQ(ReadPointFile(t.tmp.file("trip.odf"), PointFileKind::OBD, f), ReadStatus::Ok);
+    return static_cast<int>(f.obd.size());
+}
+
+}  // namespace
+
+// The point file Ok rewrites reads again as the runs Ok wrote: two runs of
+// one number that the grid sets side by side (a second drive of run 1 half
+// an hour after the first, a short one hours later, one whose times overlap
+// the first's) stay two runs when the file is opened again, with no point
+// left out and nothing filled between them. Ok from the GPS and the OBD-II
+// window, then Ok again on the rewritten file: the same runs (names,
+// seconds, feet), the same points, and no message either time.
+TEST_F(PointRepairRunTest, TheRewrittenPointFileReadsAgainAsTheSameRuns) {
+    struct Case {
+        const char* what;
+        std::vector<GPSPoint> points;
+        QStringList runs;
+        int rows;
+    };
+    const Case cases[] = {
+        {"run numbers 1, 2, 1, the second run 1 half an hour after the first",
+         DriveFrom(1, At8, 300) + DriveFrom(2, 9 * kHour, 60) + DriveFrom(1, At8 + 35 * 60, 300),
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 300, 300), RunLine("trip-R002", 60, 60)}, 660},
+        {"run numbers 1, 2, 1, the second run 1 five points four hours later",
+         DriveFrom(1, At8, 300) + DriveFrom(2, 15 * kHour, 60) + DriveFrom(1, 12 * kHour, 5),
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 5, 5), RunLine("trip-R002", 60, 60)}, 365},
+        {"run numbers 1, 2, 1, the second run 1 overlapping the first",
+         DriveFrom(1, At8, 300) + DriveFrom(2, 9 * kHour, 60) + DriveFrom(1, At8 + 200, 300),
+         {RunLine("trip-R001", 300, 300), RunLine("trip-R001-2", 300, 300), RunLine("trip-R002", 60, 60)}, 660},
+        {"run numbers 1, 2, 1, 3, 1, each run 1 ten minutes after the one before",
+         DriveFrom(1, At8, 60) + DriveFrom(2, 9 * kHour, 60) + DriveFrom(1, At8 + 10 * 60, 60) +
+             DriveFrom(3, 10 * kHour, 60) + DriveFrom(1, At8 + 20 * 60, 60),
+         {RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60), RunLine("trip-R001-a", 60, 60),
+          RunLine("trip-R002", 60, 60), RunLine("trip-R003", 60, 60)},
+         300},
+    };
+    for (const bool gps : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(gps ? "GPS: " : "OBD-II: ") + c.what);
+            EXPECT_EQ(OkInWindow(*this, gps, c.points), c.rows);
+            EXPECT_EQ(RunsWithFeet(), c.runs);
+            EXPECT_EQ(prompts.Texts(), QStringList());
+            EXPECT_EQ(ReopenAndOk(*this, gps), c.rows);
+            EXPECT_EQ(RunsWithFeet(), c.runs);
+            EXPECT_EQ(prompts.Texts(), QStringList());
+        }
+    }
+}
+
+// The combined window's rewrite likewise: two runs of number 1 half an hour
+// apart, with run 2 between them in the file, are three runs when the
+// rewritten file is opened again, also where the only run that can go
+// between them in the file without changing the days of its times of day
+// is the one before them (run 3 twelve and a half hours after them).
+TEST_F(PointRepairRunTest, TheRewrittenCombinedFileReadsAgainAsTheSameRuns) {
+    struct Drive {
+        int run, start;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Drive> drives;
+        std::vector<const char*> runs;
+    };
+    const Case cases[] = {
+        {"run 2 after them", {{1, 8 * kHour}, {2, 9 * kHour}, {1, 8 * kHour + 35 * 60}}, {"01", "01-2", "02"}},
+        {"run 2 before them, run 3 in the evening",
+         {{1, 8 * kHour}, {2, 7 * kHour}, {1, 8 * kHour + 35 * 60}, {3, 21 * kHour}},
+         {"01", "01-2", "02", "03"}},
+    };
+    modMain::GPSOBDDataPath = tmp.path();
+    modMain::GPSOBDFileName = "Trip";
+    for (const Case& c : cases) {
+        std::vector<GPSOBDPoint> points;
+        for (const Drive& d : c.drives) {
+            for (int s = 0; s < 120; ++s) {
+                GPSOBDPoint p = CombinedAt(0, 30, 30);
+                p.Run = static_cast<std::int16_t>(d.run);
+                p.Time = (d.start + s) / 86400.0;
+                points.push_back(p);
+            }
+        }
+        ASSERT_TRUE(TestSupport::WriteAll(tmp.file("Trip.ddf"), CombinedFile(points)));
+        QStringList runs;
+        for (const char* speed : {"OBD", "GPS"})
+            for (const char* run : c.runs)
+                runs << RunLine(QStringLiteral("Trip-%1-R%2").arg(QLatin1String(speed), QLatin1String(run)), 120, 120);
+        runs.sort();
+        for (const char* round : {"first Ok", "Ok on the rewritten file"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + round);
+            QDir(modMain::TempRunsPath).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(modMain::TempRunsPath));
+            prompts.log.clear();
+            modMain::GPSOBDDataReady = true;
+            windows.On<frmGPSOBDViewData>([](frmGPSOBDViewData& w) { w.BtnOk->click(); });
+            WindowRegistry::ShowModal<frmGPSOBDViewData>();
+            EXPECT_TRUE(modMain::GPSOBDDataReady);
+            EXPECT_EQ(RunsWithFeet(), runs);
+            EXPECT_EQ(prompts.Texts(), QStringList());
+            PointFile f;
+            ASSERT_EQ(ReadPointFile(tmp.file("Trip.ddf"), PointFileKind::GPSOBD, f), ReadStatus::Ok);
+            EXPECT_EQ(f.gpsobd.size(), points.size());
+        }
+    }
+}
+
+// Delete Row on the last row of a run that stood between two drives of
+// one number leaves them side by side: they stay two runs (the bands
+// change colour where the second begins, Ok writes two), and the rewritten
+// file opened again gives the same runs.
+TEST_F(PointRepairRunTest, DeletingTheRunBetweenTwoDrivesOfOneNumberKeepsThemTwo) {
+    // Run 1 at 08:00, run 2 one point at 08:20, run 1 again at 08:35, run 3
+    // at 09:00, its tenth speed missing.
+    std::vector<GPSPoint> points = DriveFrom(1, At8, 60) + DriveFrom(2, At8 + 20 * 60, 1) +
+                                   DriveFrom(1, At8 + 35 * 60, 60) + DriveFrom(3, 9 * kHour, 60);
+    points[130].Speed = -1;
+    const QStringList runs{RunLine("trip-R001", 60, 60), RunLine("trip-R001-2", 60, 60),
+                           RunLine("trip-R003", 60, 59)};
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "GPS" : "OBD-II");
+        const int rows = OkInWindow(*this, gps, points, [&](PointGridWindow& w) {
+            GridModel& g = w.Points();
+            ASSERT_EQ(g.MaxRows(), 181);
+            EXPECT_EQ(g.Text(C::Gps::kRun, 61), "2");
+            ClickCell(w.PointView(), C::Gps::kSpeed, 61);
+            w.btnDeleteRow->click();
+            ASSERT_EQ(g.MaxRows(), 180);
+            EXPECT_EQ(g.Text(C::Gps::kRun, 61) + " " + g.Text(C::Gps::kTime, 61), "1 08:35:00");
+            EXPECT_TRUE(PointGridRepair::StartsRun(g, gps ? C::PointGrid::Gps : C::PointGrid::Obd, 61));
+            // The bands change colour where each run begins, whole rows; a
+            // missing speed stays marked.
+            for (int r : {61, 121}) {
+                EXPECT_NE(g.BackColour(C::Gps::kRun, r), g.BackColour(C::Gps::kRun, r - 1)) << r;
+                EXPECT_EQ(g.BackColour(C::Gps::kTime, r), g.BackColour(C::Gps::kRun, r)) << r;
+            }
+            EXPECT_EQ(g.BackColour(C::Gps::kSpeed, 130), PointGridRepair::kLightRed);
+            EXPECT_NE(g.BackColour(C::Gps::kTime, 130), PointGridRepair::kLightRed);
+        });
+        EXPECT_EQ(RunsWithFeet(), runs);
+        EXPECT_EQ(rows, 180);
+        EXPECT_EQ(ReopenAndOk(*this, gps), 180);
+        EXPECT_EQ(RunsWithFeet(), runs);
+        EXPECT_EQ(prompts.Texts(), QStringList());
+    }
+}
