@@ -423,25 +423,25 @@ void frmPlotRunSpeedProfileHoriz::Form_MouseDown(int button, int, double x, doub
     auto& l2 = lines[kLine2];
     auto& l3 = lines[kLine3];
     // Only a line the user can see is grabbed: a line scrolled out of view
-    // keeps the x where it last stood, and a press there finds nothing.
+    // keeps the x where it last stood, and a press there finds nothing. A
+    // grabbed line stays where it stands until the pointer moves: the move
+    // is what stores its new end, so a press and release alone leave the
+    // line on the section it stands for.
     bool grabbed = false;
     if (l1.visible && l1.x1 - 75 < x && x < l1.x1 + 75) {
         DragMode = 1;
         grabbed = true;
         modMain::StudyChanged = true;
-        if (x > PlotLeft) l1.x1 = l1.x2 = x;
     }
     if (l2.visible && l2.x1 - 75 < x && x < l2.x1 + 75) {
         DragMode = 2;
         grabbed = true;
         modMain::StudyChanged = true;
-        if (x < PlotRight) l2.x1 = l2.x2 = x;
     }
     if (l3.visible && l3.y1 - 75 < y && y < l3.y1 + 75) {
         DragMode = 3;
         grabbed = true;
         modMain::StudyChanged = true;
-        if (PlotTop < y && y < PlotBottom) l3.y1 = l3.y2 = y;
     }
     // A line grabbed changes the section or the speed: the figures of the
     // opening are no longer the ones worked out. A press that grabs nothing

@@ -875,3 +875,45 @@ TEST_F(ControlPointsTest, TheOpeningsNoteStaysTrueUntilALineIsGrabbed) {
     EXPECT_EQ(q.controlDelay, 1);
     EXPECT_EQ(q.losGrade, 'A');
 }
+
+// A line is grabbed within a few twips of where it stands, and a press and
+// release alone move nothing: each line stays on the section end (or the
+// speed) it stands for, and the figures shown and saved are those of the
+// lines drawn. The next drag, grabbed off the line, takes the line to the
+// pointer and stores that end. Q's section 1010 to 2000 feet: 1 s "A".
+TEST_F(ControlPointsTest, ALinePressedAndLetGoWithoutAMoveStaysWhereItStood) {
+    frmMain& m = OpenPeak(1010, 2000, 1, 0, "A");
+    EditQ(m, [&](Plot& w) {
+        auto& lines = w.surface().Lines();
+        const auto before = lines;
+        const StudyRunEntry entry = Q();
+        const QString speed = w.txtIdealSpeed->text();
+        ASSERT_EQ(w.lblContDelay->text(), " 1");
+        const struct {
+            const char* what;
+            double x, y;
+        } presses[] = {
+            {"just right of the left line", LineX(w, kLine1) + 60, 3000},
+            {"just left of the right line", LineX(w, kLine2) - 60, 3000},
+            {"just above the ideal-speed line", 4000, lines[SpeedProfile::kLine3].y1 - 60},
+        };
+        for (const auto& p : presses) {
+            SCOPED_TRACE(p.what);
+            w.Form_MouseDown(1, 0, p.x, p.y);
+            w.Form_MouseUp(1, 0, p.x, p.y);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_EQ(lines[i].x1, before[i].x1) << i;
+                EXPECT_EQ(lines[i].y1, before[i].y1) << i;
+            }
+            EXPECT_EQ(Q(), entry);
+            EXPECT_EQ(w.lblContDelay->text(), " 1");
+            EXPECT_EQ(w.txtIdealSpeed->text(), speed);
+        }
+        Drag(w, LineX(w, kLine1) + 60, FeetX(1500));
+        EXPECT_NEAR(LineX(w, kLine1), FeetX(1500), 1);
+        SaveExit(w);
+    });
+    const SavedEntry q = EntryOnDisk(SaveNow(m), 2);
+    EXPECT_NEAR(q.contDelayStart, 1500, 1);
+    EXPECT_EQ(q.contDelayEnd, 2000);
+}
