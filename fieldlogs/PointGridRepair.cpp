@@ -336,7 +336,6 @@ private:
 // grid and keeps nothing.
 bool InRunOrder(const GridModel& g, const SecondsColumns& c, const RowTimes& times) {
     const int rows = g.MaxRows();
-    const bool marks = g.HasRowMarks();
     long long lastMedian = std::numeric_limits<long long>::min();
     auto medianInOrder = [&](int first, int last) {
         long long median = 0;
@@ -351,7 +350,7 @@ bool InRunOrder(const GridModel& g, const SecondsColumns& c, const RowTimes& tim
         long long at = 0;
         if (!times.At(r, at)) return false;
         RunOf here = ReadRun(g, c.run, r);
-        if (r > 1 && (!(here == run) || (marks && g.RowMark(r)))) {
+        if (r > 1 && (!(here == run) || g.RowMark(r))) {
             if (!medianInOrder(first, r - 1)) return false;
             first = r;
         } else if (r > 1 && (at < previous || at - previous > kMaxStep)) {
@@ -669,14 +668,6 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         g.SetCol(c.time);
         if (ownsRedraw) g.SetRedraw(redrawBefore);
     };
-    // Whether the grid has rows marked as a run's start: most have none,
-    // and then no row needs asking.
-    bool marks = g.HasRowMarks();
-    auto marked = [&](int row) { return marks && g.RowMark(row); };
-    auto startsRun = [&](int row) {
-        return row <= 1 || marked(row) || RunNumber(g, c.run, row) != RunNumber(g, c.run, row - 1);
-    };
-
     // The rows of the run around the row being checked, kept up to date as
     // rows go in and out: a gap is filled only while the run stays within
     // what a run file holds. Each run's rows are counted once.
@@ -687,11 +678,11 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         if (row < stretch.first || row > stretch.last) {
             const int run = RunNumber(g, c.run, row);
             stretch.first = stretch.last = row;
-            while (stretch.first > 1 && !marked(stretch.first) &&
+            while (stretch.first > 1 && !g.RowMark(stretch.first) &&
                    RunNumber(g, c.run, stretch.first - 1) == run)
                 --stretch.first;
             const int rows = g.MaxRows();
-            while (stretch.last < rows && !marked(stretch.last + 1) &&
+            while (stretch.last < rows && !g.RowMark(stretch.last + 1) &&
                    RunNumber(g, c.run, stretch.last + 1) == run)
                 ++stretch.last;
         }
@@ -733,7 +724,7 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
         const TimeCell time = ReadTime(g, c.time, next);
         if (time.empty) break;
         const int run = RunNumber(g, c.run, next);
-        if (run != currentRun || marked(next)) {
+        if (run != currentRun || g.RowMark(next)) {
             // The first row of a run sets the reference; nothing is inserted
             // or removed across the start of a run.
             currentRun = run;
@@ -741,9 +732,9 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
                 // A run that starts without times counts back from its first
                 // timed point, as the grid's leading points do.
                 int q = next;
-                while (q <= rows && ReadTime(g, c.time, q).noTime && (q == next || !startsRun(q))) ++q;
+                while (q <= rows && ReadTime(g, c.time, q).noTime && (q == next || !StartsRun(g, kind, q))) ++q;
                 const TimeCell timed = q <= rows ? ReadTime(g, c.time, q) : TimeCell{};
-                const int tq = (q <= rows && !startsRun(q)) ? timed.seconds : -1;
+                const int tq = (q <= rows && !StartsRun(g, kind, q)) ? timed.seconds : -1;
                 if (tq >= 0) {
                     for (int k = 1; k <= q - next; ++k) WriteTimeValue(g, c.time, q - k, tq - k);
                     ref = RowMoment(g, c, q, timed);
@@ -786,7 +777,6 @@ SecondsResult FillMissingSeconds(GridModel& g, PointGrid kind) {
             // More than an hour away: the run ends, and this point begins a
             // run of its own. It stays.
             g.SetRowMark(next, true);
-            marks = true;
             stretch.first = 1;
             stretch.last = 0;  // counted again, from its new start
             continue;
@@ -856,10 +846,19 @@ QString UnfilledGapsText(long long seconds) {
         .arg(kMaxInsertedRows);
 }
 
-void LeftOutPoints::Reason::Add(long long run) {
-    ++count;
+namespace {
+
+// `run` into an ascending list of runs, each once.
+void AddRun(std::vector<long long>& runs, long long run) {
     const auto at = std::lower_bound(runs.begin(), runs.end(), run);
     if (at == runs.end() || *at != run) runs.insert(at, run);
+}
+
+}  // namespace
+
+void LeftOutPoints::Reason::Add(long long run) {
+    ++count;
+    AddRun(runs, run);
 }
 
 void LeftOutPoints::Add(const LeftOutPoints& other) {
@@ -867,10 +866,7 @@ void LeftOutPoints::Add(const LeftOutPoints& other) {
                                 std::pair{&repeatedSecond, &other.repeatedSecond},
                                 std::pair{&noTime, &other.noTime}}) {
         mine->count += theirs->count;
-        for (long long run : theirs->runs) {
-            const auto at = std::lower_bound(mine->runs.begin(), mine->runs.end(), run);
-            if (at == mine->runs.end() || *at != run) mine->runs.insert(at, run);
-        }
+        for (long long run : theirs->runs) AddRun(mine->runs, run);
     }
 }
 
@@ -961,13 +957,12 @@ void ColourBands(GridModel& g, int runCol) {
     const int rows = g.MaxRows();
     if (rows < 1) return;
     const int cols = g.MaxCols();
-    const bool marks = g.HasRowMarks();
     std::uint32_t colour = kLightYellow;
     int bandStart = 1;
     long long prev = std::llrint(g.ShownValue(runCol, 1));
     for (int r = 2; r <= rows; ++r) {
         const long long run = std::llrint(g.ShownValue(runCol, r));
-        if (run != prev || (marks && g.RowMark(r))) {  // another run, or one of the same number
+        if (run != prev || g.RowMark(r)) {  // another run, or one of the same number
             g.SetBlockBackColour(1, bandStart, cols, r - 1, colour);
             colour = ToggleRunColour(colour);
             prev = run;
@@ -1316,9 +1311,8 @@ int FillPositions(GridModel& g, int runCol, int col, int s, int n, bool colour) 
     const int rows = g.MaxRows();
     // Above row s and below row s+n-1, without crossing the start of a run
     // (a change of run number, or a row marked as a run's start).
-    const bool marks = g.HasRowMarks();
     auto sameRun = [&](int row, int run, int next) {  // `next` in the run of `row`, beside it
-        return next >= 1 && next <= rows && !(marks && g.RowMark(std::max(row, next))) &&
+        return next >= 1 && next <= rows && !g.RowMark(std::max(row, next)) &&
                RunNumber(g, runCol, next) == run;
     };
     const int runAbove = RunNumber(g, runCol, s), runBelow = RunNumber(g, runCol, s + n - 1);
