@@ -2,6 +2,7 @@
 
 #include "platform/RecordCodec.h"
 #include "workspace/ModMain.h"
+#include "workspace/StudyFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ Result CalcControlDelay(const RunHeader& run, const std::vector<std::int16_t>& p
     // A stored section the wrong way round (a file edited elsewhere) has no
     // length to work a delay out for; a line the user moves cannot pass the
     // other, which puts it in order again.
-    if (entry.ContDelayEnd != 0 && entry.ContDelayStart > entry.ContDelayEnd) {
+    if (StudyFigures::SectionReversed(entry)) {
         r.status = Status::Reversed;
         r.idealMph = entry.IdealSpeed;
         r.ideal = static_cast<float>(r.idealMph);

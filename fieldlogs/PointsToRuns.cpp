@@ -359,7 +359,6 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
     w.batch = runs.batch;
     const bool gps = kind == PointGrid::Gps;
     const int rows = grid.MaxRows();
-    const bool marks = grid.HasRowMarks();
     out.anyRun = rows > 0;
     double lastRunDate = 0;
     std::int16_t dirCode = 0;
@@ -368,7 +367,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, PointGrid kind, const QString& 
         if (CellWhole(grid, Gps::kRun, row, -99999999, 99999999, run)) w.run = run;
         // A row marked as a run's start begins a run of its own, also where
         // the run before it has the same number.
-        const bool newRun = !w.open || w.run != w.current.runNumber || (marks && grid.RowMark(row)) ||
+        const bool newRun = !w.open || w.run != w.current.runNumber || grid.RowMark(row) ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);
@@ -413,7 +412,6 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
     Walk w;
     w.batch = runs.batch;
     const int rows = grid.MaxRows();
-    const bool marks = grid.HasRowMarks();
     out.anyRun = rows > 0;
     const int speedCol = UseObdName ? GpsObd::kObdSpeed : GpsObd::kGpsSpeed;
     for (int row = 1; row <= rows; ++row) {
@@ -421,7 +419,7 @@ Outcome ConvertGridToRuns(const GridModel& grid, const QString& sourceName, bool
         if (CellInt16(grid, GpsObd::kRun, row, run16)) w.run = run16;
         // A row marked as a run's start begins a run of its own, also where
         // the run before it has the same number.
-        const bool newRun = !w.open || w.run != w.current.runNumber || (marks && grid.RowMark(row)) ||
+        const bool newRun = !w.open || w.run != w.current.runNumber || grid.RowMark(row) ||
                             w.current.seconds >= kMaxSecondsPerRun;
         if (newRun) {
             Finish(w, out);

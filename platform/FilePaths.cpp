@@ -522,19 +522,6 @@ int LinkWithoutReplacing(const QByteArray& temp, const QByteArray& target) {
 
 void SetDiskWatch(std::function<void(const DiskEvent&)> watch) { Watcher() = std::move(watch); }
 
-bool SameBytes(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    if (fa.size() != fb.size()) return false;
-    constexpr qint64 kChunk = 1 << 16;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        const QByteArray y = fb.read(kChunk);
-        if (x != y || (x.isEmpty() && !fa.atEnd())) return false;
-    }
-    return fb.atEnd();
-}
-
 namespace {
 // Whether two open files hold the same bytes, read from their starts
 // whatever their offsets.

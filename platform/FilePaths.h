@@ -285,9 +285,6 @@ void RemoveFiles(const QString& folder, const QStringList& names);
 // folder that could not be forced changes nothing about what was done).
 [[nodiscard]] WriteResult RemoveFileDurably(const QString& path);
 
-// Whether two files hold the same bytes (false when either cannot be read).
-bool SameBytes(const QString& a, const QString& b);
-
 // ---- watching what reaches the disk ----------------------------------------
 // Tests watch the steps that make files durable, in the order they are
 // taken: each is told once it has succeeded. `path` is the file the data

@@ -7,11 +7,15 @@
 
 namespace StudyFigures {
 
+bool SectionReversed(const StudyRunEntry& entry) {
+    return entry.ContDelayEnd != 0 && entry.ContDelayStart > entry.ContDelayEnd;
+}
+
 bool CountsInStudyFigures(const StudyRunEntry& entry) {
     if (entry.ContDelayStart == 0 || entry.ContDelayEnd == 0) return false;
-    // Ends stored the wrong way round (a file edited elsewhere) mark no
-    // section: its stored figures are not the section's, whatever they say.
-    if (entry.ContDelayStart > entry.ContDelayEnd) return false;
+    // Reversed ends mark no section: its stored figures are not the
+    // section's, whatever they say.
+    if (SectionReversed(entry)) return false;
     const unsigned char g = entry.LOSGrade.bytes[0];
     return g >= 'A' && g <= 'F';
 }

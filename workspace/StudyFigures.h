@@ -11,8 +11,13 @@
 
 namespace StudyFigures {
 
+// Whether the entry's stored section runs the wrong way round: its end is
+// set and its start lies after it (a file edited elsewhere). Such ends mark
+// no section.
+bool SectionReversed(const StudyRunEntry& entry);
+
 // A run counts in the study's averages when it is analysed (both section
-// ends set, start not after end) and the computation gave it a delay (a
+// ends set, start not after end: SectionReversed) and the computation gave it a delay (a
 // grade letter A-F).
 bool CountsInStudyFigures(const StudyRunEntry& entry);
 
