@@ -51,13 +51,18 @@ protected:
         modMain::ResetState();
         modMain::Prefs = PrefsRecord{};
         modMain::Prefs.SpeedFactor = static_cast<float>(3600.0 / 5280.0);
-        modMain::SpeedUnitLabel = "MPH";
+        UseUnits(false);
         WriteRunS(tmp.path(), "R1");
         modMain::CurRun = modMain::EmptyRun;
         modMain::Study.NumRuns = 2;
         modMain::StudyRuns.assign(3, StudyRunEntry{});
         modMain::StudyRuns[1].RunFileName.Assign("Other");
         modMain::StudyRuns[2].RunFileName.Assign("R1");
+    }
+    // The study's units, as the settings and the unit label give them.
+    static void UseUnits(bool metric) {
+        modMain::Prefs.MetricUnits = metric ? -1 : 0;
+        modMain::SpeedUnitLabel = metric ? "KPH" : "MPH";
     }
     void TearDown() override {
         WindowRegistry::DestroyAll();
@@ -244,8 +249,7 @@ TEST_F(WindowTest, IdealSpeedBoxAndLine) {
 }
 
 TEST_F(WindowTest, MetricUnits) {
-    modMain::Prefs.MetricUnits = -1;
-    modMain::SpeedUnitLabel = "KPH";
+    UseUnits(true);
     entry().ContDelayStart = 100;
     entry().ContDelayEnd = 700;
     entry().IdealSpeed = 70;
@@ -809,8 +813,7 @@ TEST_F(WindowTest, AnEmptiedIdealSpeedBoxTakesTheSpeedTyped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        modMain::Prefs.MetricUnits = c.metric ? -1 : 0;
-        modMain::SpeedUnitLabel = c.metric ? "KPH" : "MPH";
+        UseUnits(c.metric);
         SetEntry(100, 700, 30);
         const int beeps = prompts.Beeps();
         ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
@@ -842,8 +845,7 @@ TEST_F(WindowTest, AnEmptiedIdealSpeedBoxTakesTheSpeedTyped) {
 
     // The "0" the window shows for a speed worked out as 0 (a vehicle that
     // never moved) gives way to the first digit typed as well.
-    modMain::Prefs.MetricUnits = 0;
-    modMain::SpeedUnitLabel = "MPH";
+    UseUnits(false);
     WriteRun(tmp.path(), "R1", std::vector<std::int16_t>(14, 0));
     SetEntry(0, 5000, 0);
     ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
@@ -891,8 +893,7 @@ TEST_F(WindowTest, APasteIntoTheIdealSpeedBoxIsTakenOrRefusedWithABeep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        modMain::Prefs.MetricUnits = c.metric ? -1 : 0;
-        modMain::SpeedUnitLabel = c.metric ? "KPH" : "MPH";
+        UseUnits(c.metric);
         SetEntry(100, 700, 30);
         const int beeps = prompts.Beeps();
         ASSERT_TRUE(Open([&](frmPlotRunSpeedProfileHoriz& w) {
